@@ -1,0 +1,20 @@
+#pragma once
+#include <map>
+#include <string>
+
+namespace Zendrix {
+
+// Receives dissected samples on the engine's worker threads, one call at a time per engine, while the engine holds
+// its listener lock: a handler must not bind, unbind or change the queued kinds of the same engine.
+class EngineListener {
+public:
+    virtual ~EngineListener() {}
+    virtual void OnUserDataJson(const std::string& /*json*/) {}
+    virtual void OnUserDataMap(const std::map<std::string, std::string>& /*values*/) {}
+    virtual void OnUserDataAvailableNotification() {}
+    virtual void OnDiscoveryDataJson(const std::string& /*json*/) {}
+    virtual void OnDiscoveryDataMap(const std::map<std::string, std::string>& /*values*/) {}
+    virtual void OnDiscoveryDataAvailableNotification() {}
+};
+
+} // namespace Zendrix

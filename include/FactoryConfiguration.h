@@ -1,0 +1,16 @@
+#pragma once
+#include "LoggerConfiguration.h"
+
+namespace Zendrix {
+
+// Settings of the process-wide engine factory; a default-constructed one is what Init applies when the host
+// configured no factory.
+class FactoryConfiguration {
+public:
+    FactoryConfiguration() = default;
+    ~FactoryConfiguration() = default;
+
+    LoggerConfiguration loggerConfiguration;
+};
+
+} // namespace Zendrix

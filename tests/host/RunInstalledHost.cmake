@@ -1,0 +1,23 @@
+# Installs the built library into a scratch prefix, then configures, builds and runs a host program that sees only
+# the installed headers and the exported CMake package.
+file(REMOVE_RECURSE ${WORK_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix
+  RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "install failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${HOST_SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
+  -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "configuring the host failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "building the host failed")
+endif()
+file(MAKE_DIRECTORY ${WORK_DIR}/run)
+execute_process(COMMAND ${WORK_DIR}/build/zendrix_host ${WORK_DIR}/run/logs WORKING_DIRECTORY ${WORK_DIR}/run
+  RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "the host program failed")
+endif()
