@@ -1,22 +1,15 @@
 #include "dissection/DynamicDataInjector.h"
 
-#include <boost/log/trivial.hpp>
-#include <locale>
+#include <boost/algorithm/string/case_conv.hpp>
 #include <stdexcept>
 #include <type_traits>
 
-namespace Zendrix {
+#include "core/Logger.h"
 
 namespace {
 
 std::string ErroneousValue(const std::string& value, const std::string& fieldName, const std::string& reason) {
     return "Erroneous value '" + value + "' provided for field '" + fieldName + "' Error = " + reason;
-}
-
-std::string ToUpper(std::string text) {
-    const auto& ctype = std::use_facet<std::ctype<char>>(std::locale());
-    ctype.toupper(text.data(), text.data() + text.size());
-    return text;
 }
 
 // The standard conversion each width is read with, and its name as reported in errors. Narrower results keep the
@@ -54,7 +47,7 @@ bool DynamicDataInjector::isInputEmpty(const std::string& value, const std::stri
     if (!value.empty()) {
         return false;
     }
-    BOOST_LOG_TRIVIAL(debug) << "Input is empty. Setting field '" << fieldName << "' to default value";
+    ZLOG_DEBUG << "Input is empty. Setting field '" << fieldName << "' to default value";
     return true;
 }
 
@@ -87,7 +80,8 @@ bool DynamicDataInjector::InputToValueBool(const std::string& value, const std::
     if (value == "1") {
         return true;
     }
-    const std::string upper = ToUpper(value);
+    // Upper-cased with the global locale.
+    const std::string upper = boost::algorithm::to_upper_copy(value);
     if (upper == "TRUE") {
         return true;
     }
@@ -108,4 +102,3 @@ template unsigned char DynamicDataInjector::InputToValue<unsigned char>(const st
 template char DynamicDataInjector::InputToValue<char>(const std::string&, const std::string&);
 template unsigned short DynamicDataInjector::InputToValue<unsigned short>(const std::string&, const std::string&);
 
-} // namespace Zendrix

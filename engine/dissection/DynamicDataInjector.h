@@ -4,8 +4,6 @@
 // keeping the low bits; unreadable text fails with a message that names the field.
 #include <string>
 
-namespace Zendrix {
-
 class DynamicDataInjector {
 public:
     // True for the empty text, after a debug line saying the field takes its default value.
@@ -32,4 +30,3 @@ extern template char DynamicDataInjector::InputToValue<char>(const std::string&,
 extern template unsigned short DynamicDataInjector::InputToValue<unsigned short>(const std::string&,
                                                                                   const std::string&);
 
-} // namespace Zendrix

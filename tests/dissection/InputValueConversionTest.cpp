@@ -7,8 +7,6 @@
 
 #include "dissection/DynamicDataInjector.h"
 
-using Zendrix::DynamicDataInjector;
-
 namespace {
 
 template <typename T>
