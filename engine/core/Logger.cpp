@@ -4,12 +4,14 @@
 #include <boost/log/expressions.hpp>
 #include <boost/log/sinks/sync_frontend.hpp>
 #include <boost/log/sinks/text_file_backend.hpp>
+#include <boost/log/utility/exception_handler.hpp>
 #include <boost/log/utility/setup/common_attributes.hpp>
 #include <boost/log/utility/setup/formatter_parser.hpp>
 #include <boost/smart_ptr/make_shared_object.hpp>
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 
 #include "platform/log/PlatformLogger.h"
@@ -50,8 +52,12 @@ void RetireFileSink() {
     }
     logging::core::get()->remove_sink(s_fileSink);
     s_fileSink->flush();
-    // Closes the file being written and hands it to the collector of its own log directory.
-    s_fileSink->locked_backend()->rotate_file();
+    // Closes the file being written and hands it to the collector of its own log directory. When that file or
+    // directory was removed meanwhile there is nothing left to collect, and the new sink must still be set up.
+    try {
+        s_fileSink->locked_backend()->rotate_file();
+    } catch (const std::exception&) {
+    }
     s_fileSink.reset();
 }
 
@@ -72,6 +78,9 @@ void Logger::Init(const Zendrix::LoggerConfiguration& config) {
     auto sink = MakeFileSink(config, std::filesystem::absolute(logDir));
     RetireFileSink();
     auto core = logging::core::get();
+    // A log file that cannot be written (full disk, removed directory) must never turn a log call into a failure
+    // of the operation that logs.
+    core->set_exception_handler(logging::make_exception_suppressor());
     core->add_sink(sink);
     s_fileSink = sink;
 
