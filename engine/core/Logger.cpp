@@ -9,6 +9,7 @@
 #include <boost/log/utility/setup/formatter_parser.hpp>
 #include <boost/smart_ptr/make_shared_object.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -85,7 +86,11 @@ void Logger::Init(const Zendrix::LoggerConfiguration& config) {
     s_fileSink = sink;
 
     const int minimumLevel = static_cast<int>(config.verbosity);
-    core->set_filter(logging::trivial::severity >= static_cast<logging::trivial::severity_level>(minimumLevel));
+    // Compared as numbers: a configured verbosity outside trace..fatal is no valid severity_level.
+    core->set_filter([minimumLevel](const logging::attribute_value_set& attributes) {
+        const auto severity = attributes[logging::trivial::severity];
+        return severity && static_cast<int>(*severity) >= minimumLevel;
+    });
     s_minimumLevel.store(minimumLevel, std::memory_order_relaxed);
     logging::add_common_attributes();
 
@@ -141,5 +146,7 @@ std::string Logger::ConnextVersion() {
 }
 
 void Logger::Log(LogSeverityLevel level, std::string_view text) {
-    ZLOG(level) << text;
+    // The log's severity type holds trace..fatal only; a host's value beyond them is written as the nearest.
+    const LogSeverityLevel severity = std::clamp(level, Zendrix::trace, Zendrix::fatal);
+    ZLOG(severity) << text;
 }

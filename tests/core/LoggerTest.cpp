@@ -81,6 +81,17 @@ TEST_F(LoggerTest, VerbosityAboveFatalLetsNothingThrough) {
     EXPECT_EQ(Logger::LoggerVerbosity(), "ERROR");
 }
 
+TEST_F(LoggerTest, ExternalSeverityOutsideTheScaleIsWrittenAsTheNearest) {
+    Logger::Init(Config(trace));
+    ExternalLogger::Log(static_cast<LogSeverityLevel>(9), "above fatal");
+    ExternalLogger::Log(static_cast<LogSeverityLevel>(-4), "below trace");
+    const std::vector<LogRecord> records = ActiveRecords();
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[records.size() - 2].severity, "fatal");
+    EXPECT_EQ(records[records.size() - 2].message, "above fatal");
+    EXPECT_EQ(records.back().severity, "trace");
+}
+
 TEST_F(LoggerTest, VerbosityNames) {
     const std::pair<int, const char*> cases[] = {{0, "TRACE"}, {1, "DEBUG"}, {2, "INFO"}, {3, "WARNING"},
                                                  {4, "ERROR"}, {5, "FATAL"}, {6, "ERROR"}, {-1, "ERROR"}};
