@@ -4,12 +4,15 @@
 #include <boost/log/expressions.hpp>
 #include <boost/log/sinks/sync_frontend.hpp>
 #include <boost/log/sinks/text_file_backend.hpp>
+#include <boost/log/utility/exception_handler.hpp>
 #include <boost/log/utility/setup/common_attributes.hpp>
 #include <boost/log/utility/setup/formatter_parser.hpp>
 #include <boost/smart_ptr/make_shared_object.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 
 #include "platform/log/PlatformLogger.h"
@@ -50,8 +53,12 @@ void RetireFileSink() {
     }
     logging::core::get()->remove_sink(s_fileSink);
     s_fileSink->flush();
-    // Closes the file being written and hands it to the collector of its own log directory.
-    s_fileSink->locked_backend()->rotate_file();
+    // Closes the file being written and hands it to the collector of its own log directory. When that file or
+    // directory was removed meanwhile there is nothing left to collect, and the new sink must still be set up.
+    try {
+        s_fileSink->locked_backend()->rotate_file();
+    } catch (const std::exception&) {
+    }
     s_fileSink.reset();
 }
 
@@ -72,11 +79,18 @@ void Logger::Init(const Zendrix::LoggerConfiguration& config) {
     auto sink = MakeFileSink(config, std::filesystem::absolute(logDir));
     RetireFileSink();
     auto core = logging::core::get();
+    // A log file that cannot be written (full disk, removed directory) must never turn a log call into a failure
+    // of the operation that logs.
+    core->set_exception_handler(logging::make_exception_suppressor());
     core->add_sink(sink);
     s_fileSink = sink;
 
     const int minimumLevel = static_cast<int>(config.verbosity);
-    core->set_filter(logging::trivial::severity >= static_cast<logging::trivial::severity_level>(minimumLevel));
+    // Compared as numbers: a configured verbosity outside trace..fatal is no valid severity_level.
+    core->set_filter([minimumLevel](const logging::attribute_value_set& attributes) {
+        const auto severity = attributes[logging::trivial::severity];
+        return severity && static_cast<int>(*severity) >= minimumLevel;
+    });
     s_minimumLevel.store(minimumLevel, std::memory_order_relaxed);
     logging::add_common_attributes();
 
@@ -132,5 +146,7 @@ std::string Logger::ConnextVersion() {
 }
 
 void Logger::Log(LogSeverityLevel level, std::string_view text) {
-    ZLOG(level) << text;
+    // The log's severity type holds trace..fatal only; a host's value beyond them is written as the nearest.
+    const LogSeverityLevel severity = std::clamp(level, Zendrix::trace, Zendrix::fatal);
+    ZLOG(severity) << text;
 }

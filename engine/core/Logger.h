@@ -37,6 +37,7 @@ public:
         return static_cast<int>(level) >= s_minimumLevel.load(std::memory_order_relaxed);
     }
 
+    // Writes one record; a level outside trace..fatal is written as the nearest of them.
     static void Log(Zendrix::LogSeverityLevel level, std::string_view text);
 
 private:
