@@ -40,8 +40,6 @@ boost::shared_ptr<FileSink> MakeFileSink(const Zendrix::LoggerConfiguration& con
         keywords::rotation_size = config.maxFileSize);
     backend->set_file_collector(
         sinks::file::make_collector(keywords::target = logDir.string(), keywords::max_files = config.maxFiles));
-    // Files of earlier runs count towards maxFiles, and numbering continues after the highest one found.
-    backend->scan_for_files(sinks::file::scan_matching);
     auto sink = boost::make_shared<FileSink>(backend);
     sink->set_formatter(logging::parse_formatter(kLineFormat));
     return sink;
@@ -78,6 +76,9 @@ void Logger::Init(const Zendrix::LoggerConfiguration& config) {
     logging::register_simple_formatter_factory<logging::trivial::severity_level, char>("Severity");
     auto sink = MakeFileSink(config, std::filesystem::absolute(logDir));
     RetireFileSink();
+    // Files already in the log directory (of earlier runs, or the one just retired) count towards maxFiles, and
+    // numbering continues after the highest one found.
+    sink->locked_backend()->scan_for_files(sinks::file::scan_matching);
     auto core = logging::core::get();
     // A log file that cannot be written (full disk, removed directory) must never turn a log call into a failure
     // of the operation that logs.

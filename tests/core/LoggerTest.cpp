@@ -179,6 +179,17 @@ TEST_F(LoggerTest, SecondSetUpReplacesTheSinkAndWritesEachRecordOnce) {
     EXPECT_EQ(RecordsContaining(all, "after the second set-up").size(), 1u);
 }
 
+TEST_F(LoggerTest, SetUpAgainInTheSameDirectoryContinuesTheNumbering) {
+    Logger::Init(Config(info));
+    ExternalLogger::Log(info, "first file");
+    Logger::Init(Config(info));
+    ExternalLogger::Log(info, "second file");
+    Logger::Init(Config(info));
+    EXPECT_EQ(FileNames(logs.Path(), kLogPrefix),
+              (std::vector<std::string>{"Zendrix.OrvantaLog_0.log", "Zendrix.OrvantaLog_1.log"}));
+    EXPECT_EQ(RecordsContaining(ReadLogRecords(logs.Path()), " file").size(), 2u);
+}
+
 TEST_F(LoggerTest, MessagesBelowTheLevelAreNeverBuilt) {
     Logger::Init(Config(info));
     int built = 0;
