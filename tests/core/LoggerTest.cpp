@@ -2,6 +2,7 @@
 // set-up replaces the previous file sink), and reads the file being written in the working directory.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -177,6 +178,36 @@ TEST_F(LoggerTest, SecondSetUpReplacesTheSinkAndWritesEachRecordOnce) {
     }
     EXPECT_EQ(RecordsContaining(all, "before the second set-up").size(), 1u);
     EXPECT_EQ(RecordsContaining(all, "after the second set-up").size(), 1u);
+}
+
+TEST_F(LoggerTest, SetUpAgainInTheSameDirectoryContinuesTheNumbering) {
+    LoggerConfiguration config = Config(info);
+    config.maxFiles = 5;
+    Logger::Init(config);
+    ExternalLogger::Log(info, "first file");
+    Logger::Init(config);
+    ExternalLogger::Log(info, "second file");
+    Logger::Init(config);
+    EXPECT_EQ(FileNames(logs.Path(), kLogPrefix),
+              (std::vector<std::string>{"Zendrix.OrvantaLog_0.log", "Zendrix.OrvantaLog_1.log"}));
+    EXPECT_EQ(RecordsContaining(ReadLogRecords(logs.Path()), " file").size(), 2u);
+}
+
+TEST_F(LoggerTest, FilesOfAnEarlierRunCountTowardsMaxFiles) {
+    // Oldest first, as the collector deletes them.
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    int age = 3;
+    for (const char* name : {"Zendrix.OrvantaLog_0.log", "Zendrix.OrvantaLog_1.log", "Zendrix.OrvantaLog_2.log"}) {
+        std::ofstream(logs.Path() / name) << "[2026-01-01 00:00:00.000000] [0x1] [info] [1] earlier run\n";
+        std::filesystem::last_write_time(logs.Path() / name, hourAgo - std::chrono::minutes(age--));
+    }
+    LoggerConfiguration config = Config(info);
+    config.maxFiles = 2;
+    Logger::Init(config);
+    ExternalLogger::Log(info, "this run");
+    Logger::Init(Config(info)); // collects the file of this run
+    EXPECT_EQ(FileNames(logs.Path(), kLogPrefix),
+              (std::vector<std::string>{"Zendrix.OrvantaLog_2.log", "Zendrix.OrvantaLog_3.log"}));
 }
 
 TEST_F(LoggerTest, MessagesBelowTheLevelAreNeverBuilt) {
