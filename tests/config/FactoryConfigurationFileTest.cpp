@@ -38,7 +38,7 @@ protected:
 } // namespace
 
 TEST_F(FactoryConfigurationFile, ValidFileConfiguresTheFactoryOnce) {
-    Orvanta::SetFactoryConfiguration(WriteFile("WARNING"));
+    Orvanta::SetFactoryConfiguration(WriteFile("TRACE"));
     EXPECT_TRUE(EngineFactory::Instance()->IsConfigured());
 
     // A directory stands for the default file in it; the file is read, then the factory refuses.
@@ -55,6 +55,7 @@ TEST_F(FactoryConfigurationFile, FileErrorsComeFirstAndPassUnchanged) {
     const std::string expected = " Logger verbosity provided value is not valid info. Valid values are = [FATAL, "
                                  "ERROR, WARNING, INFO, DEBUG, TRACE]";
     {
+        SKIP_UNLESS_LOGGED(error);
         CapturedLog log;
         try {
             Orvanta::SetFactoryConfiguration(file);
@@ -69,6 +70,7 @@ TEST_F(FactoryConfigurationFile, FileErrorsComeFirstAndPassUnchanged) {
     // On a configured factory the file is still read first, so its error is the one reported.
     FactoryConfiguration record;
     record.loggerConfiguration.path = m_logs.Path().string();
+    record.loggerConfiguration.verbosity = trace; // leaves every record passing for later tests
     Orvanta::SetFactoryConfiguration(record);
     EXPECT_THROW(Orvanta::SetFactoryConfiguration(file), std::out_of_range);
     EXPECT_THROW(Orvanta::SetFactoryConfiguration((m_work.Path() / "absent.xml").string()), std::runtime_error);
