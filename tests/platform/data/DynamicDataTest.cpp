@@ -271,6 +271,15 @@ TEST(DynamicData, BoundedStringsRefuseLongerTexts) {
     EXPECT_EQ(MessageOf([&] { data.Set("str", "123456"); }),
               "Cannot give 'string<5>' in member 'str' 6 characters: its bound is 5");
     EXPECT_EQ(data.Get<std::string>("str"), "12345");
+
+    // A refused text changes nothing: no case gets selected, no sequence grows.
+    DataRef shape = data.LoanForWrite("u");
+    EXPECT_EQ(MessageOf([&] { shape.Set("label", "nine char"); }),
+              "Cannot give 'string<8>' in member 'label' 9 characters: its bound is 8");
+    EXPECT_EQ(shape.SelectedMember(), nullptr);
+    DynamicData names(MakeSequence(MakeString(2)));
+    EXPECT_EQ(MessageOf([&] { names.Set(3, "abc"); }), "Cannot give 'string<2>' 3 characters: its bound is 2");
+    EXPECT_EQ(names.MemberCount(), 0u);
 }
 
 TEST(DynamicData, OptionalMembersFollowPresence) {
