@@ -571,3 +571,14 @@ TEST(DynamicData, EqualityComparesDeeply) {
 TEST(DynamicData, MissingTypeIsRefused) {
     EXPECT_EQ(MessageOf([] { DynamicData data(nullptr); }), "Cannot make dynamic data without a type");
 }
+
+TEST(DynamicData, ACaseNoDiscriminatorCanSelectIsRefused) {
+    const TypePtr type = MakeUnion("B", MakePrimitive(TypeKind::BOOLEAN),
+                                   {{"t", test_types::Long(), {1}},
+                                    {"f", test_types::Long(), {0}},
+                                    {"never", test_types::Long(), {}, true}});
+    DynamicData data(type);
+    EXPECT_EQ(MessageOf([&] { data.Set("never", int32_t{1}); }),
+              "Cannot select case 'never' of 'B': no discriminator value is left for it");
+    EXPECT_FALSE(data.HasDiscriminator());
+}
