@@ -210,6 +210,29 @@ TEST_F(LoggerTest, FilesOfAnEarlierRunCountTowardsMaxFiles) {
               (std::vector<std::string>{"Zendrix.OrvantaLog_2.log", "Zendrix.OrvantaLog_3.log"}));
 }
 
+TEST_F(LoggerTest, RelativeLogPathStaysPutWhenTheWorkingDirectoryChanges) {
+    std::filesystem::create_directory(work.Path() / "relative");
+    LoggerConfiguration config = Config(trace);
+    config.path = "relative";
+    config.maxFileSize = 200;
+    config.maxFiles = 100;
+    Logger::Init(config);
+    EXPECT_EQ(platform::PlatformLogger::Instance().OutputFileSet()->prefix,
+              (work.Path() / "relative" / "DDSInternalLog").string());
+    {
+        ScratchDirectory elsewhere;
+        elsewhere.EnterAsWorkingDirectory();
+        for (int i = 0; i < 10; ++i) {
+            ExternalLogger::Log(info, "written while elsewhere " + std::to_string(i));
+        }
+        Logger::Shutdown();
+        EXPECT_TRUE(FileNames(elsewhere.Path(), kLogPrefix).empty());
+    }
+    EXPECT_FALSE(FileNames(work.Path() / "relative", kLogPrefix).empty());
+    EXPECT_FALSE(FileNames(work.Path(), kLogPrefix).empty());
+    Logger::Init(Config(info)); // stops writing platform files into the working directory
+}
+
 TEST_F(LoggerTest, MessagesBelowTheLevelAreNeverBuilt) {
     Logger::Init(Config(info));
     int built = 0;
