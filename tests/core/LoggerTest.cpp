@@ -11,6 +11,7 @@
 #include "core/Logger.h"
 #include "platform/log/PlatformLogger.h"
 #include "support/LogRecords.h"
+#include "support/ParkProcessLog.h"
 #include "support/ScratchDirectory.h"
 
 using namespace Zendrix;
@@ -22,6 +23,7 @@ constexpr char kLogPrefix[] = "Zendrix.OrvantaLog_";
 class LoggerTest : public ::testing::Test {
 protected:
     void SetUp() override { work.EnterAsWorkingDirectory(); }
+    void TearDown() override { ParkProcessLog(); }
 
     LoggerConfiguration Config(LogSeverityLevel verbosity) const {
         LoggerConfiguration config;
@@ -178,6 +180,7 @@ TEST_F(LoggerTest, SecondSetUpReplacesTheSinkAndWritesEachRecordOnce) {
     }
     EXPECT_EQ(RecordsContaining(all, "before the second set-up").size(), 1u);
     EXPECT_EQ(RecordsContaining(all, "after the second set-up").size(), 1u);
+    ParkProcessLog(); // before secondLogs goes
 }
 
 TEST_F(LoggerTest, SetUpAgainInTheSameDirectoryContinuesTheNumbering) {
@@ -230,7 +233,6 @@ TEST_F(LoggerTest, RelativeLogPathStaysPutWhenTheWorkingDirectoryChanges) {
     }
     EXPECT_FALSE(FileNames(work.Path() / "relative", kLogPrefix).empty());
     EXPECT_FALSE(FileNames(work.Path(), kLogPrefix).empty());
-    Logger::Init(Config(info)); // stops writing platform files into the working directory
 }
 
 TEST_F(LoggerTest, MessagesBelowTheLevelAreNeverBuilt) {
