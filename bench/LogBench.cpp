@@ -10,6 +10,8 @@
 
 namespace {
 
+std::filesystem::path s_scratch;
+
 // Sets the log up at info in a scratch directory that is also the working directory.
 void SetUpLog() {
     static bool done = false;
@@ -20,7 +22,8 @@ void SetUpLog() {
     if (mkdtemp(dir.data()) == nullptr) {
         std::abort();
     }
-    std::filesystem::current_path(dir);
+    s_scratch = dir;
+    std::filesystem::current_path(s_scratch);
     Zendrix::LoggerConfiguration config;
     config.verbosity = Zendrix::info;
     config.maxFileSize = 1 << 20;
@@ -60,4 +63,18 @@ BENCHMARK(WrittenRecord);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!s_scratch.empty()) {
+        // Close the log file before its directory goes, or it would be collected into it again at exit.
+        Zendrix::LoggerConfiguration parked;
+        parked.verbosity = static_cast<Zendrix::LogSeverityLevel>(Zendrix::fatal + 1);
+        parked.path = std::filesystem::temp_directory_path().string();
+        Logger::Init(parked);
+        std::filesystem::current_path(parked.path);
+        std::filesystem::remove_all(s_scratch);
+    }
+    return 0;
+}

@@ -11,6 +11,7 @@
 #include "core/Logger.h"
 #include "platform/log/PlatformLogger.h"
 #include "support/LogRecords.h"
+#include "support/ParkProcessLog.h"
 #include "support/ScratchDirectory.h"
 
 using namespace Zendrix;
@@ -22,6 +23,7 @@ constexpr char kLogPrefix[] = "Zendrix.OrvantaLog_";
 class LoggerTest : public ::testing::Test {
 protected:
     void SetUp() override { work.EnterAsWorkingDirectory(); }
+    void TearDown() override { ParkProcessLog(); }
 
     LoggerConfiguration Config(LogSeverityLevel verbosity) const {
         LoggerConfiguration config;
@@ -178,6 +180,7 @@ TEST_F(LoggerTest, SecondSetUpReplacesTheSinkAndWritesEachRecordOnce) {
     }
     EXPECT_EQ(RecordsContaining(all, "before the second set-up").size(), 1u);
     EXPECT_EQ(RecordsContaining(all, "after the second set-up").size(), 1u);
+    ParkProcessLog(); // before secondLogs goes
 }
 
 TEST_F(LoggerTest, SetUpAgainInTheSameDirectoryContinuesTheNumbering) {
@@ -208,6 +211,28 @@ TEST_F(LoggerTest, FilesOfAnEarlierRunCountTowardsMaxFiles) {
     Logger::Init(Config(info)); // collects the file of this run
     EXPECT_EQ(FileNames(logs.Path(), kLogPrefix),
               (std::vector<std::string>{"Zendrix.OrvantaLog_2.log", "Zendrix.OrvantaLog_3.log"}));
+}
+
+TEST_F(LoggerTest, RelativeLogPathStaysPutWhenTheWorkingDirectoryChanges) {
+    std::filesystem::create_directory(work.Path() / "relative");
+    LoggerConfiguration config = Config(trace);
+    config.path = "relative";
+    config.maxFileSize = 200;
+    config.maxFiles = 100;
+    Logger::Init(config);
+    EXPECT_EQ(platform::PlatformLogger::Instance().OutputFileSet()->prefix,
+              (work.Path() / "relative" / "DDSInternalLog").string());
+    {
+        ScratchDirectory elsewhere;
+        elsewhere.EnterAsWorkingDirectory();
+        for (int i = 0; i < 10; ++i) {
+            ExternalLogger::Log(info, "written while elsewhere " + std::to_string(i));
+        }
+        Logger::Shutdown();
+        EXPECT_TRUE(FileNames(elsewhere.Path(), kLogPrefix).empty());
+    }
+    EXPECT_FALSE(FileNames(work.Path() / "relative", kLogPrefix).empty());
+    EXPECT_FALSE(FileNames(work.Path(), kLogPrefix).empty());
 }
 
 TEST_F(LoggerTest, MessagesBelowTheLevelAreNeverBuilt) {
