@@ -28,20 +28,6 @@ std::optional<QosEntityKind> EntityKindOf(std::string_view elementName) {
     return std::nullopt;
 }
 
-// Base names as the base_name attribute and the <base_name><element> children write them.
-std::vector<std::string> WrittenBases(pugi::xml_node element) {
-    std::vector<std::string> bases;
-    if (const std::string_view attribute = TrimXmlSpace(element.attribute("base_name").value()); !attribute.empty()) {
-        bases.emplace_back(attribute);
-    }
-    for (const pugi::xml_node baseName : element.children("base_name")) {
-        for (const pugi::xml_node item : baseName.children("element")) {
-            if (const std::string_view text = TrimXmlSpace(item.child_value()); !text.empty()) bases.emplace_back(text);
-        }
-    }
-    return bases;
-}
-
 std::string ExperimentalAsBuiltin(std::string_view profileName) {
     std::string prefix(BUILTIN_QOS_LIBRARY_EXPERIMENTAL);
     prefix += "::";
@@ -106,7 +92,7 @@ void QosProfileLibrary::ReadLibrary(const XmlDocument& document, pugi::xml_node 
         }
         const std::string_view profileName = TrimXmlSpace(child.attribute("name").value());
         if (profileName.empty()) document.Fail(child, "qos_profile without a name");
-        Profile profile{libraryName + "::" + std::string(profileName), libraryName, WrittenBases(child), {}, &document,
+        Profile profile{libraryName + "::" + std::string(profileName), libraryName, WrittenQosBases(child), {}, &document,
                         child};
         for (const pugi::xml_node element : child.children()) {
             if (element.type() != pugi::node_element || std::string_view(element.name()) == "base_name") continue;
@@ -116,7 +102,7 @@ void QosProfileLibrary::ReadLibrary(const XmlDocument& document, pugi::xml_node 
                 continue;
             }
             profile.elements.push_back(QosElement{*kind, std::string(TrimXmlSpace(element.attribute("topic_filter").value())),
-                                                  WrittenBases(element), QosSettings::FromElement(document, element),
+                                                  WrittenQosBases(element), QosSettings::FromElement(document, element),
                                                   &document, element});
         }
         const pugi::xml_attribute isDefault = child.attribute("is_default_qos");

@@ -1,5 +1,7 @@
 #include "platform/xml/QosSettings.h"
 
+#include "platform/xml/XmlValues.h"
+
 #include <string_view>
 
 namespace platform {
@@ -44,6 +46,19 @@ void QosSettings::Flatten(const XmlDocument& document, pugi::xml_node element, c
             entries_[path] = QosSetting{{child.child_value()}, &document, child};
         }
     }
+}
+
+std::vector<std::string> WrittenQosBases(pugi::xml_node element) {
+    std::vector<std::string> bases;
+    if (const std::string_view attribute = TrimXmlSpace(element.attribute("base_name").value()); !attribute.empty()) {
+        bases.emplace_back(attribute);
+    }
+    for (const pugi::xml_node baseName : element.children("base_name")) {
+        for (const pugi::xml_node item : baseName.children("element")) {
+            if (const std::string_view text = TrimXmlSpace(item.child_value()); !text.empty()) bases.emplace_back(text);
+        }
+    }
+    return bases;
 }
 
 void QosSettings::Overlay(const QosSettings& derived) {

@@ -30,4 +30,8 @@ private:
     std::map<std::string, QosSetting> entries_;
 };
 
+// The base profile names a QoS element or profile writes: its base_name attribute, then the <element> items of its
+// <base_name> children, as written.
+std::vector<std::string> WrittenQosBases(pugi::xml_node element);
+
 } // namespace platform
