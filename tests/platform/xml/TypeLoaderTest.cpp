@@ -89,6 +89,7 @@ TEST_F(RichTypesTest, MemberIdsFollowTheIdAttributeThenCount) {
     EXPECT_EQ(tagged->MemberAt(1).id, 0u);
     EXPECT_EQ(tagged->MemberAt(2).id, 10u);
     EXPECT_EQ(tagged->MemberAt(3).id, 11u);
+    EXPECT_TRUE(provider.IsNestedType("rich::Tagged"));
 }
 
 TEST_F(RichTypesTest, EveryPrimitiveSpellingMapsToItsKind) {
