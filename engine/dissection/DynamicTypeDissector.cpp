@@ -288,6 +288,7 @@ private:
             working->nestedName.emplace_back("[]");
             working->id = 0;
             working->nestedIds.push_back(0);
+            working->memberIndex = 0;
             Append(std::move(working));
             return;
         }
