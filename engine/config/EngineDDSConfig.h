@@ -4,6 +4,8 @@
 // definition, and a second store holding the engine's internal types.
 //
 // Filled once by Init (and InitInternalTypes) on the thread that initialises the engine, then only read.
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -42,6 +44,14 @@ public:
     // The named type: the discovery and metadata types from the internal store, every other from the user store.
     platform::TypePtr ExtractDynamicType(std::string typeName);
 
+private:
+    bool IsTypeFileAccepted(const std::filesystem::path& filePath) const;
+    void AddTypesFile(const std::filesystem::path& filePath);
+    // params: the store's parameters before this file; the file is added to them.
+    void AddDdsFile(const std::filesystem::path& filePath, const pugi::xml_node& root,
+                    platform::ProviderParams params);
+
+public:
     Zendrix::EngineOperationMode m_operationMode;
     bool m_parseROS2Constants;
     std::shared_ptr<platform::QosProvider> m_userQosProvider;
