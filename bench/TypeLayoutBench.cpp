@@ -37,7 +37,8 @@ TypePtr StructArrayType() {
 // Metadata for every structure and member, so that the log stays quiet.
 std::shared_ptr<EngineConfig> QuietConfig() {
     auto config = std::make_shared<EngineConfig>();
-    config->m_engineDDSConfig = std::make_shared<EngineDDSConfig>();
+    config->m_engineDDSConfig = std::make_shared<EngineDDSConfig>(
+        Zendrix::EngineOperationMode::TYPE_INTROSPECTION, std::vector<std::filesystem::path>{}, -1, "", false);
     for (const char* key : {"bench::Octets", "bench::Octets.data", "bench::Octets.after", "bench::Point",
                             "bench::Point.x", "bench::Point.y", "bench::Point.label", "bench::Points",
                             "bench::Points.points", "bench::Points.after"}) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 
 #include "FactoryConfiguration.h"
@@ -17,6 +18,11 @@ public:
 
     // Flushes the log and allows a new SetFactoryConfiguration; does nothing on an unconfigured process.
     static void FinalizeFactory();
+
+    // The topic-to-type map of a DDS-XML participant definition file (of its first participant, or of its first
+    // domain when it defines none), keys in byte-wise order. Referenced types and QoS profiles need not be loaded.
+    // Throws std::runtime_error "GetTopicNameToTypeNameMap dissection error with <path> . Error: <reason>".
+    static std::map<std::string, std::string> GetTopicNameToTypeNameMap(const std::string& ddsConfigurationFilePath);
 };
 
 } // namespace Zendrix

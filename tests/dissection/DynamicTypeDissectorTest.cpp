@@ -356,7 +356,7 @@ TEST(DynamicTypeDissectorTest, EnumeratorsAreListedByValueWithTheFirstDeclaredKe
 
 TEST(DynamicTypeDissectorTest, TypeFileMetadataIsAttachedToStructuresMembersUnionsAndEnumerators) {
     auto config = Config();
-    config->m_engineDDSConfig = std::make_shared<EngineDDSConfig>();
+    config->m_engineDDSConfig = EmptyDDSConfig();
     EngineDDSConfig& dds = *config->m_engineDDSConfig;
     dds.TypeFilesMetadataMap["layout::S"].userComment = "a sample";
     dds.TypeFilesMetadataMap["layout::S.a"].min = "1";

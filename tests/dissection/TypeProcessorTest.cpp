@@ -52,6 +52,21 @@ TEST(TypeProcessorTest, MetadataTypesMakeUpA752ByteBlockThatEveryLaterTypeCounts
     EXPECT_EQ(TypeProcessor("user::One", OneLong(), config).totalSize, 756u);
 }
 
+TEST(TypeProcessorTest, EngineSetUpBuildsTheMetadataProcessorsFromTheInternalTypes) {
+    const auto config = Config();
+    config->m_engineDDSConfig = EmptyDDSConfig();
+    MetadataTypeProcessors::InitConstantTypeProcessors(config);
+    EXPECT_EQ(config->m_sampleInfoTypeProcessor->totalSize, 370u);
+    EXPECT_EQ(config->m_commonMetadataTypeProcessor->totalSize, 264u);
+    EXPECT_EQ(config->m_passiveMetadataTypeProcessor->totalSize, 118u);
+    EXPECT_EQ(config->m_metadataBlockSize, 752u);
+    EXPECT_EQ(config->m_commonMetadataTypeProcessor->GetTypeSizeByLongMemberName("topic_name"), 260u);
+    EXPECT_EQ(TypeProcessor("user::One", OneLong(), config).totalSize, 756u);
+
+    const auto withoutDds = Config();
+    EXPECT_THROW(MetadataTypeProcessors::InitConstantTypeProcessors(withoutDds), std::runtime_error);
+}
+
 TEST(TypeProcessorTest, MetadataTypeFailuresNameTheType) {
     const auto config = Config();
     const auto fails = [](const std::string& name) -> platform::TypePtr {

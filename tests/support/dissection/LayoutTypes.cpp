@@ -107,6 +107,11 @@ TypePtr FromXml(const std::string& dataFile, const std::string& typeName) {
     return provider.Type(typeName);
 }
 
+std::shared_ptr<EngineDDSConfig> EmptyDDSConfig() {
+    return std::make_shared<EngineDDSConfig>(Zendrix::EngineOperationMode::TYPE_INTROSPECTION,
+                                             std::vector<std::filesystem::path>{}, -1, "", false);
+}
+
 std::shared_ptr<EngineConfig> Config(Zendrix::CharArrayFormat chars, Zendrix::ByteArrayFormat bytes) {
     auto config = std::make_shared<EngineConfig>();
     config->m_charArrayOutputFormat = chars;

@@ -28,6 +28,9 @@ platform::TypePtr Bytes();
 // The type of that name loaded from a file below tests/data.
 platform::TypePtr FromXml(const std::string& dataFile, const std::string& typeName);
 
+// An EngineDDSConfig with no file loaded: empty metadata maps for a test to fill.
+std::shared_ptr<EngineDDSConfig> EmptyDDSConfig();
+
 std::shared_ptr<EngineConfig> Config(Zendrix::CharArrayFormat chars = Zendrix::CharArrayFormat::BYTE,
                                      Zendrix::ByteArrayFormat bytes = Zendrix::ByteArrayFormat::ELEMENT);
 
