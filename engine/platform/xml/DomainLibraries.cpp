@@ -15,17 +15,13 @@ std::string Attribute(pugi::xml_node node, const char* name) {
 } // namespace
 
 const RegisteredTypeDefinition* DomainDefinition::FindRegisteredType(std::string_view name) const {
-    for (const RegisteredTypeDefinition& registered : registeredTypes) {
-        if (registered.name == name) return &registered;
-    }
-    return nullptr;
+    const auto found = registeredTypeIndex.find(std::string(name));
+    return found == registeredTypeIndex.end() ? nullptr : &registeredTypes[found->second];
 }
 
 const TopicDefinition* DomainDefinition::FindTopic(std::string_view name) const {
-    for (const TopicDefinition& topic : topics) {
-        if (topic.name == name) return &topic;
-    }
-    return nullptr;
+    const auto found = topicIndex.find(std::string(name));
+    return found == topicIndex.end() ? nullptr : &topics[found->second];
 }
 
 DomainLibraries DomainLibraries::Load(const std::vector<std::shared_ptr<const XmlDocument>>& documents,
@@ -71,7 +67,7 @@ void DomainLibraries::ReadDomain(const XmlDocument& document, const std::string&
             }
             definition.typeRef = definition.name;
         }
-        if (domain.FindRegisteredType(definition.name) != nullptr) {
+        if (!domain.registeredTypeIndex.try_emplace(definition.name, domain.registeredTypes.size()).second) {
             notes.push_back(document.Locate(registered) + ": repeated register_type; the first one is used");
             continue;
         }
@@ -84,7 +80,7 @@ void DomainLibraries::ReadDomain(const XmlDocument& document, const std::string&
             document.Fail(topic, "register_type_ref '" + definition.registerTypeRef +
                                      "' names no register_type of domain " + domain.name);
         }
-        if (domain.FindTopic(definition.name) != nullptr) {
+        if (!domain.topicIndex.try_emplace(definition.name, domain.topics.size()).second) {
             notes.push_back(document.Locate(topic) + ": repeated topic; the first one is used");
             continue;
         }

@@ -33,6 +33,10 @@ struct DomainDefinition {
 
     const RegisteredTypeDefinition* FindRegisteredType(std::string_view name) const;
     const TopicDefinition* FindTopic(std::string_view name) const;
+
+    // Positions in the vectors above by name.
+    std::unordered_map<std::string, size_t> registeredTypeIndex;
+    std::unordered_map<std::string, size_t> topicIndex;
 };
 
 class DomainLibraries {

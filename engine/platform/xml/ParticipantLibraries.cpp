@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace platform {
 namespace {
@@ -88,11 +89,12 @@ std::vector<EndpointConfig> Endpoints(const Located& group, const char* element,
                                       const DomainDefinition& domain, const QosProfileLibrary& profiles) {
     const char* qosElement = kind == QosEntityKind::DATAWRITER ? "datawriter_qos" : "datareader_qos";
     std::vector<EndpointConfig> endpoints;
+    std::unordered_set<std::string> names;
     for (const pugi::xml_node endpoint : group.node.children(element)) {
         EndpointConfig config{Attribute(endpoint, "name"), Attribute(endpoint, "topic_ref"), {}};
         if (config.name.empty()) group.document->Fail(endpoint, std::string(element) + " without a name");
-        for (const EndpointConfig& earlier : endpoints) {
-            if (earlier.name == config.name) group.document->Fail(endpoint, "duplicate " + std::string(element) + " " + config.name);
+        if (!names.insert(config.name).second) {
+            group.document->Fail(endpoint, "duplicate " + std::string(element) + " " + config.name);
         }
         if (domain.FindTopic(config.topicName) == nullptr) {
             group.document->Fail(endpoint, "topic_ref '" + config.topicName + "' names no topic of domain " + domain.name);
