@@ -10,7 +10,7 @@ std::shared_ptr<const ProviderContent> ProviderContent::Load(const ProviderParam
     TypeLibrary types = TypeLoader::Load(documents.Documents());
     QosProfileLibrary profiles = QosProfileLibrary::Load(documents.Documents(), notes);
     DomainLibraries domains = DomainLibraries::Load(documents.Documents(), notes);
-    ParticipantLibraries participants = ParticipantLibraries::Load(documents.Documents(), domains, profiles);
+    ParticipantLibraries participants = ParticipantLibraries::Load(documents.Documents(), domains, profiles, notes);
     return std::make_shared<const ProviderContent>(ProviderContent{params, std::move(documents), std::move(types),
                                                                    std::move(profiles), std::move(domains),
                                                                    std::move(participants), std::move(notes)});
