@@ -101,10 +101,10 @@ TypeLibrary TypeLoader::Load(const std::vector<std::shared_ptr<const XmlDocument
     for (const auto& document : documents) {
         const pugi::xml_node root = document->Root();
         if (std::string_view(root.name()) == "types") {
-            loader.Collect(*document, root, {});
+            loader.Collect(*document, root, {}, 0);
             continue;
         }
-        for (const pugi::xml_node types : root.children("types")) loader.Collect(*document, types, {});
+        for (const pugi::xml_node types : root.children("types")) loader.Collect(*document, types, {}, 0);
     }
     TypeLibrary library;
     for (Declaration* declaration : loader.order_) {
@@ -119,14 +119,18 @@ TypeLibrary TypeLoader::Load(const std::vector<std::shared_ptr<const XmlDocument
     return library;
 }
 
-void TypeLoader::Collect(const XmlDocument& document, pugi::xml_node container, const std::string& scope) {
+void TypeLoader::Collect(const XmlDocument& document, pugi::xml_node container, const std::string& scope,
+                         int depth) {
+    if (depth > MAX_ELEMENT_NESTING) {
+        document.Fail(container, "modules nest deeper than " + std::to_string(MAX_ELEMENT_NESTING) + " levels");
+    }
     for (const pugi::xml_node child : container.children()) {
         if (child.type() != pugi::node_element) continue;
         const std::string_view name = child.name();
         if (name == "module") {
             const std::string moduleName = child.attribute("name").value();
             if (moduleName.empty()) document.Fail(child, "module without a name");
-            Collect(document, child, Scoped(scope, moduleName));
+            Collect(document, child, Scoped(scope, moduleName), depth + 1);
         } else if (name == "struct") {
             Declare(DeclarationKind::STRUCT, document, child, scope);
         } else if (name == "union") {

@@ -55,7 +55,7 @@ private:
         static TypeAttributes Read(pugi::xml_node element);
     };
 
-    void Collect(const XmlDocument& document, pugi::xml_node container, const std::string& scope);
+    void Collect(const XmlDocument& document, pugi::xml_node container, const std::string& scope, int depth);
     void Declare(DeclarationKind kind, const XmlDocument& document, pugi::xml_node node, const std::string& scope);
     Declaration* Find(std::string_view name, std::string_view scope);
 
