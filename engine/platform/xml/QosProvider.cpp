@@ -56,6 +56,8 @@ TypePtr QosProvider::Type(std::string_view typeName) const {
 
 std::vector<std::string> QosProvider::TypeNames() const { return Content()->types.Names(); }
 
+bool QosProvider::IsNestedType(std::string_view typeName) const { return Content()->types.IsNested(typeName); }
+
 std::vector<std::string> QosProvider::QosProfileNames() const { return Content()->profiles.ProfileNames(); }
 
 bool QosProvider::HasQosProfile(std::string_view profileName) const {

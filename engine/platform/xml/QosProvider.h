@@ -44,6 +44,8 @@ public:
     TypePtr Type(std::string_view library, std::string_view typeName) const;
     TypePtr Type(std::string_view typeName) const;
     std::vector<std::string> TypeNames() const;
+    // A struct declared nested="true" or topLevel="false": not meant as a topic type.
+    bool IsNestedType(std::string_view typeName) const;
 
     // "Library::Profile" names: user profiles in document order, then the built-in ones.
     std::vector<std::string> QosProfileNames() const;
