@@ -1,6 +1,7 @@
 #include "platform/xml/PrimitiveTypeNames.h"
 
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 namespace platform {
@@ -41,10 +42,10 @@ constexpr std::array<std::pair<std::string_view, TypeKind>, 28> PRIMITIVES{{
 } // namespace
 
 std::optional<TypeKind> PrimitiveKindByName(std::string_view name) {
-    for (const auto& [text, kind] : PRIMITIVES) {
-        if (text == name) return kind;
-    }
-    return std::nullopt;
+    static const std::unordered_map<std::string_view, TypeKind> byName(PRIMITIVES.begin(), PRIMITIVES.end());
+    const auto found = byName.find(name);
+    if (found == byName.end()) return std::nullopt;
+    return found->second;
 }
 
 } // namespace platform

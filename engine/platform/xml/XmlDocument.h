@@ -47,6 +47,10 @@ private:
     mutable std::optional<LineIndex> lines_;
 };
 
+// How deep modules and QoS settings may nest; deeper documents are refused so that hostile input cannot exhaust
+// the stack of the recursive readers.
+inline constexpr int MAX_ELEMENT_NESTING = 64;
+
 // An error that already names its file, line and element.
 class XmlError : public std::runtime_error {
 public:

@@ -63,6 +63,17 @@ TEST_F(AppQosTest, PlatformSpecificSettingsAreKeptAsUnknownAndReported) {
     }));
 }
 
+TEST(UnmodelledSections, AreReportedAndIgnored) {
+    std::vector<std::string> notes;
+    QosProvider provider([&](const std::string& note) { notes.push_back(note); });
+    provider.SetProviderParams({{"<dds>\n<application_library name=\"A\"/>\n<qos_library name=\"L\">"
+                                 "<datawriter_qos name=\"Loose\"/></qos_library></dds>"},
+                                {}});
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "string profile #1:2: <application_library name=\"A\">: section not modelled; ignored",
+                         "string profile #1:3: <datawriter_qos name=\"Loose\">: not a qos_profile; not modelled"}));
+}
+
 TEST(NoDefaultProfile, TopicQosLookupThrowsAndTheDefaultIsTheDdsDefault) {
     QosProvider provider;
     EXPECT_THROW(provider.DataReaderQosWithTopicName("Any"), std::runtime_error);
