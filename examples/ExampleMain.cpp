@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "Orvanta.h"
+
 int main(int, char**) {
-    std::printf("libZendrix-Orvanta %s\n", ZENDRIX_VERSION);
+    std::printf("libZendrix-Orvanta %s\n", Zendrix::Orvanta::Version().c_str());
     char error[PCAP_ERRBUF_SIZE];
     pcap_if_t* adapters = nullptr;
     if (pcap_findalldevs(&adapters, error) != 0) {

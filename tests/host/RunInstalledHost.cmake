@@ -21,3 +21,12 @@ execute_process(COMMAND ${WORK_DIR}/build/zendrix_host ${WORK_DIR}/run/logs WORK
 if(rc)
   message(FATAL_ERROR "the host program failed")
 endif()
+# At exit the file being written is closed and collected too: none is left in the working directory, and the
+# rotation directory still holds at most maxFiles (2).
+file(GLOB left ${WORK_DIR}/run/Zendrix.OrvantaLog_*.log)
+file(GLOB rotated ${WORK_DIR}/run/logs/rotation/Zendrix.OrvantaLog_*.log)
+list(LENGTH left leftCount)
+list(LENGTH rotated rotatedCount)
+if(NOT leftCount EQUAL 0 OR NOT rotatedCount EQUAL 2)
+  message(FATAL_ERROR "after exit: ${leftCount} log files left in the working directory, ${rotatedCount} collected")
+endif()

@@ -1,0 +1,157 @@
+#include "core/Logger.h"
+
+#include <boost/log/core.hpp>
+#include <boost/log/expressions.hpp>
+#include <boost/log/sinks/sync_frontend.hpp>
+#include <boost/log/sinks/text_file_backend.hpp>
+#include <boost/log/utility/exception_handler.hpp>
+#include <boost/log/utility/setup/common_attributes.hpp>
+#include <boost/log/utility/setup/formatter_parser.hpp>
+#include <boost/smart_ptr/make_shared_object.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include "platform/log/PlatformLogger.h"
+#include "platform/log/PlatformVersion.h"
+
+namespace logging = boost::log;
+namespace sinks = boost::log::sinks;
+namespace keywords = boost::log::keywords;
+using Zendrix::LogSeverityLevel;
+
+namespace {
+
+using FileSink = sinks::synchronous_sink<sinks::text_file_backend>;
+
+constexpr char kFileNamePattern[] = "Zendrix.OrvantaLog_%N.log";
+constexpr char kLineFormat[] = "[%TimeStamp%] [%ThreadID%] [%Severity%] [%LineID%] %Message%";
+
+// The sink of the latest Init. A later Init replaces it, so that no two sinks ever write the same file.
+boost::shared_ptr<FileSink> s_fileSink;
+
+boost::shared_ptr<FileSink> MakeFileSink(const Zendrix::LoggerConfiguration& config,
+                                         const std::filesystem::path& logDir) {
+    auto backend = boost::make_shared<sinks::text_file_backend>(
+        keywords::file_name = kFileNamePattern, keywords::auto_flush = true,
+        keywords::rotation_size = config.maxFileSize);
+    backend->set_file_collector(
+        sinks::file::make_collector(keywords::target = logDir.string(), keywords::max_files = config.maxFiles));
+    // Files already in the log directory (of earlier runs, or of the sink just replaced) count towards maxFiles,
+    // and numbering continues after the highest one found.
+    backend->scan_for_files(sinks::file::scan_matching);
+    auto sink = boost::make_shared<FileSink>(backend);
+    sink->set_formatter(logging::parse_formatter(kLineFormat));
+    return sink;
+}
+
+void RetireFileSink() {
+    if (!s_fileSink) {
+        return;
+    }
+    logging::core::get()->remove_sink(s_fileSink);
+    s_fileSink->flush();
+    // Closes the file being written and hands it to the collector of its own log directory. When that file or
+    // directory was removed meanwhile there is nothing left to collect, and the new sink must still be set up.
+    try {
+        s_fileSink->locked_backend()->rotate_file();
+    } catch (const std::exception&) {
+    }
+    s_fileSink.reset();
+}
+
+} // namespace
+
+Zendrix::LoggerConfiguration Logger::m_loggerConfig;
+std::atomic<int> Logger::s_minimumLevel{0};
+
+void Logger::Init(const Zendrix::LoggerConfiguration& config) {
+    m_loggerConfig = config;
+    const std::filesystem::path logDir =
+        config.path.empty() ? std::filesystem::current_path() : std::filesystem::path(config.path);
+    if (!std::filesystem::is_directory(logDir)) {
+        throw std::runtime_error("Provided loggingDir doesn't exist: " + logDir.string());
+    }
+
+    // Absolute, so that a later change of the working directory moves no log file.
+    const std::filesystem::path absoluteLogDir = std::filesystem::absolute(logDir);
+
+    logging::register_simple_formatter_factory<logging::trivial::severity_level, char>("Severity");
+    // The old sink goes first: its file is collected before the new sink looks at the log directory.
+    RetireFileSink();
+    auto sink = MakeFileSink(config, absoluteLogDir);
+    auto core = logging::core::get();
+    // A log file that cannot be written (full disk, removed directory) must never turn a log call into a failure
+    // of the operation that logs.
+    core->set_exception_handler(logging::make_exception_suppressor());
+    core->add_sink(sink);
+    s_fileSink = sink;
+
+    const int minimumLevel = static_cast<int>(config.verbosity);
+    // Compared as numbers: a configured verbosity outside trace..fatal is no valid severity_level.
+    core->set_filter([minimumLevel](const logging::attribute_value_set& attributes) {
+        const auto severity = attributes[logging::trivial::severity];
+        return severity && static_cast<int>(*severity) >= minimumLevel;
+    });
+    s_minimumLevel.store(minimumLevel, std::memory_order_relaxed);
+    logging::add_common_attributes();
+
+    InitConnextLogger(absoluteLogDir);
+    ZLOG_DEBUG << "Logger initialized with verbosity level " << LoggerVerbosity();
+}
+
+void Logger::InitConnextLogger(std::filesystem::path logDir) {
+    ZLOG_DEBUG << "InitConnextLogger";
+    const std::string prefix = (logDir / "DDSInternalLog").string();
+    const platform::PlatformLogVerbosity verbosity = m_loggerConfig.verbosity == Zendrix::trace
+                                                         ? platform::PlatformLogVerbosity::STATUS_ALL
+                                                         : platform::PlatformLogVerbosity::SILENT;
+    platform::PlatformLogger& platformLog = platform::PlatformLogger::Instance();
+    platformLog.SetVerbosity(verbosity);
+    if (verbosity != platform::PlatformLogVerbosity::SILENT) {
+        platformLog.SetPrintFormat(platform::PlatformLogPrintFormat::TIMESTAMPED);
+        // The platform takes signed 32-bit limits: the unbounded default size arrives as -1.
+        platformLog.SetOutputFileSet(prefix, ".log", static_cast<int32_t>(m_loggerConfig.maxFileSize),
+                                     static_cast<int32_t>(m_loggerConfig.maxFiles));
+    }
+}
+
+void Logger::Shutdown() {
+    logging::core::get()->flush();
+}
+
+std::string Logger::LoggerVerbosity() {
+    switch (static_cast<int>(m_loggerConfig.verbosity)) {
+    case 0:
+        return "TRACE";
+    case 1:
+        return "DEBUG";
+    case 2:
+        return "INFO";
+    case 3:
+        return "WARNING";
+    case 5:
+        return "FATAL";
+    default:
+        return "ERROR";
+    }
+}
+
+std::string Logger::RTPSProtocolVersion() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%d", 2, 1);
+    return text;
+}
+
+std::string Logger::ConnextVersion() {
+    return platform::ProductVersion();
+}
+
+void Logger::Log(LogSeverityLevel level, std::string_view text) {
+    // The log's severity type holds trace..fatal only; a host's value beyond them is written as the nearest.
+    const LogSeverityLevel severity = std::clamp(level, Zendrix::trace, Zendrix::fatal);
+    ZLOG(severity) << text;
+}
