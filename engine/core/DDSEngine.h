@@ -18,6 +18,11 @@ public:
     DDSEngine(const DDSEngine&) = delete;
     DDSEngine& operator=(const DDSEngine&) = delete;
 
+    // The DDS set-up both engines share: loads the configured DDS-XML files into a new EngineDDSConfig of the
+    // configuration, then the internal types with the type processors of the metadata types. A failure is logged
+    // at fatal and passes on unchanged.
+    void Init();
+
     // Binds a listener (may be null, for polling only) with its events under the database's listener lock. Events
     // of an output the configuration does not enable are refused with std::runtime_error, and then nothing stays
     // bound. Requires the database.

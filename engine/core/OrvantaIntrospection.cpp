@@ -1,0 +1,56 @@
+// The public engine class: type introspection.
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include "Orvanta.h"
+#include "config/EngineDDSConfig.h"
+#include "core/Logger.h"
+#include "core/OrvantaImpl.h"
+#include "core/TypeIntrospector.h"
+#include "dissection/TypeProcessor.h"
+
+namespace Zendrix {
+
+namespace {
+
+[[noreturn]] void FailWithError(const std::string& message) {
+    ZLOG_ERROR << message;
+    throw std::runtime_error(message);
+}
+
+} // namespace
+
+TypeInfo Orvanta::IntrospectType(const std::string& typeName) {
+    ZLOG_DEBUG << "IntrospectType";
+    // An object without its implementation (shut down, moved from) has no mode to check either.
+    if (!m_impl) {
+        FailWithError("Cannot IntrospectType, Engine is not initialized");
+    }
+    if (OperationMode() != EngineOperationMode::TYPE_INTROSPECTION) {
+        FailWithError("Cannot IntrospectType in current operation mode. Change to TYPE_INTROSPECTION.");
+    }
+    if (!m_impl->m_initialized.load()) {
+        FailWithError("Cannot IntrospectType, Engine is not initialized");
+    }
+    if (!m_impl->m_running.load()) {
+        FailWithError("Cannot IntrospectType Message if the engine in not running. Call Run() before calling this "
+                      "function");
+    }
+
+    const std::shared_ptr<EngineConfig>& config = m_impl->m_engineConfig;
+    std::unique_ptr<TypeProcessor> processor;
+    try {
+        processor =
+            std::make_unique<TypeProcessor>(typeName, config->m_engineDDSConfig->ExtractDynamicType(typeName), config);
+    } catch (const std::exception& e) {
+        FailWithError(" Error dissecting dynamic type = " + typeName + ". Error = " + e.what());
+    }
+    try {
+        return TypeIntrospector::Introspect(*processor);
+    } catch (const std::exception& e) {
+        FailWithError(" Error intropsecting type = " + typeName + ". Error = " + e.what());
+    }
+}
+
+} // namespace Zendrix
