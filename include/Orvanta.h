@@ -11,6 +11,8 @@
 #include "FactoryConfiguration.h"
 #include "TypeInfo.h"
 
+class OrvantaInternals;
+
 namespace Zendrix {
 
 class DissectedSampleInterface;
@@ -101,6 +103,9 @@ public:
     class OrvantaImpl;
 
 private:
+    // Reaches the implementation object from inside the library and its tests.
+    friend class ::OrvantaInternals;
+
     std::unique_ptr<OrvantaImpl> m_impl;
 };
 
