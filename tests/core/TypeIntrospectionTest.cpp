@@ -34,15 +34,6 @@ struct OwnedTypeInfo {
     TypeInfo info;
 };
 
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 class TypeIntrospectionTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,5 +1,7 @@
 #include "support/core/EngineTestSupport.h"
 
+#include <stdexcept>
+
 #include "Orvanta.h"
 #include "support/ParkProcessLog.h"
 
@@ -14,6 +16,15 @@ Zendrix::EngineConfiguration IntrospectionConfiguration(std::vector<std::string>
     configuration.ddsConfigurationFilesPath =
         ddsPaths.empty() ? std::vector<std::string>{(IntrospectionDataDir() / "station.xml").string()} : ddsPaths;
     return configuration;
+}
+
+std::string ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "no error";
 }
 
 EngineTestEnvironment::EngineTestEnvironment() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ std::filesystem::path IntrospectionDataDir();
 // An engine configuration in TYPE_INTROSPECTION over the given DDS-XML paths (the station's participant file when
 // none are given).
 Zendrix::EngineConfiguration IntrospectionConfiguration(std::vector<std::string> ddsPaths = {});
+
+// The text of the std::runtime_error that call throws, or "no error".
+std::string ErrorOf(const std::function<void()>& call);
 
 // A scratch working directory with the process log configured at trace into it for the test's lifetime, parked
 // afterwards so that the directory can go.
