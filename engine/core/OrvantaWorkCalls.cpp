@@ -11,6 +11,7 @@
 #include "core/Logger.h"
 #include "core/OrvantaImpl.h"
 #include "dissection/OrderedJson.h"
+#include "passive/PassiveEngine.h"
 
 namespace Zendrix {
 
@@ -167,6 +168,8 @@ void Orvanta::DissectRecordingFile(const std::string& /*recordFilePath*/, bool /
             Fail(error, "Cannot DissectRecordingFile if the engine in not running. Call Run() before calling this "
                         "function");
         }
+        // Only the passive engine reads capture files; it does so in any of its modes.
+        m_impl->EngineAs<PassiveEngine>("DissectRecordingFile not supported in ACTIVE operation modes");
         throw std::runtime_error("reading capture files is not available in this build");
     } catch (const std::exception& e) {
         Fail(fatal, std::string("PassiveEngine::DissectRecordingFile Error : ") + e.what());

@@ -2,7 +2,6 @@
 
 #include "config/EngineConfig.h"
 #include "core/EngineDB.h"
-#include "core/ListenerCallScope.h"
 #include "core/Logger.h"
 
 PassiveEngine::PassiveEngine(std::shared_ptr<EngineConfig> engineConfig) : DDSEngine(std::move(engineConfig)) {}
@@ -13,13 +12,7 @@ void PassiveEngine::Init() {
     ZLOG_DEBUG << "Init";
     DDSEngine::Init();
     m_mainThreadPool = std::make_shared<boost::asio::thread_pool>(m_engineConfig->m_threadPoolSize);
-    // Handlers run inside the sink: marking the thread lets the public class refuse a handler's call that would
-    // wait for this very delivery (bind, unbind, shutdown of the same engine).
-    const DissectedSampleSink target = MakeSampleSink();
-    m_sampleSink = [this, target](std::shared_ptr<DissectedSample> sample, DataProcessor* processor) {
-        const ListenerCallScope delivering(this);
-        target(std::move(sample), processor);
-    };
+    m_sampleSink = MakeSampleSink();
     m_engineDB = std::make_shared<EngineDB>(m_engineConfig, m_sampleSink);
 }
 
