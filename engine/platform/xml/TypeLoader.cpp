@@ -4,6 +4,7 @@
 #include "platform/xml/XmlValues.h"
 
 #include <array>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -173,13 +174,16 @@ void TypeLoader::Declare(DeclarationKind kind, const XmlDocument& document, pugi
 
 TypeLoader::Declaration* TypeLoader::Find(std::string_view name, std::string_view scope) {
     if (name.starts_with("::")) {
-        const auto found = declarations_.find(std::string(name.substr(2)));
+        const auto found = declarations_.find(name.substr(2));
         return found == declarations_.end() ? nullptr : &found->second;
     }
     while (true) {
+        if (scope.empty()) {
+            const auto found = declarations_.find(name);
+            return found == declarations_.end() ? nullptr : &found->second;
+        }
         const auto found = declarations_.find(Scoped(scope, name));
         if (found != declarations_.end()) return &found->second;
-        if (scope.empty()) return nullptr;
         const size_t separator = scope.rfind("::");
         scope = separator == std::string_view::npos ? std::string_view() : scope.substr(0, separator);
     }
@@ -228,6 +232,8 @@ TypePtr TypeLoader::BuildStruct(const Declaration& declaration) {
     }
     const Extensibility extensibility = ReadExtensibility(document, declaration.node);
     std::vector<StructMember> members;
+    members.reserve(static_cast<size_t>(std::distance(declaration.node.children().begin(),
+                                                      declaration.node.children().end())));
     for (const pugi::xml_node child : declaration.node.children()) {
         if (child.type() != pugi::node_element) continue;
         const std::string_view element = child.name();
