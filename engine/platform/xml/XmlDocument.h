@@ -20,7 +20,7 @@ public:
     static std::shared_ptr<const XmlDocument> FromFile(const std::filesystem::path& path);
     // Parses an in-memory document; relative includes in it resolve against `baseFolder`.
     static std::shared_ptr<const XmlDocument> FromText(std::string text, std::string sourceName,
-                                                      std::filesystem::path baseFolder);
+                                                       std::filesystem::path baseFolder);
 
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;
