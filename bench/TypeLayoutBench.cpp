@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/EngineConfig.h"
+#include "config/EngineDDSConfig.h"
 #include "dissection/TypeProcessor.h"
 #include "platform/data/DynamicData.h"
 

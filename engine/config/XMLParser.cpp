@@ -253,9 +253,12 @@ void ReadOutputs(const ConfigurationFile& file, const pugi::xml_node& engine, co
     if (config.enableCSVOutput) {
         const fs::path folder = file.Resolve(ConfigurationFile::Text(output.child("csv_output"), "output_path"));
         std::error_code error;
-        if (!fs::is_directory(folder, error)) {
+        const fs::file_status status = fs::status(folder, error);
+        if (status.type() != fs::file_type::directory) {
+            // A folder that is not there is no failure of the query itself.
+            const bool queryFailed = error && status.type() != fs::file_type::not_found;
             throw std::runtime_error("error dissecting provided csv output path - " + folder.string() +
-                                     (error ? " " + error.message() : std::string()));
+                                     (queryFailed ? " " + error.message() : std::string()));
         }
         config.CSVOutputPath = folder.string();
     }

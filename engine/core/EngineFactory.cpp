@@ -4,6 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "config/XMLParser.h"
 #include "core/Logger.h"
 
 namespace {
@@ -37,6 +38,12 @@ void EngineFactory::SetConfiguration(const Zendrix::FactoryConfiguration& config
         throw std::runtime_error("EngineFactory is already configured");
     }
     ConfigureLocked(config);
+}
+
+void EngineFactory::SetConfiguration(const std::string& configurationFilePath) {
+    Zendrix::FactoryConfiguration config;
+    XMLParser::InitFactoryConfigurationFromXML(configurationFilePath, config);
+    SetConfiguration(config);
 }
 
 bool EngineFactory::ConfigureIfUnconfigured(const Zendrix::FactoryConfiguration& config) {

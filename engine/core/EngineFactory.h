@@ -15,6 +15,10 @@ public:
     // errors pass, leaving the factory unconfigured.
     void SetConfiguration(const Zendrix::FactoryConfiguration& config);
 
+    // Reads the <factory> section of an engine-configuration file (or of the default file in a directory), then
+    // configures as above. The file is read before the factory is looked at, so its errors come first.
+    void SetConfiguration(const std::string& configurationFilePath);
+
     // Configures with config when the factory is unconfigured, as one step under the factory's lock, so that
     // concurrent callers never see "already configured". Returns whether this call configured it.
     bool ConfigureIfUnconfigured(const Zendrix::FactoryConfiguration& config);

@@ -40,7 +40,8 @@ boost::shared_ptr<FileSink> MakeFileSink(const Zendrix::LoggerConfiguration& con
         keywords::rotation_size = config.maxFileSize);
     backend->set_file_collector(
         sinks::file::make_collector(keywords::target = logDir.string(), keywords::max_files = config.maxFiles));
-    // Files of earlier runs count towards maxFiles, and numbering continues after the highest one found.
+    // Files already in the log directory (of earlier runs, or of the sink just replaced) count towards maxFiles,
+    // and numbering continues after the highest one found.
     backend->scan_for_files(sinks::file::scan_matching);
     auto sink = boost::make_shared<FileSink>(backend);
     sink->set_formatter(logging::parse_formatter(kLineFormat));
@@ -75,9 +76,13 @@ void Logger::Init(const Zendrix::LoggerConfiguration& config) {
         throw std::runtime_error("Provided loggingDir doesn't exist: " + logDir.string());
     }
 
+    // Absolute, so that a later change of the working directory moves no log file.
+    const std::filesystem::path absoluteLogDir = std::filesystem::absolute(logDir);
+
     logging::register_simple_formatter_factory<logging::trivial::severity_level, char>("Severity");
-    auto sink = MakeFileSink(config, std::filesystem::absolute(logDir));
+    // The old sink goes first: its file is collected before the new sink looks at the log directory.
     RetireFileSink();
+    auto sink = MakeFileSink(config, absoluteLogDir);
     auto core = logging::core::get();
     // A log file that cannot be written (full disk, removed directory) must never turn a log call into a failure
     // of the operation that logs.
@@ -94,7 +99,7 @@ void Logger::Init(const Zendrix::LoggerConfiguration& config) {
     s_minimumLevel.store(minimumLevel, std::memory_order_relaxed);
     logging::add_common_attributes();
 
-    InitConnextLogger(logDir);
+    InitConnextLogger(absoluteLogDir);
     ZLOG_DEBUG << "Logger initialized with verbosity level " << LoggerVerbosity();
 }
 

@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "Orvanta.h"
+#include "config/NetworkAdapterList.h"
 #include "core/EngineFactory.h"
 #include "core/Logger.h"
 
@@ -20,6 +21,15 @@ void Orvanta::SetFactoryConfiguration(const FactoryConfiguration& configuration)
     }
 }
 
+void Orvanta::SetFactoryConfiguration(const std::string& configurationFilePath) {
+    try {
+        EngineFactory::Instance()->SetConfiguration(configurationFilePath);
+    } catch (const std::exception& e) {
+        ZLOG_ERROR << "error in SetFactoryConfiguration : " << e.what();
+        throw;
+    }
+}
+
 void Orvanta::FinalizeFactory() {
     try {
         EngineFactory::Instance()->Reset();
@@ -27,6 +37,10 @@ void Orvanta::FinalizeFactory() {
         ZLOG_ERROR << "error in FinalizeFactory : " << e.what();
         throw;
     }
+}
+
+std::vector<std::string> Orvanta::GetAvailableNetworkAdaptersList() {
+    return NetworkAdapterList::GetAvailableNetworkAdaptersList();
 }
 
 } // namespace Zendrix

@@ -18,7 +18,7 @@ struct KindMapping {
     const char* name;
 };
 
-// Aliases are absent on purpose: introspection resolves them and reports the aliased kind.
+// An alias has no row: like any code outside the table it maps to NONE.
 constexpr KindMapping kKindMappings[] = {
     {platform::TypeKind::BOOLEAN, ElementTypeKind::BOOLEAN, "BOOLEAN"},
     {platform::TypeKind::BYTE, ElementTypeKind::UINT_8, "UINT_8"},

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/EngineConfig.h"
+#include "config/EngineDDSConfig.h"
 #include "core/Logger.h"
 
 using platform::DynamicType;

@@ -5,4 +5,10 @@
 // that names a member twice keeps the first position and the last value.
 #include <nlohmann/json.hpp>
 
-using OrderedJson = nlohmann::ordered_json;
+#include "dissection/FifoMap.h"
+
+// The JSON library hands its object type a comparison of its own, which the insertion order has no use for.
+template <class Key, class Value, class /*IgnoredCompare*/, class Allocator>
+using my_workaround_fifo_map = fifo_map<Key, Value, Allocator>;
+
+using OrderedJson = nlohmann::basic_json<my_workaround_fifo_map>;

@@ -11,6 +11,7 @@
 #include "core/EngineFactory.h"
 #include "core/Logger.h"
 #include "support/LogRecords.h"
+#include "support/ParkProcessLog.h"
 #include "support/ScratchDirectory.h"
 
 using namespace Zendrix;
@@ -23,7 +24,10 @@ protected:
         work.EnterAsWorkingDirectory();
         Orvanta::FinalizeFactory();
     }
-    void TearDown() override { Orvanta::FinalizeFactory(); }
+    void TearDown() override {
+        Orvanta::FinalizeFactory();
+        ParkProcessLog();
+    }
 
     FactoryConfiguration Config(LogSeverityLevel verbosity) const {
         FactoryConfiguration config;

@@ -2,6 +2,7 @@
 // set-up replaces the previous file sink), and reads the file being written in the working directory.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "core/Logger.h"
 #include "platform/log/PlatformLogger.h"
 #include "support/LogRecords.h"
+#include "support/ParkProcessLog.h"
 #include "support/ScratchDirectory.h"
 
 using namespace Zendrix;
@@ -21,6 +23,7 @@ constexpr char kLogPrefix[] = "Zendrix.OrvantaLog_";
 class LoggerTest : public ::testing::Test {
 protected:
     void SetUp() override { work.EnterAsWorkingDirectory(); }
+    void TearDown() override { ParkProcessLog(); }
 
     LoggerConfiguration Config(LogSeverityLevel verbosity) const {
         LoggerConfiguration config;
@@ -177,6 +180,59 @@ TEST_F(LoggerTest, SecondSetUpReplacesTheSinkAndWritesEachRecordOnce) {
     }
     EXPECT_EQ(RecordsContaining(all, "before the second set-up").size(), 1u);
     EXPECT_EQ(RecordsContaining(all, "after the second set-up").size(), 1u);
+    ParkProcessLog(); // before secondLogs goes
+}
+
+TEST_F(LoggerTest, SetUpAgainInTheSameDirectoryContinuesTheNumbering) {
+    LoggerConfiguration config = Config(info);
+    config.maxFiles = 5;
+    Logger::Init(config);
+    ExternalLogger::Log(info, "first file");
+    Logger::Init(config);
+    ExternalLogger::Log(info, "second file");
+    Logger::Init(config);
+    EXPECT_EQ(FileNames(logs.Path(), kLogPrefix),
+              (std::vector<std::string>{"Zendrix.OrvantaLog_0.log", "Zendrix.OrvantaLog_1.log"}));
+    EXPECT_EQ(RecordsContaining(ReadLogRecords(logs.Path()), " file").size(), 2u);
+}
+
+TEST_F(LoggerTest, FilesOfAnEarlierRunCountTowardsMaxFiles) {
+    // Oldest first, as the collector deletes them.
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    int age = 3;
+    for (const char* name : {"Zendrix.OrvantaLog_0.log", "Zendrix.OrvantaLog_1.log", "Zendrix.OrvantaLog_2.log"}) {
+        std::ofstream(logs.Path() / name) << "[2026-01-01 00:00:00.000000] [0x1] [info] [1] earlier run\n";
+        std::filesystem::last_write_time(logs.Path() / name, hourAgo - std::chrono::minutes(age--));
+    }
+    LoggerConfiguration config = Config(info);
+    config.maxFiles = 2;
+    Logger::Init(config);
+    ExternalLogger::Log(info, "this run");
+    Logger::Init(Config(info)); // collects the file of this run
+    EXPECT_EQ(FileNames(logs.Path(), kLogPrefix),
+              (std::vector<std::string>{"Zendrix.OrvantaLog_2.log", "Zendrix.OrvantaLog_3.log"}));
+}
+
+TEST_F(LoggerTest, RelativeLogPathStaysPutWhenTheWorkingDirectoryChanges) {
+    std::filesystem::create_directory(work.Path() / "relative");
+    LoggerConfiguration config = Config(trace);
+    config.path = "relative";
+    config.maxFileSize = 200;
+    config.maxFiles = 100;
+    Logger::Init(config);
+    EXPECT_EQ(platform::PlatformLogger::Instance().OutputFileSet()->prefix,
+              (work.Path() / "relative" / "DDSInternalLog").string());
+    {
+        ScratchDirectory elsewhere;
+        elsewhere.EnterAsWorkingDirectory();
+        for (int i = 0; i < 10; ++i) {
+            ExternalLogger::Log(info, "written while elsewhere " + std::to_string(i));
+        }
+        Logger::Shutdown();
+        EXPECT_TRUE(FileNames(elsewhere.Path(), kLogPrefix).empty());
+    }
+    EXPECT_FALSE(FileNames(work.Path() / "relative", kLogPrefix).empty());
+    EXPECT_FALSE(FileNames(work.Path(), kLogPrefix).empty());
 }
 
 TEST_F(LoggerTest, MessagesBelowTheLevelAreNeverBuilt) {

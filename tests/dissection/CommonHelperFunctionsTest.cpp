@@ -9,6 +9,7 @@
 #include "core/Logger.h"
 #include "dissection/CommonHelperFunctions.h"
 #include "support/LogRecords.h"
+#include "support/ParkProcessLog.h"
 #include "support/ScratchDirectory.h"
 
 using Zendrix::ElementTypeKind;
@@ -174,6 +175,7 @@ TEST(CommonHelperFunctions, UnconvertibleTimeIsLoggedAsAWarning) {
     CommonHelperFunctions::EpochMicrosecondsToIso8601(std::numeric_limits<uint64_t>::max());
     Logger::Shutdown();
     const std::vector<LogRecord> records = ReadLogRecords(work.Path());
+    ParkProcessLog();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].severity, "warning");
     EXPECT_EQ(records[0].message, "Cannot convert value - 18446744073709551615 in EpochMicrosecondsToIso8601. Using "
