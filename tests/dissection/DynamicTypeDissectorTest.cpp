@@ -291,6 +291,22 @@ TEST(DynamicTypeDissectorTest, NamePartsIdsAndNotationsFollowTheTree) {
     EXPECT_EQ(Named(bytes, "aliased").DT()->Kind(), platform::TypeKind::INT32);
 }
 
+TEST(DynamicTypeDissectorTest, SubtreeOfANestedDerivedStructureEndsAfterItsOwnMembers) {
+    const auto holder = platform::MakeStruct(
+        "layout::Holder", nullptr,
+        {{"d", Derived()}, {"after_d", platform::MakePrimitive(platform::TypeKind::INT32)}});
+    const TypeProcessor processor("layout::Holder", holder, Config());
+    ASSERT_EQ(processor.columns[1]->fullName, "d");
+    ASSERT_TRUE(processor.columns[1]->baseType);
+    const size_t sentinel = processor.columns.size() - 1;
+    EXPECT_EQ(processor.columns[sentinel]->fullName, "after_d");
+    EXPECT_EQ(processor.columns[1]->subtreeEnd, sentinel);
+    EXPECT_EQ(processor.columns[2]->subtreeEnd, sentinel) << "the base column of d";
+    EXPECT_EQ(processor.columns[3]->subtreeEnd, sentinel) << "the base column of d's base";
+    EXPECT_EQ(processor.columns[4]->fullName, "d.id");
+    EXPECT_EQ(processor.columns[4]->memberIndex, 1u);
+}
+
 TEST(DynamicTypeDissectorTest, DataKeysReplaceSequenceMarksOutermostFirst) {
     const TypeProcessor sequences("layout::Sequences", Sequences(), Config());
     const struct {
