@@ -80,8 +80,12 @@ void FlattenAgainstSample(benchmark::State& state, TypePtr (*makeType)()) {
     state.counters["flatten_per_sample"] = flattenSeconds / sampleSeconds;
 }
 
-BENCHMARK_CAPTURE(FlattenAgainstSample, octet_array_64KiB, OctetArrayType)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FlattenAgainstSample, struct_array_10000, StructArrayType)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FlattenAgainstSample, octet_array_64KiB, OctetArrayType)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FlattenAgainstSample, struct_array_10000, StructArrayType)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
