@@ -20,7 +20,7 @@ using Zendrix::EngineOperationMode;
 
 namespace {
 
-const fs::path kData = fs::path(ZENDRIX_TEST_DATA_DIR) / "config2";
+const fs::path kData = fs::canonical(fs::path(ZENDRIX_TEST_DATA_DIR) / "config2");
 
 void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -336,6 +336,29 @@ TEST(EngineDDSConfig, SecondParticipantDefinitionFailsTheLoadAndKeepsTheStoreWho
     // The store is the one of the last complete step: the first file only.
     EXPECT_THAT(config.m_userQosProvider->GetProviderParams().urlProfiles, ElementsAre(first.string()));
     EXPECT_EQ(config.ExtractDynamicType("T")->Kind(), platform::TypeKind::STRUCTURE);
+}
+
+// The type file passes its own checks, but the store cannot build its types: the store stays as it was.
+TEST(EngineDDSConfig, TypeFilesTheStoreRefusesFailTheLoadAndKeepTheStoreWhole) {
+    ScratchDirectory scratch;
+    const fs::path good = scratch.Path() / "good" / "a.xml";
+    const fs::path bad = scratch.Path() / "bad" / "b.xml";
+    WriteFile(good, TypesDocument(R"(<struct name="A"><member name="a" type="int32"/></struct>)"));
+    WriteFile(bad, TypesDocument(R"(<struct name="B"><member name="s" type="string" stringMaxLength="NO_SUCH_BOUND"/>
+                                  </struct>)"));
+    const fs::path before = fs::current_path();
+    EngineDDSConfig config = Config({good, bad});
+    try {
+        config.Init();
+        FAIL() << "Init succeeded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), ::testing::StartsWith("Error loading Type files : " + Include(good) + Include(bad) +
+                                                    " to engine. Error: "));
+    }
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_THAT(config.m_userQosProvider->GetProviderParams().stringProfiles,
+                ElementsAre("<dds><types>" + Include(good) + "</types></dds>"));
+    EXPECT_EQ(config.ExtractDynamicType("A")->MemberCount(), 1u);
 }
 
 TEST(EngineDDSConfig, FailuresInsideAFileAreLoggedPerEnclosingFileAndEndTheLoad) {
