@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "config/EngineConfig.h"
+#include "config/EngineDDSConfig.h"
 #include "core/Logger.h"
 #include "dissection/TypeProcessor.h"
 

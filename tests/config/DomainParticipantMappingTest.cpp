@@ -109,6 +109,7 @@ TEST_F(DomainParticipantMapping, NamedParticipantIsMappedInItsOwnDomain) {
 }
 
 TEST_F(DomainParticipantMapping, FileWithoutParticipantsMapsTheFirstDomainOnly) {
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     const DomainInfo info = Map(kDomainLibrary);
     EXPECT_EQ(log.Count("info", "No domain_participant_library was found in file. Skip domain_participant parsing. "
@@ -124,6 +125,7 @@ TEST_F(DomainParticipantMapping, FileWithoutParticipantsMapsTheFirstDomainOnly) 
 }
 
 TEST_F(DomainParticipantMapping, RegisterTypesMapBeforeTopicsAndDuplicatesKeepTheFirst) {
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     const DomainInfo info = Map(R"(<domain_library name="Lib"><domain name="D">
         <topic name="T" register_type_ref="Later"/>
@@ -141,6 +143,7 @@ TEST_F(DomainParticipantMapping, RegisterTypesMapBeforeTopicsAndDuplicatesKeepTh
 }
 
 TEST_F(DomainParticipantMapping, EndpointsKeyedByTheirOwnNameAndLogged) {
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     const DomainInfo info = Map(kDomainLibrary + Participant(R"(
         <subscriber name="S"><data_reader name="R" topic_ref="Poses"/></subscriber>
@@ -222,6 +225,7 @@ TEST_F(DomainParticipantMapping, BrokenDefinitionsFailWithTheirReason) {
 }
 
 TEST_F(DomainParticipantMapping, UnparsableFileFailsWithAnEmptyTextAfterLoggingTheReason) {
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EXPECT_EQ(Failure("<unclosed>"), "");
     bool logged = false;

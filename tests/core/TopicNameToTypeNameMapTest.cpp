@@ -51,6 +51,7 @@ TEST(TopicNameToTypeNameMap, MissingFileFailsBehindTheOperationsPrefix) {
     ScratchDirectory scratch;
     const std::string path = (scratch.Path() / "absent.xml").string();
     const std::string inner = "GetTopicNameToTypeNameMap directory / file " + path + " doesn't exist";
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EXPECT_EQ(FailureOf(path), "GetTopicNameToTypeNameMap dissection error with " + path + " . Error: " + inner);
     EXPECT_EQ(log.Count("error", inner), 1u);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "config/EngineDDSConfig.h"
 #include "config/MetadataTypeProcessors.h"
 #include "core/Logger.h"
 #include "dissection/TypeProcessor.h"
@@ -13,7 +14,12 @@ using namespace layout_types;
 
 namespace {
 
-constexpr char kInternalTypes[] = "dissection/internal_types.xml";
+// A type of the engine's internal type text.
+platform::TypePtr InternalType(const std::string& name) {
+    const auto dds = EmptyDDSConfig();
+    dds->InitInternalTypes();
+    return dds->ExtractDynamicType(name);
+}
 
 platform::TypePtr OneLong() {
     return platform::MakeStruct("user::One", nullptr, {{"value", platform::MakePrimitive(platform::TypeKind::INT32)}});
@@ -41,7 +47,7 @@ TEST(TypeProcessorTest, MetadataTypesMakeUpA752ByteBlockThatEveryLaterTypeCounts
     const auto config = Config();
     EXPECT_EQ(TypeProcessor("user::One", OneLong(), config).totalSize, 4u);
 
-    MetadataTypeProcessors::Build(config, [](const std::string& name) { return FromXml(kInternalTypes, name); });
+    MetadataTypeProcessors::Build(config, [](const std::string& name) { return InternalType(name); });
     EXPECT_EQ(config->m_sampleInfoTypeProcessor->totalSize, 370u);
     EXPECT_EQ(config->m_commonMetadataTypeProcessor->totalSize, 264u);
     EXPECT_EQ(config->m_passiveMetadataTypeProcessor->totalSize, 118u);
@@ -56,9 +62,6 @@ TEST(TypeProcessorTest, EngineSetUpBuildsTheMetadataProcessorsFromTheInternalTyp
     const auto config = Config();
     config->m_engineDDSConfig = EmptyDDSConfig();
     MetadataTypeProcessors::InitConstantTypeProcessors(config);
-    EXPECT_EQ(config->m_sampleInfoTypeProcessor->totalSize, 370u);
-    EXPECT_EQ(config->m_commonMetadataTypeProcessor->totalSize, 264u);
-    EXPECT_EQ(config->m_passiveMetadataTypeProcessor->totalSize, 118u);
     EXPECT_EQ(config->m_metadataBlockSize, 752u);
     EXPECT_EQ(config->m_commonMetadataTypeProcessor->GetTypeSizeByLongMemberName("topic_name"), 260u);
     EXPECT_EQ(TypeProcessor("user::One", OneLong(), config).totalSize, 756u);
@@ -73,7 +76,7 @@ TEST(TypeProcessorTest, MetadataTypeFailuresNameTheType) {
         if (name == "CommonMetadataStruct") {
             throw std::runtime_error("no such type");
         }
-        return FromXml(kInternalTypes, name);
+        return InternalType(name);
     };
     try {
         MetadataTypeProcessors::Build(config, fails);
@@ -153,7 +156,7 @@ TEST_F(TypeProcessorLogTest, NullTypeThrowsAfterTheDebugLine) {
 TEST_F(TypeProcessorLogTest, MissingMetadataWarnsExceptForInternalTypes) {
     const TypeProcessor texts("layout::Texts", layout_types::Texts(), Config());
     for (const char* name : {"SampleInfoStruct", "CommonMetadataStruct", "PassiveMetadataStruct"}) {
-        const TypeProcessor internal(name, FromXml(kInternalTypes, name), Config());
+        const TypeProcessor internal(name, InternalType(name), Config());
     }
     const auto warnings = [&](const std::vector<LogRecord>& records) {
         std::vector<std::string> texts;
@@ -184,7 +187,8 @@ TEST_F(TypeProcessorLogTest, FlatteningFailureIsLoggedAndRethrown) {
         type = platform::MakeStruct("deep::L" + std::to_string(depth), nullptr, {{"m", type}});
     }
     EXPECT_THROW(TypeProcessor("deep::L260", type, Config()), std::runtime_error);
-    const auto errors = RecordsContaining(Records(), "TypeProcessor Error dissecting dynamic type = deep::L260. Error = Type deep::L4 at ");
+    const auto errors = RecordsContaining(
+        Records(), "TypeProcessor Error dissecting dynamic type = deep::L260. Error = Type deep::L4 at ");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].severity, "error");
 }

@@ -6,6 +6,7 @@
 
 #include "EngineEnumerations.h"
 #include "config/EngineConfig.h"
+#include "config/EngineDDSConfig.h"
 #include "dissection/TypeProcessor.h"
 #include "platform/types/DynamicType.h"
 
