@@ -84,7 +84,8 @@ DynamicDataDissector::DynamicDataDissector(const DataView& value, std::shared_pt
                     ? *sample->m_columns
                     : throw std::runtime_error("DynamicDataDissector: the sample has no column list")),
       m_sample(std::move(sample)), m_engineConfig(std::move(engineConfig)), m_outputter(m_sample->m_outputter),
-      m_mapOutput(m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
+      m_mapOutput(m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)),
+      m_lastEntry(m_outputter.m_outputMap.end()) {
     m_key.reserve(128);
     OrderedJson data = DissectDynamicData(value);
     m_outputter.m_sampleJson["SampleData"] = std::move(data);
@@ -491,8 +492,12 @@ void DynamicDataDissector::RecordLeaf(const Column& column, std::string_view tex
     if (m_mapOutput) {
         m_key.assign(kDataGroup);
         column.AppendDataKey(m_key, m_sequenceIndexList);
-        const auto [entry, inserted] = m_outputter.m_outputMap.try_emplace(m_key, text);
-        if (!inserted) {
+        // Keys of consecutive leaves often follow each other in the map's order; the place after the previous
+        // entry as hint makes those insertions constant time (a wrong hint costs one more comparison).
+        auto& map = m_outputter.m_outputMap;
+        const size_t before = map.size();
+        m_lastEntry = map.emplace_hint(m_lastEntry == map.end() ? map.end() : std::next(m_lastEntry), m_key, text);
+        if (map.size() == before) {
             ZLOG_ERROR << "duplicate field names in MAP_PRINT under field : "
                        << std::string_view(m_key).substr(kDataGroup.size());
         }
