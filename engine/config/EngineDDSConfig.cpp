@@ -220,7 +220,7 @@ void EngineDDSConfig::InitInternalTypes() {
     }
 }
 
-platform::TypePtr EngineDDSConfig::ExtractDynamicType(std::string typeName) {
+platform::TypePtr EngineDDSConfig::ExtractDynamicType(std::string typeName) const {
     const bool internal =
         std::find(kInternalTypeNames.begin(), kInternalTypeNames.end(), typeName) != kInternalTypeNames.end();
     const std::shared_ptr<platform::QosProvider>& provider = internal ? m_internalQosProvider : m_userQosProvider;

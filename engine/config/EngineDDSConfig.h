@@ -42,7 +42,7 @@ public:
     // Loads the engine's internal types into their own store.
     void InitInternalTypes();
     // The named type: the discovery and metadata types from the internal store, every other from the user store.
-    platform::TypePtr ExtractDynamicType(std::string typeName);
+    platform::TypePtr ExtractDynamicType(std::string typeName) const;
 
 private:
     bool IsTypeFileAccepted(const std::filesystem::path& filePath) const;
