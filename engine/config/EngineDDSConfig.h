@@ -51,6 +51,9 @@ private:
     void AddDdsFile(const std::filesystem::path& filePath, const pugi::xml_node& root,
                     platform::ProviderParams params);
 
+    // <dds> files whose includes are being followed, so that an include leading back to one of them is refused.
+    std::set<std::string> m_ddsFilesBeingAdded;
+
 public:
     Zendrix::EngineOperationMode m_operationMode;
     bool m_parseROS2Constants;
