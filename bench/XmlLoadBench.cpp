@@ -17,20 +17,27 @@ std::string ManyTypes(int count) {
     int written = 0;
     for (int module = 0; written < count; ++module) {
         const std::string m = std::to_string(module);
-        text += "<module name=\"m" + m + "\">\n<const name=\"LEN\" type=\"int32\" value=\"" + std::to_string(8 + module) + "\"/>\n";
-        text += "<enum name=\"E\"><enumerator name=\"A\"/><enumerator name=\"B\" value=\"5\"/><enumerator name=\"C\"/></enum>\n";
+        text += "<module name=\"m" + m + "\">\n<const name=\"LEN\" type=\"int32\" value=\"" +
+                std::to_string(8 + module) + "\"/>\n";
+        text +=
+            "<enum name=\"E\"><enumerator name=\"A\"/><enumerator name=\"B\" value=\"5\"/><enumerator name=\"C\"/></enum>\n";
         text += "<typedef name=\"Name\" type=\"string\" stringMaxLength=\"LEN\"/>\n";
-        text += "<union name=\"U\"><discriminator type=\"nonBasic\" nonBasicTypeName=\"E\"/>"
-                "<case><caseDiscriminator value=\"A\"/><member name=\"a\" type=\"int32\"/></case>"
-                "<case><caseDiscriminator value=\"(B)\"/><member name=\"b\" type=\"nonBasic\" nonBasicTypeName=\"Name\"/></case>"
-                "<case><caseDiscriminator value=\"default\"/><member name=\"c\" type=\"float64\"/></case></union>\n";
+        text +=
+            "<union name=\"U\"><discriminator type=\"nonBasic\" nonBasicTypeName=\"E\"/>"
+            "<case><caseDiscriminator value=\"A\"/><member name=\"a\" type=\"int32\"/></case>"
+            "<case><caseDiscriminator value=\"(B)\"/><member name=\"b\" type=\"nonBasic\" nonBasicTypeName=\"Name\"/></case>"
+            "<case><caseDiscriminator value=\"default\"/><member name=\"c\" type=\"float64\"/></case></union>\n";
         written += 3;
         for (int i = 0; i < 97 && written < count; ++i, ++written) {
-            const std::string previous = i == 0 ? (module == 0 ? "E" : "::m" + std::to_string(module - 1) + "::S0") : "S" + std::to_string(i - 1);
-            text += "<struct name=\"S" + std::to_string(i) + "\"" + (i % 3 == 0 ? " extensibility=\"final\"" : "") + ">"
+            const std::string previous = i == 0 ? (module == 0 ? "E" : "::m" + std::to_string(module - 1) + "::S0")
+                                                : "S" + std::to_string(i - 1);
+            text += "<struct name=\"S" + std::to_string(i) + "\"" + (i % 3 == 0 ? " extensibility=\"final\"" : "") +
+                    ">"
                     "<member name=\"id\" type=\"uint32\" key=\"true\"/>"
                     "<member name=\"name\" type=\"nonBasic\" nonBasicTypeName=\"Name\"/>"
-                    "<member name=\"prev\" type=\"nonBasic\" nonBasicTypeName=\"" + previous + "\"/>"
+                    "<member name=\"prev\" type=\"nonBasic\" nonBasicTypeName=\"" +
+                    previous +
+                    "\"/>"
                     "<member name=\"values\" type=\"float32\" sequenceMaxLength=\"LEN\"/>"
                     "<member name=\"grid\" type=\"int16\" arrayDimensions=\"2,LEN\"/>"
                     "<member name=\"u\" type=\"nonBasic\" nonBasicTypeName=\"U\" optional=\"true\"/>"
@@ -85,7 +92,13 @@ void BM_ManyTypes(benchmark::State& state) {
     LoadAgainstParse(state, text);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ManyTypes)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyTypes)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // The argument is the number of members of one struct; 5,000 is the reference size.
 void BM_WideStruct(benchmark::State& state) {
@@ -93,7 +106,13 @@ void BM_WideStruct(benchmark::State& state) {
     LoadAgainstParse(state, text);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_WideStruct)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideStruct)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // Empty provider: the fixed cost of every load (the built-in QoS profiles), for reading the two ratios above.
 void BM_EmptyProvider(benchmark::State& state) {

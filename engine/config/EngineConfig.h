@@ -1,11 +1,15 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "EngineConfiguration.h"
 #include "config/DissectionBitMap.h"
+
+class EngineDDSConfig;
+class TypeProcessor;
 
 // An engine's own, checked copy of its EngineConfiguration, with what the engine derives from it (the output option
 // word, the sample-kind mask). Filled once by InitializeAndVerifyConfiguration during Init; afterwards shared by
@@ -41,4 +45,11 @@ public:
     DissectionBitMap m_dissectionBitMap;
     // Bit 1 admits samples with valid data, bit 2 samples without (dispose, unregister).
     uint64_t m_sampleKindMask = 0;
+    // The DDS side, set up by the engine after validation: its DDS-XML world, the type processors of the three
+    // metadata types, and the sum of their total sizes, which every later type processor adds to its own.
+    std::shared_ptr<EngineDDSConfig> m_engineDDSConfig;
+    std::shared_ptr<TypeProcessor> m_sampleInfoTypeProcessor;
+    std::shared_ptr<TypeProcessor> m_commonMetadataTypeProcessor;
+    std::shared_ptr<TypeProcessor> m_passiveMetadataTypeProcessor;
+    uint32_t m_metadataBlockSize = 0;
 };

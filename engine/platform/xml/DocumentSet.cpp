@@ -21,8 +21,8 @@ DocumentSet DocumentSet::Load(const ProviderParams& params) {
     const std::filesystem::path currentFolder =
         params.stringProfiles.empty() ? std::filesystem::path() : std::filesystem::current_path();
     for (size_t i = 0; i < params.stringProfiles.size(); ++i) {
-        set.AddDocument(XmlDocument::FromText(params.stringProfiles[i],
-                                              "string profile #" + std::to_string(i + 1), currentFolder));
+        set.AddDocument(
+            XmlDocument::FromText(params.stringProfiles[i], "string profile #" + std::to_string(i + 1), currentFolder));
     }
     for (const std::string& url : params.urlProfiles) {
         const std::filesystem::path path = std::filesystem::absolute(UrlToPath(url));

@@ -61,8 +61,8 @@ struct Located {
 };
 
 // Publishers (or subscribers) of a participant chain by name; a derived one replaces its base's of that name.
-std::vector<std::pair<std::string, Located>> Groups(const std::vector<std::pair<const XmlDocument*, pugi::xml_node>>& chain,
-                                                    const char* element) {
+std::vector<std::pair<std::string, Located>>
+Groups(const std::vector<std::pair<const XmlDocument*, pugi::xml_node>>& chain, const char* element) {
     std::vector<std::pair<std::string, Located>> groups;
     for (const auto& [document, participant] : chain) {
         std::vector<std::string> own;
@@ -73,8 +73,8 @@ std::vector<std::pair<std::string, Located>> Groups(const std::vector<std::pair<
                 document->Fail(group, "duplicate " + std::string(element) + " " + name);
             }
             own.push_back(name);
-            const auto existing = std::find_if(groups.begin(), groups.end(),
-                                               [&](const auto& entry) { return entry.first == name; });
+            const auto existing =
+                std::find_if(groups.begin(), groups.end(), [&](const auto& entry) { return entry.first == name; });
             if (existing != groups.end()) {
                 existing->second = {document, group};
             } else {
@@ -97,7 +97,8 @@ std::vector<EndpointConfig> Endpoints(const Located& group, const char* element,
             group.document->Fail(endpoint, "duplicate " + std::string(element) + " " + config.name);
         }
         if (domain.FindTopic(config.topicName) == nullptr) {
-            group.document->Fail(endpoint, "topic_ref '" + config.topicName + "' names no topic of domain " + domain.name);
+            group.document->Fail(endpoint,
+                                 "topic_ref '" + config.topicName + "' names no topic of domain " + domain.name);
         }
         EntityQos qos(profiles, kind, config.topicName);
         qos.Add(*group.document, endpoint.child(qosElement));
@@ -146,7 +147,8 @@ std::vector<const ParticipantLibraries::Definition*> ParticipantLibraries::Chain
         const std::string written = Attribute(current.node, "base_name");
         if (written.empty()) break;
         std::string baseName = written;
-        if (!participants_.contains(baseName)) baseName = current.name.substr(0, current.name.rfind("::") + 2) + written;
+        if (!participants_.contains(baseName))
+            baseName = current.name.substr(0, current.name.rfind("::") + 2) + written;
         const auto base = participants_.find(baseName);
         if (base == participants_.end()) {
             current.document->Fail(current.node, "base_name names an undefined domain_participant " + written);
@@ -208,8 +210,8 @@ ParticipantConfig ParticipantLibraries::Resolve(const Definition& definition, co
         if (types != nullptr) {
             topicConfig.type = types->Find(registered.typeRef);
             if (topicConfig.type == nullptr) {
-                registered.document->Fail(registered.node, "type " + registered.typeRef +
-                                                               " is defined by no loaded DDS-XML document");
+                registered.document->Fail(registered.node,
+                                          "type " + registered.typeRef + " is defined by no loaded DDS-XML document");
             }
         }
         EntityQos topicQos(profiles, QosEntityKind::TOPIC, topic.name);

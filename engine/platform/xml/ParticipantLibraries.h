@@ -29,7 +29,9 @@ public:
                                      const DomainLibraries& domains, const QosProfileLibrary& profiles,
                                      std::vector<std::string>& notes);
 
-    bool Contains(std::string_view participantName) const { return participants_.contains(std::string(participantName)); }
+    bool Contains(std::string_view participantName) const {
+        return participants_.contains(std::string(participantName));
+    }
     const std::vector<std::string>& Names() const { return names_; }
 
     // Throws std::runtime_error naming the file, line and element of the first reference that does not resolve,

@@ -9,7 +9,7 @@ namespace platform {
 namespace {
 
 constexpr std::array<std::string_view, 4> MODELLED_SECTIONS{"types", "qos_library", "domain_library",
-                                                             "domain_participant_library"};
+                                                            "domain_participant_library"};
 
 // Sections of a <dds> document this store does not model (application libraries, logging settings, ...).
 void NoteUnmodelledSections(const DocumentSet& documents, std::vector<std::string>& notes) {

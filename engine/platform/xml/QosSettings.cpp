@@ -32,8 +32,7 @@ QosSettings QosSettings::FromElement(const XmlDocument& document, pugi::xml_node
     return settings;
 }
 
-void QosSettings::Flatten(const XmlDocument& document, pugi::xml_node element, const std::string& prefix,
-                          int depth) {
+void QosSettings::Flatten(const XmlDocument& document, pugi::xml_node element, const std::string& prefix, int depth) {
     if (depth > MAX_ELEMENT_NESTING) {
         document.Fail(element, "QoS settings nest deeper than " + std::to_string(MAX_ELEMENT_NESTING) + " levels");
     }

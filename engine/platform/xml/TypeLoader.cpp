@@ -4,6 +4,7 @@
 #include "platform/xml/XmlValues.h"
 
 #include <array>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -68,10 +69,8 @@ bool IsDiscriminatorKind(TypeKind kind) {
     case TypeKind::UINT64:
     case TypeKind::CHAR8:
     case TypeKind::CHAR16:
-    case TypeKind::ENUMERATION:
-        return true;
-    default:
-        return false;
+    case TypeKind::ENUMERATION: return true;
+    default: return false;
     }
 }
 
@@ -110,17 +109,16 @@ TypeLibrary TypeLoader::Load(const std::vector<std::shared_ptr<const XmlDocument
     for (Declaration* declaration : loader.order_) {
         if (declaration->kind == DeclarationKind::CONST) continue;
         TypePtr type = loader.Build(*declaration);
-        const bool nested = declaration->kind == DeclarationKind::STRUCT &&
-                            (Flag(*declaration->document, declaration->node, "nested") ||
-                             (declaration->node.attribute("topLevel") &&
-                              !Flag(*declaration->document, declaration->node, "topLevel")));
+        const bool nested =
+            declaration->kind == DeclarationKind::STRUCT &&
+            (Flag(*declaration->document, declaration->node, "nested") ||
+             (declaration->node.attribute("topLevel") && !Flag(*declaration->document, declaration->node, "topLevel")));
         library.Add(declaration->scopedName, std::move(type), nested);
     }
     return library;
 }
 
-void TypeLoader::Collect(const XmlDocument& document, pugi::xml_node container, const std::string& scope,
-                         int depth) {
+void TypeLoader::Collect(const XmlDocument& document, pugi::xml_node container, const std::string& scope, int depth) {
     if (depth > MAX_ELEMENT_NESTING) {
         document.Fail(container, "modules nest deeper than " + std::to_string(MAX_ELEMENT_NESTING) + " levels");
     }
@@ -161,8 +159,8 @@ void TypeLoader::Declare(DeclarationKind kind, const XmlDocument& document, pugi
     if (name.empty()) document.Fail(node, std::string(node.name()) + " without a name");
     if (name.find(':') != std::string_view::npos) document.Fail(node, "a declared name cannot contain ':'");
     std::string scopedName = Scoped(scope, name);
-    const auto [entry, added] =
-        declarations_.try_emplace(scopedName, Declaration{kind, node, &document, scope, scopedName, State::PENDING, nullptr, 0});
+    const auto [entry, added] = declarations_.try_emplace(
+        scopedName, Declaration{kind, node, &document, scope, scopedName, State::PENDING, nullptr, 0});
     if (!added) {
         const Declaration& first = entry->second;
         document.Fail(node, "duplicate definition of " + scopedName + ", first defined at " +
@@ -173,13 +171,16 @@ void TypeLoader::Declare(DeclarationKind kind, const XmlDocument& document, pugi
 
 TypeLoader::Declaration* TypeLoader::Find(std::string_view name, std::string_view scope) {
     if (name.starts_with("::")) {
-        const auto found = declarations_.find(std::string(name.substr(2)));
+        const auto found = declarations_.find(name.substr(2));
         return found == declarations_.end() ? nullptr : &found->second;
     }
     while (true) {
+        if (scope.empty()) {
+            const auto found = declarations_.find(name);
+            return found == declarations_.end() ? nullptr : &found->second;
+        }
         const auto found = declarations_.find(Scoped(scope, name));
         if (found != declarations_.end()) return &found->second;
-        if (scope.empty()) return nullptr;
         const size_t separator = scope.rfind("::");
         scope = separator == std::string_view::npos ? std::string_view() : scope.substr(0, separator);
     }
@@ -189,8 +190,8 @@ TypePtr TypeLoader::Build(Declaration& declaration) {
     if (declaration.state == State::DONE) return declaration.type;
     const XmlDocument& document = *declaration.document;
     if (declaration.state == State::BUILDING) {
-        document.Fail(declaration.node, declaration.scopedName +
-                                            " refers to itself; recursive types are not supported");
+        document.Fail(declaration.node,
+                      declaration.scopedName + " refers to itself; recursive types are not supported");
     }
     if (depth_ >= MAX_DEPTH) {
         document.Fail(declaration.node, "type definitions nest deeper than " + std::to_string(MAX_DEPTH) + " levels");
@@ -228,6 +229,8 @@ TypePtr TypeLoader::BuildStruct(const Declaration& declaration) {
     }
     const Extensibility extensibility = ReadExtensibility(document, declaration.node);
     std::vector<StructMember> members;
+    members.reserve(
+        static_cast<size_t>(std::distance(declaration.node.children().begin(), declaration.node.children().end())));
     for (const pugi::xml_node child : declaration.node.children()) {
         if (child.type() != pugi::node_element) continue;
         const std::string_view element = child.name();
@@ -256,7 +259,8 @@ TypePtr TypeLoader::BuildUnion(const Declaration& declaration) {
                                         declaration.scopedName, "discriminator");
     if (!IsDiscriminatorKind(discriminator->ResolvedKind())) {
         document.Fail(discriminatorElement, "a union discriminator must be an integer, character, boolean or "
-                                            "enumeration type, not " + discriminator->Name());
+                                            "enumeration type, not " +
+                                                discriminator->Name());
     }
     const Extensibility extensibility = ReadExtensibility(document, declaration.node);
     std::vector<UnionMember> members;
@@ -278,7 +282,8 @@ TypePtr TypeLoader::BuildUnion(const Declaration& declaration) {
         }
         if (member.labels.empty() && !member.isDefault) document.Fail(child, "case without a caseDiscriminator");
         const TypeAttributes attributes = TypeAttributes::Read(memberElement);
-        if (attributes.name == nullptr || *attributes.name == '\0') document.Fail(memberElement, "member without a name");
+        if (attributes.name == nullptr || *attributes.name == '\0')
+            document.Fail(memberElement, "member without a name");
         member.name = attributes.name;
         member.type = ElementType(context, memberElement, attributes, declaration.scopedName, member.name);
         member.id = MemberId(document, memberElement, attributes.id);
@@ -321,8 +326,9 @@ TypePtr TypeLoader::BuildEnum(const Declaration& declaration) {
 
 TypePtr TypeLoader::BuildTypedef(const Declaration& declaration) {
     const Context context{*declaration.document, declaration.scope};
-    return MakeAlias(declaration.scopedName, ElementType(context, declaration.node,
-                                                         TypeAttributes::Read(declaration.node), declaration.scopedName, {}));
+    return MakeAlias(
+        declaration.scopedName,
+        ElementType(context, declaration.node, TypeAttributes::Read(declaration.node), declaration.scopedName, {}));
 }
 
 int64_t TypeLoader::ConstValue(Declaration& declaration) {
@@ -347,7 +353,7 @@ int64_t TypeLoader::ConstValue(Declaration& declaration) {
 }
 
 TypeLoader::TypeAttributes TypeLoader::TypeAttributes::Read(pugi::xml_node element) {
-    static constexpr std::array<std::pair<std::string_view, const char* TypeAttributes::*>, 9> FIELDS{{
+    static constexpr std::array<std::pair<std::string_view, const char * TypeAttributes::*>, 9> FIELDS{{
         {"name", &TypeAttributes::name},
         {"type", &TypeAttributes::type},
         {"nonBasicTypeName", &TypeAttributes::nonBasicTypeName},
@@ -388,7 +394,9 @@ TypePtr TypeLoader::String(TypeKind kind, uint32_t bound) {
 
 TypePtr TypeLoader::ElementType(const Context& context, pugi::xml_node element, const TypeAttributes& attributes,
                                 std::string_view owner, std::string_view member) {
-    const auto where = [&] { return member.empty() ? std::string(owner) : std::string(owner) + "." + std::string(member); };
+    const auto where = [&] {
+        return member.empty() ? std::string(owner) : std::string(owner) + "." + std::string(member);
+    };
     if (attributes.mapAttribute != nullptr) {
         try {
             ThrowUnsupportedConstruct("map", where());
@@ -427,7 +435,8 @@ TypePtr TypeLoader::ElementType(const Context& context, pugi::xml_node element, 
         }
     }
     if (attributes.sequenceMaxLength != nullptr) {
-        type = MakeSequence(std::move(type), Bound(context, element, attributes.sequenceMaxLength, "sequenceMaxLength"));
+        type =
+            MakeSequence(std::move(type), Bound(context, element, attributes.sequenceMaxLength, "sequenceMaxLength"));
     }
     if (attributes.arrayDimensions != nullptr) {
         type = MakeArray(std::move(type), Dimensions(context, element, attributes.arrayDimensions));
@@ -465,7 +474,8 @@ std::vector<uint32_t> TypeLoader::Dimensions(const Context& context, pugi::xml_n
         const std::string_view item = text.substr(0, comma);
         const int64_t value = IntegerOrConstant(context, element, item, "arrayDimensions");
         if (value <= 0 || value > UNBOUNDED) {
-            context.document.Fail(element, "array dimension " + std::to_string(value) + " is not a positive 32-bit size");
+            context.document.Fail(element,
+                                  "array dimension " + std::to_string(value) + " is not a positive 32-bit size");
         }
         dimensions.push_back(static_cast<uint32_t>(value));
         if (comma == std::string_view::npos) break;

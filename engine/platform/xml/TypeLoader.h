@@ -10,6 +10,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,7 +81,11 @@ private:
     int32_t CaseLabel(const Context& context, pugi::xml_node element, std::string_view text,
                       const DynamicType& discriminator);
 
-    std::unordered_map<std::string, Declaration> declarations_;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, Declaration, NameHash, std::equal_to<>> declarations_;
     std::vector<Declaration*> order_;
     std::unordered_map<uint32_t, TypePtr> primitives_;
     std::unordered_map<uint64_t, TypePtr> strings_;

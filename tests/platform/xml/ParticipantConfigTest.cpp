@@ -47,8 +47,8 @@ TEST_F(MonitorParticipantTest, TwoPublishersWithTheirWriters) {
     EXPECT_EQ(writer.name, "AllTypesWriter");
     EXPECT_EQ(writer.topicName, "AllTypesTopic");
     EXPECT_EQ(writer.qos.entityName, "AllTypesWriter");
-    EXPECT_EQ(writer.qos.history.depth, 30);                          // its own setting
-    EXPECT_EQ(writer.qos.ownership, OwnershipKind::EXCLUSIVE);        // AppLib::Telemetry
+    EXPECT_EQ(writer.qos.history.depth, 30);                           // its own setting
+    EXPECT_EQ(writer.qos.ownership, OwnershipKind::EXCLUSIVE);         // AppLib::Telemetry
     EXPECT_EQ(writer.qos.durability, DurabilityKind::TRANSIENT_LOCAL); // AppLib::Durable
     EXPECT_EQ(writer.qos.reliability.kind, ReliabilityKind::RELIABLE); // built-in base
 
@@ -127,11 +127,11 @@ TEST(ParticipantTypes, RegisteredTypeDefinedElsewhereIsNeededOnlyWhenBuilding) {
         provider.CreateParticipantConfig("P::Perf");
         FAIL() << "a type that no document defines must be refused";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "string profile #1:2: <register_type name=\"KeyedSeq\">: type KeyedSeq is defined by "
-                                   "no loaded DDS-XML document");
+        EXPECT_STREQ(error.what(),
+                     "string profile #1:2: <register_type name=\"KeyedSeq\">: type KeyedSeq is defined by "
+                     "no loaded DDS-XML document");
     }
-    provider.SetProviderParams(
-        {{document}, {std::string(ZENDRIX_TEST_DATA_DIR) + "/xml/ddsperf/ddsperf_types.xml"}});
+    provider.SetProviderParams({{document}, {std::string(ZENDRIX_TEST_DATA_DIR) + "/xml/ddsperf/ddsperf_types.xml"}});
     EXPECT_EQ(provider.CreateParticipantConfig("P::Perf").topics[0].type->Name(), "KeyedSeq");
 }
 

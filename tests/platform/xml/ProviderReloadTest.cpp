@@ -25,8 +25,10 @@ private:
 
 TEST(ProviderReload, TypeFilesReachedThroughSeveralIncludesAreLoadedOnce) {
     // The in-memory document includes the type file that the participant file includes as well, by another path.
-    const std::string includes = "<dds><types><include file=\"" + DATA + "app/../app/rich_types.xml\"/>"
-                                 "<include file=\"" + DATA + "common/geometry.xml\"/></types></dds>";
+    const std::string includes = "<dds><types><include file=\"" + DATA +
+                                 "app/../app/rich_types.xml\"/>"
+                                 "<include file=\"" +
+                                 DATA + "common/geometry.xml\"/></types></dds>";
     QosProvider provider;
     provider.SetProviderParams({{includes}, {"file://" + DATA + "app/participant.xml"}});
     EXPECT_EQ(provider.Type("Heartbeat")->MemberCount(), 2u);
