@@ -5,6 +5,7 @@
 
 #include "Orvanta.h"
 #include "config/EngineDDSConfig.h"
+#include "core/LogAndThrow.h"
 #include "core/Logger.h"
 #include "core/OrvantaImpl.h"
 #include "core/TypeIntrospector.h"
@@ -12,29 +13,20 @@
 
 namespace Zendrix {
 
-namespace {
-
-[[noreturn]] void FailWithError(const std::string& message) {
-    ZLOG_ERROR << message;
-    throw std::runtime_error(message);
-}
-
-} // namespace
-
 TypeInfo Orvanta::IntrospectType(const std::string& typeName) {
     ZLOG_DEBUG << "IntrospectType";
     // An object without its implementation (shut down, moved from) has no mode to check either.
     if (!m_impl) {
-        FailWithError("Cannot IntrospectType, Engine is not initialized");
+        LogAndThrow(error, "Cannot IntrospectType, Engine is not initialized");
     }
     if (OperationMode() != EngineOperationMode::TYPE_INTROSPECTION) {
-        FailWithError("Cannot IntrospectType in current operation mode. Change to TYPE_INTROSPECTION.");
+        LogAndThrow(error, "Cannot IntrospectType in current operation mode. Change to TYPE_INTROSPECTION.");
     }
     if (!m_impl->m_initialized.load()) {
-        FailWithError("Cannot IntrospectType, Engine is not initialized");
+        LogAndThrow(error, "Cannot IntrospectType, Engine is not initialized");
     }
     if (!m_impl->m_running.load()) {
-        FailWithError("Cannot IntrospectType Message if the engine in not running. Call Run() before calling this "
+        LogAndThrow(error, "Cannot IntrospectType Message if the engine in not running. Call Run() before calling this "
                       "function");
     }
 
@@ -44,12 +36,12 @@ TypeInfo Orvanta::IntrospectType(const std::string& typeName) {
         processor =
             std::make_unique<TypeProcessor>(typeName, config->m_engineDDSConfig->ExtractDynamicType(typeName), config);
     } catch (const std::exception& e) {
-        FailWithError(" Error dissecting dynamic type = " + typeName + ". Error = " + e.what());
+        LogAndThrow(error, " Error dissecting dynamic type = " + typeName + ". Error = " + e.what());
     }
     try {
         return TypeIntrospector::Introspect(*processor);
     } catch (const std::exception& e) {
-        FailWithError(" Error intropsecting type = " + typeName + ". Error = " + e.what());
+        LogAndThrow(error, " Error intropsecting type = " + typeName + ". Error = " + e.what());
     }
 }
 

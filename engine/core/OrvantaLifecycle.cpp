@@ -5,6 +5,7 @@
 #include "Orvanta.h"
 #include "config/XMLParser.h"
 #include "core/EngineFactory.h"
+#include "core/LogAndThrow.h"
 #include "core/Logger.h"
 #include "core/OrvantaImpl.h"
 #include "passive/PassiveEngine.h"
@@ -12,11 +13,6 @@
 namespace Zendrix {
 
 namespace {
-
-[[noreturn]] void Fail(LogSeverityLevel severity, const std::string& message) {
-    Logger::Log(severity, message);
-    throw std::runtime_error(message);
-}
 
 // A host that skipped SetFactoryConfiguration gets the default one. Checking and configuring are one step under the
 // factory's lock, so two engines initialised at once never meet "EngineFactory is already configured".
@@ -50,12 +46,12 @@ Orvanta::~Orvanta() {
 
 void Orvanta::Init(const EngineConfiguration& engineConfiguration) {
     if (!m_impl) {
-        Fail(error, "Engine is not initialized");
+        LogAndThrow(error, "Engine is not initialized");
     }
     OrvantaImpl& impl = *m_impl;
     const std::unique_lock<std::shared_mutex> lock(impl.m_mutex);
     if (impl.m_initialized.load()) {
-        Fail(error, "Orvanta Already Initialized");
+        LogAndThrow(error, "Orvanta Already Initialized");
     }
     ConfigureDefaultFactory();
 
@@ -65,13 +61,13 @@ void Orvanta::Init(const EngineConfiguration& engineConfiguration) {
     try {
         impl.m_engineConfig->InitializeAndVerifyConfiguration(engineConfiguration);
     } catch (const std::exception& e) {
-        Fail(error, std::string("Error initializing and verifing engine configuration. ") + e.what());
+        LogAndThrow(error, std::string("Error initializing and verifing engine configuration. ") + e.what());
     }
 
     const EngineOperationMode mode = impl.m_engineConfig->m_engineOperationMode;
     if (mode != EngineOperationMode::TYPE_INTROSPECTION) {
         // Only the passive engine's type set-up is part of this build; the other modes need their engines.
-        Fail(fatal, (IsActiveMode(mode) ? "ActiveEngine::Init Fatal Error: " : "PassiveEngine::Init Fatal Error: ") +
+        LogAndThrow(fatal, (IsActiveMode(mode) ? "ActiveEngine::Init Fatal Error: " : "PassiveEngine::Init Fatal Error: ") +
                         std::string("operation mode ") + impl.m_engineConfig->m_engineOperationModeName +
                         " is not available in this build");
     }
@@ -80,7 +76,7 @@ void Orvanta::Init(const EngineConfiguration& engineConfiguration) {
     try {
         engine->Init();
     } catch (const std::exception& e) {
-        Fail(fatal, std::string("PassiveEngine::Init Fatal Error: ") + e.what());
+        LogAndThrow(fatal, std::string("PassiveEngine::Init Fatal Error: ") + e.what());
     }
 
     impl.m_initialized.store(true);
@@ -96,19 +92,19 @@ void Orvanta::Init(const std::string& configurationFilePath, const std::string& 
                                                   engineConfiguration);
         Init(engineConfiguration);
     } catch (const std::exception& e) {
-        Fail(fatal, "Error initializing Engine from XML configuration file " + configurationFilePath +
+        LogAndThrow(fatal, "Error initializing Engine from XML configuration file " + configurationFilePath +
                         ". Error = " + e.what());
     }
 }
 
 void Orvanta::Run() const {
     if (!m_impl) {
-        Fail(error, "Engine is not initialized");
+        LogAndThrow(error, "Engine is not initialized");
     }
     OrvantaImpl& impl = *m_impl;
     const std::unique_lock<std::shared_mutex> lock(impl.m_mutex);
     if (!impl.m_initialized.load()) {
-        Fail(error, "Engine is not initialized");
+        LogAndThrow(error, "Engine is not initialized");
     }
     if (impl.m_running.load()) {
         ZLOG_DEBUG << "Engine is already running";
@@ -127,7 +123,7 @@ void Orvanta::Shutdown() {
     OrvantaImpl& impl = *m_impl;
     if (impl.IsInsideOwnListenerHandler()) {
         // Terminating would join the very thread this handler runs on.
-        Fail(error, "Orvanta::Shutdown Error: Shutdown cannot be called from a listener handler of the same engine");
+        LogAndThrow(error, "Orvanta::Shutdown Error: Shutdown cannot be called from a listener handler of the same engine");
     }
     try {
         impl.StopHouseKeeping();
@@ -136,7 +132,7 @@ void Orvanta::Shutdown() {
         impl.m_engineConfig.reset();
         ZLOG_INFO << "Orvanta successfully shut down";
     } catch (const std::exception& e) {
-        Fail(error, std::string("Orvanta::Shutdown Error: ") + e.what());
+        LogAndThrow(error, std::string("Orvanta::Shutdown Error: ") + e.what());
     }
     m_impl.reset();
 }

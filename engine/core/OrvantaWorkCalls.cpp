@@ -8,6 +8,7 @@
 #include "core/DDSEngine.h"
 #include "core/DissectedSampleHandles.h"
 #include "core/EngineDB.h"
+#include "core/LogAndThrow.h"
 #include "core/Logger.h"
 #include "core/OrvantaImpl.h"
 #include "dissection/OrderedJson.h"
@@ -16,11 +17,6 @@
 namespace Zendrix {
 
 namespace {
-
-[[noreturn]] void Fail(LogSeverityLevel severity, const std::string& message) {
-    Logger::Log(severity, message);
-    throw std::runtime_error(message);
-}
 
 // The engine's loaded DDS-XML world, once Init has completed; null before.
 const EngineDDSConfig* LoadedDDSConfig(const Orvanta::OrvantaImpl* impl) {
@@ -34,18 +30,18 @@ const EngineDDSConfig* LoadedDDSConfig(const Orvanta::OrvantaImpl* impl) {
 // always refuse; injection itself comes with the active engine.
 void CheckInjectionState(const Orvanta::OrvantaImpl* impl, EngineOperationMode mode) {
     if (impl == nullptr) {
-        Fail(error, "Engine is not initialized");
+        LogAndThrow(error, "Engine is not initialized");
     }
     if (mode != EngineOperationMode::MESSAGE_INJECTION) {
-        Fail(error, "Cannot Inject Message in current operation mode. Change to MESSAGE_INJECTION. ");
+        LogAndThrow(error, "Cannot Inject Message in current operation mode. Change to MESSAGE_INJECTION. ");
     }
     if (!impl->m_initialized.load()) {
-        Fail(error, "Engine is not initialized");
+        LogAndThrow(error, "Engine is not initialized");
     }
     if (!impl->m_running.load()) {
-        Fail(error, "Cannot Inject Message if the engine in not running. Call Run() before calling this function");
+        LogAndThrow(error, "Cannot Inject Message if the engine in not running. Call Run() before calling this function");
     }
-    Fail(error, "Orvanta::InjectMessage error : message injection is not available in this build");
+    LogAndThrow(error, "Orvanta::InjectMessage error : message injection is not available in this build");
 }
 
 bool IsPassiveMonitoringMode(EngineOperationMode mode) {
@@ -57,7 +53,7 @@ bool IsPassiveMonitoringMode(EngineOperationMode mode) {
 void Orvanta::BindListener(EngineListener* listener, uint64_t events) {
     try {
         if (!m_impl) {
-            Fail(error, "Cannot bind listener if Engine is not initialized");
+            LogAndThrow(error, "Cannot bind listener if Engine is not initialized");
         }
         OrvantaImpl& impl = *m_impl;
         // Checked before the lock: a host thread holding it may be waiting for the handler that runs here.
@@ -66,11 +62,11 @@ void Orvanta::BindListener(EngineListener* listener, uint64_t events) {
         }
         const std::unique_lock<std::shared_mutex> lock(impl.m_mutex);
         if (!impl.m_initialized.load()) {
-            Fail(error, "Cannot bind listener if Engine is not initialized");
+            LogAndThrow(error, "Cannot bind listener if Engine is not initialized");
         }
         impl.m_engine->BindListener(listener, std::bitset<32>(events & 0xFFFFFFFFu));
     } catch (const std::exception& e) {
-        Fail(fatal, std::string("Orvanta::BindListener Fatal Error: ") + e.what());
+        LogAndThrow(fatal, std::string("Orvanta::BindListener Fatal Error: ") + e.what());
     }
 }
 
@@ -92,13 +88,13 @@ void Orvanta::UnbindListener() {
         }
         impl.m_engine->UnbindListener();
     } catch (const std::exception& e) {
-        Fail(fatal, std::string("Orvanta::UnbindListener Fatal Error: ") + e.what());
+        LogAndThrow(fatal, std::string("Orvanta::UnbindListener Fatal Error: ") + e.what());
     }
 }
 
 std::shared_ptr<DissectedSampleInterface> Orvanta::GetNextDissectedSample() {
     if (!m_impl || !m_impl->m_initialized.load() || !m_impl->m_running.load()) {
-        Fail(error, "Engine is not initialized / running");
+        LogAndThrow(error, "Engine is not initialized / running");
     }
     return DissectedSampleHandles::Make(m_impl->m_engine->m_engineDB->TakeNextSample());
 }
@@ -106,7 +102,7 @@ std::shared_ptr<DissectedSampleInterface> Orvanta::GetNextDissectedSample() {
 std::vector<TypeBasicInfo> Orvanta::GetTypesBasicInfo() {
     const EngineDDSConfig* dds = LoadedDDSConfig(m_impl.get());
     if (dds == nullptr) {
-        Fail(error, "Engine is not initialized / running");
+        LogAndThrow(error, "Engine is not initialized / running");
     }
     return dds->m_typesBasicInfo;
 }
@@ -138,41 +134,41 @@ std::vector<WriterInfo> Orvanta::GetWritersInfo() const {
 std::vector<WriterInfo> Orvanta::GetDiscoveredWritersInfo() const {
     ZLOG_DEBUG << "GetDiscoveredWritersInfo";
     if (!m_impl || !m_impl->m_initialized.load()) {
-        Fail(error, "GetDiscoveredWritersInfo Engine is not initialized");
+        LogAndThrow(error, "GetDiscoveredWritersInfo Engine is not initialized");
     }
     if (!IsPassiveMonitoringMode(OperationMode())) {
-        Fail(error, "Operation not supported in Active opertaion mode (only Passive/RecordDissection.");
+        LogAndThrow(error, "Operation not supported in Active opertaion mode (only Passive/RecordDissection.");
     }
     // Only TYPE_INTROSPECTION initialises in this build, so a passive monitoring engine never gets here.
-    Fail(error, "Error extracting Discovered Writers Info. Error = passive monitoring is not available in this build");
+    LogAndThrow(error, "Error extracting Discovered Writers Info. Error = passive monitoring is not available in this build");
 }
 
 void Orvanta::AddWriterDiscoveryData(const std::string& /*writerGuid*/, const std::string& /*topicName*/,
                                      const std::string& /*typeName*/) {
     ZLOG_DEBUG << "AddWriterDiscoveryData";
     if (!m_impl || !m_impl->m_initialized.load()) {
-        Fail(error, "AddWriterDiscoveryData Engine is not initialized");
+        LogAndThrow(error, "AddWriterDiscoveryData Engine is not initialized");
     }
     if (!IsPassiveMonitoringMode(OperationMode())) {
-        Fail(error, "AddWriterDiscoveryData not support in ACTIVE operation modes ");
+        LogAndThrow(error, "AddWriterDiscoveryData not support in ACTIVE operation modes ");
     }
-    Fail(error, "Error adding Writer discovery data. Error = passive monitoring is not available in this build");
+    LogAndThrow(error, "Error adding Writer discovery data. Error = passive monitoring is not available in this build");
 }
 
 void Orvanta::DissectRecordingFile(const std::string& /*recordFilePath*/, bool /*blocking*/) {
     try {
         if (!m_impl || !m_impl->m_initialized.load()) {
-            Fail(error, "Engine is not initialized");
+            LogAndThrow(error, "Engine is not initialized");
         }
         if (!m_impl->m_running.load()) {
-            Fail(error, "Cannot DissectRecordingFile if the engine in not running. Call Run() before calling this "
+            LogAndThrow(error, "Cannot DissectRecordingFile if the engine in not running. Call Run() before calling this "
                         "function");
         }
         // Only the passive engine reads capture files; it does so in any of its modes.
         m_impl->EngineAs<PassiveEngine>("DissectRecordingFile not supported in ACTIVE operation modes");
         throw std::runtime_error("reading capture files is not available in this build");
     } catch (const std::exception& e) {
-        Fail(fatal, std::string("PassiveEngine::DissectRecordingFile Error : ") + e.what());
+        LogAndThrow(fatal, std::string("PassiveEngine::DissectRecordingFile Error : ") + e.what());
     }
 }
 
