@@ -9,7 +9,9 @@ ListenerCallScope::ListenerCallScope(const void* engine) : m_previous(t_deliveri
     t_deliveringEngine = engine;
 }
 
-ListenerCallScope::~ListenerCallScope() { t_deliveringEngine = m_previous; }
+ListenerCallScope::~ListenerCallScope() {
+    t_deliveringEngine = m_previous;
+}
 
 bool ListenerCallScope::IsDelivering(const void* engine) {
     return engine != nullptr && t_deliveringEngine == engine;

@@ -10,7 +10,9 @@ namespace Zendrix {
 
 Orvanta::OrvantaImpl::OrvantaImpl() : m_engineConfig(std::make_shared<EngineConfig>()) {}
 
-Orvanta::OrvantaImpl::~OrvantaImpl() { StopHouseKeeping(); }
+Orvanta::OrvantaImpl::~OrvantaImpl() {
+    StopHouseKeeping();
+}
 
 void Orvanta::OrvantaImpl::StartHouseKeeping() {
     m_houseKeepingThread = std::thread(&OrvantaImpl::HouseKeeping, this);

@@ -27,7 +27,7 @@ TypeInfo Orvanta::IntrospectType(const std::string& typeName) {
     }
     if (!m_impl->m_running.load()) {
         LogAndThrow(error, "Cannot IntrospectType Message if the engine in not running. Call Run() before calling this "
-                      "function");
+                           "function");
     }
 
     const std::shared_ptr<EngineConfig>& config = m_impl->m_engineConfig;

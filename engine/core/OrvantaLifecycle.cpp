@@ -67,7 +67,8 @@ void Orvanta::Init(const EngineConfiguration& engineConfiguration) {
     const EngineOperationMode mode = impl.m_engineConfig->m_engineOperationMode;
     if (mode != EngineOperationMode::TYPE_INTROSPECTION) {
         // Only the passive engine's type set-up is part of this build; the other modes need their engines.
-        LogAndThrow(fatal, (IsActiveMode(mode) ? "ActiveEngine::Init Fatal Error: " : "PassiveEngine::Init Fatal Error: ") +
+        LogAndThrow(fatal,
+                    (IsActiveMode(mode) ? "ActiveEngine::Init Fatal Error: " : "PassiveEngine::Init Fatal Error: ") +
                         std::string("operation mode ") + impl.m_engineConfig->m_engineOperationModeName +
                         " is not available in this build");
     }
@@ -88,12 +89,11 @@ void Orvanta::Init(const std::string& configurationFilePath, const std::string& 
     ConfigureDefaultFactory();
     try {
         EngineConfiguration engineConfiguration;
-        XMLParser::InitEngineConfigurationFromXML(configurationFilePath, engineConfigurationName,
-                                                  engineConfiguration);
+        XMLParser::InitEngineConfigurationFromXML(configurationFilePath, engineConfigurationName, engineConfiguration);
         Init(engineConfiguration);
     } catch (const std::exception& e) {
         LogAndThrow(fatal, "Error initializing Engine from XML configuration file " + configurationFilePath +
-                        ". Error = " + e.what());
+                               ". Error = " + e.what());
     }
 }
 
@@ -123,7 +123,8 @@ void Orvanta::Shutdown() {
     OrvantaImpl& impl = *m_impl;
     if (impl.IsInsideOwnListenerHandler()) {
         // Terminating would join the very thread this handler runs on.
-        LogAndThrow(error, "Orvanta::Shutdown Error: Shutdown cannot be called from a listener handler of the same engine");
+        LogAndThrow(error,
+                    "Orvanta::Shutdown Error: Shutdown cannot be called from a listener handler of the same engine");
     }
     try {
         impl.StopHouseKeeping();

@@ -39,7 +39,8 @@ void CheckInjectionState(const Orvanta::OrvantaImpl* impl, EngineOperationMode m
         LogAndThrow(error, "Engine is not initialized");
     }
     if (!impl->m_running.load()) {
-        LogAndThrow(error, "Cannot Inject Message if the engine in not running. Call Run() before calling this function");
+        LogAndThrow(error,
+                    "Cannot Inject Message if the engine in not running. Call Run() before calling this function");
     }
     LogAndThrow(error, "Orvanta::InjectMessage error : message injection is not available in this build");
 }
@@ -70,7 +71,9 @@ void Orvanta::BindListener(EngineListener* listener, uint64_t events) {
     }
 }
 
-void Orvanta::SetQueuedMessageKind(uint64_t events) { BindListener(nullptr, events); }
+void Orvanta::SetQueuedMessageKind(uint64_t events) {
+    BindListener(nullptr, events);
+}
 
 void Orvanta::UnbindListener() {
     ZLOG_DEBUG << "UnbindListener";
@@ -140,7 +143,8 @@ std::vector<WriterInfo> Orvanta::GetDiscoveredWritersInfo() const {
         LogAndThrow(error, "Operation not supported in Active opertaion mode (only Passive/RecordDissection.");
     }
     // Only TYPE_INTROSPECTION initialises in this build, so a passive monitoring engine never gets here.
-    LogAndThrow(error, "Error extracting Discovered Writers Info. Error = passive monitoring is not available in this build");
+    LogAndThrow(error,
+                "Error extracting Discovered Writers Info. Error = passive monitoring is not available in this build");
 }
 
 void Orvanta::AddWriterDiscoveryData(const std::string& /*writerGuid*/, const std::string& /*topicName*/,
@@ -161,7 +165,8 @@ void Orvanta::DissectRecordingFile(const std::string& /*recordFilePath*/, bool /
             LogAndThrow(error, "Engine is not initialized");
         }
         if (!m_impl->m_running.load()) {
-            LogAndThrow(error, "Cannot DissectRecordingFile if the engine in not running. Call Run() before calling this "
+            LogAndThrow(error,
+                        "Cannot DissectRecordingFile if the engine in not running. Call Run() before calling this "
                         "function");
         }
         // Only the passive engine reads capture files; it does so in any of its modes.
@@ -178,8 +183,8 @@ void Orvanta::InjectMessage(const std::string& /*dataWriterName*/,
     CheckInjectionState(m_impl.get(), OperationMode());
 }
 
-void Orvanta::InjectMessage(const std::string& /*dataWriterName*/, const std::string& jsonString,
-                            bool /*blocking*/, bool /*validateUnusedFields*/) {
+void Orvanta::InjectMessage(const std::string& /*dataWriterName*/, const std::string& jsonString, bool /*blocking*/,
+                            bool /*validateUnusedFields*/) {
     // Malformed text is reported as such whatever the state of the object.
     try {
         (void)OrderedJson::parse(jsonString);

@@ -11,7 +11,9 @@ using Zendrix::ElementTypeKind;
 
 namespace {
 
-std::string DataTypeNameOf(const Column& column) { return column.dataTypeName.value_or(""); }
+std::string DataTypeNameOf(const Column& column) {
+    return column.dataTypeName.value_or("");
+}
 
 struct ElementDeleter {
     void operator()(Zendrix::Element* element) const { TypeIntrospector::DeleteElement(element); }
@@ -67,10 +69,9 @@ ElementPtr MakeElementOfKind(const Column& column) {
             column.contentType ? column.contentType->ResolvedKind() : platform::TypeKind::NONE;
         element->contentTypeKind = column.contentType ? CommonHelperFunctions::DDSTypeKindToEngineTypeKind(contentKind)
                                                       : ElementTypeKind::NONE;
-        element->contentTypeKindName = column.contentType
-                                           ? CommonHelperFunctions::DDSTypeKindToEngineTypeKindString(contentKind)
-                                           : CommonHelperFunctions::DDSTypeKindToEngineTypeKindString(
-                                                 platform::TypeKind::NONE);
+        element->contentTypeKindName =
+            column.contentType ? CommonHelperFunctions::DDSTypeKindToEngineTypeKindString(contentKind)
+                               : CommonHelperFunctions::DDSTypeKindToEngineTypeKindString(platform::TypeKind::NONE);
         return ElementPtr(element.release());
     }
     default:

@@ -6,7 +6,9 @@
 
 PassiveEngine::PassiveEngine(std::shared_ptr<EngineConfig> engineConfig) : DDSEngine(std::move(engineConfig)) {}
 
-PassiveEngine::~PassiveEngine() { StopThreadPool(); }
+PassiveEngine::~PassiveEngine() {
+    StopThreadPool();
+}
 
 void PassiveEngine::Init() {
     ZLOG_DEBUG << "Init";

@@ -80,13 +80,13 @@ TEST(OrvantaLifecycleTest, RetryAfterAFailedEngineInitStartsFromACleanConfigurat
     EngineTestEnvironment environment;
     Orvanta reference;
     reference.Init(IntrospectionConfiguration());
-    const uint32_t metadataBlockSize =
-        OrvantaInternals::Impl(reference)->m_engineConfig->m_metadataBlockSize;
+    const uint32_t metadataBlockSize = OrvantaInternals::Impl(reference)->m_engineConfig->m_metadataBlockSize;
     ASSERT_GT(metadataBlockSize, 0u);
 
     Orvanta engine;
-    const std::string failure = ErrorOf(
-        [&] { engine.Init(IntrospectionConfiguration({RetryData("garden_types.xml"), RetryData("broken_participant.xml")})); });
+    const std::string failure = ErrorOf([&] {
+        engine.Init(IntrospectionConfiguration({RetryData("garden_types.xml"), RetryData("broken_participant.xml")}));
+    });
     EXPECT_EQ(failure.rfind("PassiveEngine::Init Fatal Error: ", 0), 0u) << failure;
     EXPECT_EQ(engine.OperationMode(), EngineOperationMode::TYPE_INTROSPECTION);
 
@@ -240,7 +240,8 @@ TEST(OrvantaLifecycleTest, EnginesInitialisedAtOnceConfigureTheFactoryOnce) {
         std::vector<std::string> errors(engines.size());
         std::vector<std::thread> threads;
         for (size_t i = 0; i < engines.size(); ++i) {
-            threads.emplace_back([&, i] { errors[i] = ErrorOf([&] { engines[i].Init(IntrospectionConfiguration()); }); });
+            threads.emplace_back(
+                [&, i] { errors[i] = ErrorOf([&] { engines[i].Init(IntrospectionConfiguration()); }); });
         }
         for (std::thread& thread : threads) {
             thread.join();

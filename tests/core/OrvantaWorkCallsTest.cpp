@@ -84,7 +84,8 @@ TEST_F(OrvantaWorkCallsTest, TypesAndEndpointsOfTheLoadedFiles) {
 }
 
 TEST_F(OrvantaWorkCallsTest, PassiveMonitoringCallsRefuseTypeIntrospection) {
-    EXPECT_EQ(ErrorOf([&] { engine.GetDiscoveredWritersInfo(); }), "GetDiscoveredWritersInfo Engine is not initialized");
+    EXPECT_EQ(ErrorOf([&] { engine.GetDiscoveredWritersInfo(); }),
+              "GetDiscoveredWritersInfo Engine is not initialized");
     engine.Init(IntrospectionConfiguration());
     engine.Run();
     EXPECT_EQ(ErrorOf([&] { engine.GetDiscoveredWritersInfo(); }),

@@ -150,7 +150,8 @@ void CheckReading(Orvanta& engine) {
           "union element");
     DeleteElements(alert);
     const std::string unknown = ErrorOf([&] { engine.IntrospectType("weather::Nope"); });
-    Check(unknown.rfind(" Error dissecting dynamic type = weather::Nope. Error = ", 0) == 0, "unknown type: " + unknown);
+    Check(unknown.rfind(" Error dissecting dynamic type = weather::Nope. Error = ", 0) == 0,
+          "unknown type: " + unknown);
 }
 
 void FromRecord(const fs::path& dataDir) {
@@ -226,7 +227,8 @@ int main(int argc, char** argv) {
         factory.loggerConfiguration.path = logDir.string();
         Orvanta::SetFactoryConfiguration(factory);
 
-        const std::map<std::string, std::string> topics = Orvanta::GetTopicNameToTypeNameMap((dataDir / "station.xml").string());
+        const std::map<std::string, std::string> topics =
+            Orvanta::GetTopicNameToTypeNameMap((dataDir / "station.xml").string());
         Check(topics == std::map<std::string, std::string>{{"Alerts", "weather::Alert"},
                                                            {"Pairs", "weather::Pair"},
                                                            {"Readings", "weather::Reading"}},
