@@ -1,0 +1,47 @@
+#pragma once
+// The byte storage of one dynamic-data value: a structure's primitive members, a primitive collection's elements,
+// a text's bytes or units. Up to 16 bytes live inline, so small structures, scalars and short texts need no heap
+// block; larger contents get one heap block aligned for any primitive. Growing without zero-filling lets the codec
+// copy a 64 KiB octet sequence straight from the payload.
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+class ByteBuffer {
+public:
+    static constexpr uint32_t INLINE_CAPACITY = 16;
+
+    ByteBuffer() = default;
+    ByteBuffer(const ByteBuffer& other);
+    ByteBuffer(ByteBuffer&& other) noexcept;
+    ByteBuffer& operator=(const ByteBuffer& other);
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+    ~ByteBuffer();
+
+    std::byte* Data() { return IsInline() ? inline_ : heap_; }
+    const std::byte* Data() const { return IsInline() ? inline_ : heap_; }
+    uint32_t Size() const { return size_; }
+
+    // New bytes are zero.
+    void Resize(uint32_t size);
+    // New bytes are left as they are; the caller overwrites them at once.
+    void ResizeUninitialized(uint32_t size);
+    void Clear() { size_ = 0; }
+
+    friend bool operator==(const ByteBuffer& a, const ByteBuffer& b);
+
+private:
+    bool IsInline() const { return capacity_ <= INLINE_CAPACITY; }
+    void Reserve(uint32_t capacity);
+    void Release();
+
+    union {
+        alignas(8) std::byte inline_[INLINE_CAPACITY] = {};
+        std::byte* heap_;
+    };
+    uint32_t size_ = 0;
+    uint32_t capacity_ = INLINE_CAPACITY;
+};
+
+} // namespace platform

@@ -1,0 +1,175 @@
+#pragma once
+// Immutable description of a DDS data type learnt at run time.
+//
+// A type is built bottom-up by the Make* builders below and shared as `TypePtr`; a type refers only to types that
+// existed before it, so recursive types cannot be formed. Builders validate what they are given (duplicate names and
+// ids, duplicate union labels, bounds, dimensions) and throw std::runtime_error with a message naming the type.
+//
+// Numbering: every "index" in this layer is 1-based (the n-th member as data access counts it); std::vector results
+// are ordinary 0-based containers, and a "position" is a 0-based place in such a vector.
+#include "platform/types/TypeKind.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class DynamicType;
+using TypePtr = std::shared_ptr<const DynamicType>;
+
+// Member id left for the builder to assign: the previous member's id + 1, the first member continuing after the
+// base type's last member, or 0.
+inline constexpr uint32_t AUTO_MEMBER_ID = 0xFFFFFFFFu;
+
+enum class Extensibility : uint8_t { FINAL = 0, APPENDABLE = 1, MUTABLE = 2 };
+
+std::string_view ExtensibilityName(Extensibility extensibility); // "final", "appendable", "mutable"
+
+struct StructMember {
+    std::string name;
+    TypePtr type; // as declared (may be an alias)
+    uint32_t id = AUTO_MEMBER_ID;
+    bool isKey = false;
+    bool isOptional = false;
+};
+
+struct UnionMember {
+    std::string name;
+    TypePtr type; // as declared (may be an alias)
+    std::vector<int32_t> labels; // explicit labels in declaration order; may be empty for the default case
+    bool isDefault = false;      // selected when the discriminator matches no label
+    uint32_t id = AUTO_MEMBER_ID;
+};
+
+struct EnumMember {
+    std::string name;
+    int32_t ordinal = 0;
+};
+
+// Where a structure member lives inside a DynamicData: primitives and enumerations in the structure's byte block at
+// `offset`, everything else as child number `offset` (0-based). Optional members keep a presence byte in the block.
+struct MemberSlot {
+    static constexpr uint32_t NO_PRESENCE = 0xFFFFFFFFu;
+    TypeKind kind = TypeKind::NONE;          // alias-resolved kind
+    const DynamicType* resolved = nullptr;   // alias-resolved type
+    uint32_t offset = 0;
+    uint32_t presenceOffset = NO_PRESENCE;   // byte block offset of the presence flag of an optional member
+    bool inBlock = false;                    // primitive or enumeration
+};
+
+class DynamicType : public std::enable_shared_from_this<DynamicType> {
+public:
+    struct Construction; // builders' access token
+    DynamicType(const Construction&, TypeKind kind, std::string name);
+    DynamicType(const DynamicType&) = delete;
+    DynamicType& operator=(const DynamicType&) = delete;
+    ~DynamicType();
+
+    TypeKind Kind() const { return kind_; }
+    // Scoped name ("rich::AllTypes") of structures, unions, enumerations and aliases; a descriptive name for the
+    // others ("long", "string<10>", "sequence<rich::Point, 5>", "long[3][4]").
+    const std::string& Name() const { return name_; }
+    TypePtr Pointer() const { return shared_from_this(); }
+
+    // Alias: the type it names (one step), and the end of the alias chain (the type itself when not an alias).
+    const TypePtr& RelatedType() const;
+    const DynamicType& Resolved() const { return *resolved_; }
+    TypeKind ResolvedKind() const { return resolved_->kind_; }
+
+    // String, wide string, sequence: the bound, UNBOUNDED when unbounded.
+    uint32_t Bound() const;
+    bool IsUnbounded() const { return Bound() == UNBOUNDED; }
+
+    // Array and sequence: the element type as declared, and for arrays the dimensions and their product.
+    const TypePtr& ElementType() const;
+    const std::vector<uint32_t>& Dimensions() const;
+    uint32_t TotalElementCount() const;
+    // Size in bytes of one element stored contiguously (primitive or enumeration elements), 0 otherwise.
+    uint32_t ElementStorageSize() const { return elementStorageSize_; }
+
+    // Structure and union.
+    Extensibility GetExtensibility() const;
+
+    // Structure: the base type (null when none), the members it declares itself, and all members with the base
+    // type's members first, which is how data access numbers them.
+    const TypePtr& BaseType() const;
+    const std::vector<StructMember>& OwnMembers() const;
+    const std::vector<StructMember>& AllMembers() const;
+    uint32_t MemberCount() const; // structure: all members; union: number of cases
+    const StructMember& MemberAt(uint32_t index) const; // 1-based over AllMembers()
+    std::optional<uint32_t> IndexOf(std::string_view name) const; // 1-based
+    std::optional<uint32_t> IndexOfId(uint32_t id) const;        // 1-based
+    const MemberSlot& SlotAt(uint32_t index) const;               // 1-based, parallel to AllMembers()
+    uint32_t BlockSize() const { return blockSize_; }              // bytes of the structure's byte block
+    uint32_t ChildCount() const { return childCount_; }            // members kept as child values
+    bool HasKey() const;                                           // any key member, base included
+
+    // Union: the discriminator type as declared, the cases in declaration order, case look-up.
+    const TypePtr& DiscriminatorType() const;
+    const std::vector<UnionMember>& UnionMembers() const;
+    std::optional<size_t> CasePositionOf(std::string_view name) const;
+    std::optional<size_t> CasePositionOfId(uint32_t id) const;
+    // The case a discriminator value selects: the case with that label, else the default case, else none.
+    std::optional<size_t> CasePositionFor(int64_t discriminator) const;
+    // A discriminator value that selects the case at `position`: its first label, or for a label-less default case
+    // the smallest value that matches no label. None when no such value exists.
+    std::optional<int64_t> DiscriminatorFor(size_t position) const;
+
+    // Enumeration: enumerators in declaration order; the first one is the default value.
+    const std::vector<EnumMember>& Enumerators() const;
+    const EnumMember* EnumeratorByOrdinal(int32_t ordinal) const; // first declared with that ordinal, or null
+    uint32_t BitBound() const;
+
+private:
+    struct Details;
+    friend TypePtr MakePrimitive(TypeKind kind);
+    friend TypePtr MakeString(uint32_t bound);
+    friend TypePtr MakeWString(uint32_t bound);
+    friend TypePtr MakeAlias(std::string scopedName, TypePtr related);
+    friend TypePtr MakeArray(TypePtr element, std::vector<uint32_t> dimensions);
+    friend TypePtr MakeSequence(TypePtr element, uint32_t bound);
+    friend TypePtr MakeEnum(std::string scopedName, std::vector<EnumMember> enumerators, uint32_t bitBound);
+    friend TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMember> members,
+                              Extensibility extensibility);
+    friend TypePtr MakeUnion(std::string scopedName, TypePtr discriminator, std::vector<UnionMember> members,
+                             Extensibility extensibility);
+
+    [[noreturn]] void WrongKind(std::string_view operation) const;
+
+    TypeKind kind_;
+    std::string name_;
+    const DynamicType* resolved_ = this;
+    uint32_t elementStorageSize_ = 0;
+    uint32_t blockSize_ = 0;
+    uint32_t childCount_ = 0;
+    std::unique_ptr<Details> details_;
+};
+
+// Builders. Each returns a new immutable type or throws std::runtime_error naming the type and the fault.
+TypePtr MakePrimitive(TypeKind kind);
+TypePtr MakeString(uint32_t bound = UNBOUNDED);
+TypePtr MakeWString(uint32_t bound = UNBOUNDED);
+TypePtr MakeAlias(std::string scopedName, TypePtr related);
+TypePtr MakeArray(TypePtr element, std::vector<uint32_t> dimensions);
+TypePtr MakeSequence(TypePtr element, uint32_t bound = UNBOUNDED);
+TypePtr MakeEnum(std::string scopedName, std::vector<EnumMember> enumerators, uint32_t bitBound = 32);
+TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMember> members,
+                   Extensibility extensibility = Extensibility::APPENDABLE);
+TypePtr MakeUnion(std::string scopedName, TypePtr discriminator, std::vector<UnionMember> members,
+                  Extensibility extensibility = Extensibility::APPENDABLE);
+
+// Maps, bitsets and bitmasks have no dynamic-type form in this layer; the DDS-XML loader refuses them with this.
+// construct: "map", "bitset", ...; where: the scoped name of the type or member that uses it.
+[[noreturn]] void ThrowUnsupportedConstruct(std::string_view construct, std::string_view where);
+
+// True when both types describe the same data after alias resolution (same kinds, names, bounds, members, labels).
+bool SameType(const DynamicType& a, const DynamicType& b);
+
+// Bytes one value of a primitive or enumeration kind occupies in storage (BOOLEAN 1 ... FLOAT128 16); 0 otherwise.
+uint32_t StorageSize(TypeKind kind);
+
+} // namespace platform
