@@ -62,6 +62,8 @@ public:
     friend bool operator==(const DataView& a, const DataView& b);
 
 protected:
+    friend class DataRef;
+    friend class DynamicData;
     const DataNode& Node() const { return *node_; }
     const std::string* Member() const { return member_; }
 
