@@ -119,15 +119,6 @@ bool IsDiscriminatorKind(TypeKind kind) {
 
 } // namespace
 
-std::string_view ExtensibilityName(Extensibility extensibility) {
-    switch (extensibility) {
-    case Extensibility::FINAL: return "final";
-    case Extensibility::APPENDABLE: return "appendable";
-    case Extensibility::MUTABLE: return "mutable";
-    }
-    return "unknown";
-}
-
 uint32_t StorageSize(TypeKind kind) {
     switch (kind) {
     case TypeKind::BOOLEAN: case TypeKind::BYTE: case TypeKind::CHAR8: return 1;

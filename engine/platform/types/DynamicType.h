@@ -7,7 +7,13 @@
 //
 // Numbering: every "index" in this layer is 1-based (the n-th member as data access counts it); std::vector results
 // are ordinary 0-based containers, and a "position" is a 0-based place in such a vector.
+#include "platform/types/EnumMember.h"
+#include "platform/types/Extensibility.h"
+#include "platform/types/MemberSlot.h"
+#include "platform/types/StructMember.h"
 #include "platform/types/TypeKind.h"
+#include "platform/types/TypePtr.h"
+#include "platform/types/UnionMember.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,49 +23,6 @@
 #include <vector>
 
 namespace platform {
-
-class DynamicType;
-using TypePtr = std::shared_ptr<const DynamicType>;
-
-// Member id left for the builder to assign: the previous member's id + 1, the first member continuing after the
-// base type's last member, or 0.
-inline constexpr uint32_t AUTO_MEMBER_ID = 0xFFFFFFFFu;
-
-enum class Extensibility : uint8_t { FINAL = 0, APPENDABLE = 1, MUTABLE = 2 };
-
-std::string_view ExtensibilityName(Extensibility extensibility); // "final", "appendable", "mutable"
-
-struct StructMember {
-    std::string name;
-    TypePtr type; // as declared (may be an alias)
-    uint32_t id = AUTO_MEMBER_ID;
-    bool isKey = false;
-    bool isOptional = false;
-};
-
-struct UnionMember {
-    std::string name;
-    TypePtr type; // as declared (may be an alias)
-    std::vector<int32_t> labels; // explicit labels in declaration order; may be empty for the default case
-    bool isDefault = false;      // selected when the discriminator matches no label
-    uint32_t id = AUTO_MEMBER_ID;
-};
-
-struct EnumMember {
-    std::string name;
-    int32_t ordinal = 0;
-};
-
-// Where a structure member lives inside a DynamicData: primitives and enumerations in the structure's byte block at
-// `offset`, everything else as child number `offset` (0-based). Optional members keep a presence byte in the block.
-struct MemberSlot {
-    static constexpr uint32_t NO_PRESENCE = 0xFFFFFFFFu;
-    TypeKind kind = TypeKind::NONE;          // alias-resolved kind
-    const DynamicType* resolved = nullptr;   // alias-resolved type
-    uint32_t offset = 0;
-    uint32_t presenceOffset = NO_PRESENCE;   // byte block offset of the presence flag of an optional member
-    bool inBlock = false;                    // primitive or enumeration
-};
 
 class DynamicType : public std::enable_shared_from_this<DynamicType> {
 public:
