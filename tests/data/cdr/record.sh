@@ -44,3 +44,23 @@ $x "$work/s256.pcap" "$out" --topic DDSPerfRDataS256=Struct256 --topic DDSPerfCP
 $x "$work/xcdr2.pcap" "$out" --topic AppendableTopic=Appendable2 --topic MutableTopic=Mutable2 --topic FinalTopic=Final2 --topic PlainTopic=Plain2
 $x "$work/xcdr1.pcap" "$out" --topic AppendableTopic=Appendable1 --topic MutableTopic=Mutable1 --topic FinalTopic=Final1 --topic PlainTopic=Plain1
 cat "$work"/*.pub.log
+
+# Seed corpus of the CDR decoder fuzzer: each recorded payload behind the selector byte of its type (the order of
+# Types() in fuzz/CdrDecoderFuzzer.cpp; +9 reads it as a key-only payload).
+seeds="$here/../fuzz/CdrDecoderFuzzer"
+rm -rf "$seeds"
+mkdir -p "$seeds"
+python3 - "$out" "$seeds" <<'PY'
+import os, sys
+out, seeds = sys.argv[1], sys.argv[2]
+order = ["KeyedSeq", "Keyed256", "Struct256", "CPUStats", "Appendable2", "Mutable2", "Final2", "Plain"]
+for name in sorted(os.listdir(out)):
+    if not name.endswith(".bin"):
+        continue
+    prefix = name.split("_")[0]
+    selector = order.index("Plain" if prefix.startswith("Plain") else prefix)
+    if "_key_" in name:
+        selector += 9
+    with open(os.path.join(out, name), "rb") as f, open(os.path.join(seeds, name), "wb") as g:
+        g.write(bytes([selector]) + f.read())
+PY

@@ -2,6 +2,7 @@
 // peers wrote (tests/data/cdr/recorded-values.txt) and re-encode to the same bytes.
 #include "platform/cdr/Cdr.h"
 #include "platform/data/DynamicData.h"
+#include "support/platform/RecordedPayloads.h"
 #include "support/platform/RecordedTypes.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "platform/cdr/KeyHash.h"
 #include "platform/cdr/Md5.h"
 #include "support/platform/CdrTestBytes.h"
+#include "support/platform/RecordedPayloads.h"
 #include "support/platform/RecordedTypes.h"
 #include "support/platform/SampleTypes.h"
 
