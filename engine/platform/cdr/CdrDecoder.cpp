@@ -47,6 +47,21 @@ void InMember(const std::string& part, F&& decode) {
     }
 }
 
+// DataRef keeps its node to itself; the codec, part of the same layer, writes the node's storage directly.
+class NodeAccess : public DataRef {
+public:
+    explicit NodeAccess(const DataRef& ref) : DataRef(ref) {}
+    DataNode& Node() const { return MutableNode(); }
+};
+
+DataNode& RootNode(DynamicData& data) { return NodeAccess(data.Ref()).Node(); }
+
+void MarkPresent(DataNode& node, const MemberSlot& slot) {
+    if (slot.presenceOffset != MemberSlot::NO_PRESENCE) {
+        node.bytes.Data()[slot.presenceOffset] = std::byte{1};
+    }
+}
+
 } // namespace
 
 DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> payload, bool keyOnly) {
@@ -72,7 +87,7 @@ DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> p
             try {
                 CdrDecoder plain(payload, *encapsulation, true, true);
                 DynamicData data(type);
-                plain.DecodeTop(data.Ref(), resolved, *encapsulation);
+                plain.DecodeTop(RootNode(data), resolved, *encapsulation);
                 if (plain.reader_.Remaining() <= 3) {
                     return data;
                 }
@@ -82,7 +97,7 @@ DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> p
         }
         CdrDecoder decoder(payload, *encapsulation, keyOnly, false);
         DynamicData data(type);
-        decoder.DecodeTop(data.Ref(), resolved, *encapsulation);
+        decoder.DecodeTop(RootNode(data), resolved, *encapsulation);
         return data;
     } catch (const CdrError& error) {
         std::string message = "Cannot decode " + what + " from CDR: ";
@@ -103,10 +118,10 @@ CdrDecoder::CdrDecoder(std::span<const std::byte> payload, const Encapsulation& 
     reader_.Seek(4);
 }
 
-void CdrDecoder::DecodeTop(DataRef target, const DynamicType& type, const Encapsulation& encapsulation) {
+void CdrDecoder::DecodeTop(DataNode& node, const DynamicType& type, const Encapsulation& encapsulation) {
     const TypeKind kind = type.Kind();
     if (kind != TypeKind::STRUCTURE && kind != TypeKind::UNION) {
-        DecodeValue(target, type);
+        DecodeValue(node, type);
         return;
     }
     Form form = cdr_rules::FormOf(encapsulation.layout);
@@ -118,9 +133,9 @@ void CdrDecoder::DecodeTop(DataRef target, const DynamicType& type, const Encaps
                      type.Name() + "'");
     }
     if (kind == TypeKind::STRUCTURE) {
-        DecodeStruct(target, type, form);
+        DecodeStruct(node, type, form);
     } else {
-        DecodeUnion(target, type, form);
+        DecodeUnion(node, type, form);
     }
 }
 
@@ -138,54 +153,61 @@ bool CdrDecoder::OnWire(const DynamicType& structure, const StructMember& member
     return !keyOnly_ || member.isKey || !structure.HasKey();
 }
 
-void CdrDecoder::DecodeValue(DataRef target, const DynamicType& type) {
+void CdrDecoder::DecodeValue(DataNode& node, const DynamicType& type) {
     switch (type.Kind()) {
     case TypeKind::STRING:
-        DecodeString(target, type);
+        DecodeString(node, type);
         break;
     case TypeKind::WSTRING:
-        DecodeWString(target, type);
+        DecodeWString(node, type);
         break;
     case TypeKind::STRUCTURE:
-        DecodeStruct(target, type, FormFor(type));
+        DecodeStruct(node, type, FormFor(type));
         break;
     case TypeKind::UNION:
-        DecodeUnion(target, type, FormFor(type));
+        DecodeUnion(node, type, FormFor(type));
         break;
     case TypeKind::ARRAY:
-        DecodeArray(target, type);
+        DecodeArray(node, type);
         break;
     case TypeKind::SEQUENCE:
-        DecodeSequence(target, type);
+        DecodeSequence(node, type);
         break;
     default:
-        ReadPrimitive(type, [&](auto value) { target.Assign(value); });
+        ReadStored(type, node.bytes.Data()); // a primitive node (a union case) holds its value at offset 0
     }
 }
 
 // ---- structures ----
 
-void CdrDecoder::DecodeStruct(DataRef target, const DynamicType& type, Form form) {
+void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form) {
     Enter();
-    const uint32_t count = type.MemberCount();
     if (form == Form::PARAMETER_LIST) {
-        DecodeMutableMembers(target, type);
+        DecodeMutableMembers(node, type);
     } else {
         size_t previousEnd = 0;
         if (form == Form::DELIMITED) {
             const uint32_t length = reader_.Read<uint32_t>();
             previousEnd = reader_.LimitTo(length);
         }
-        for (uint32_t index = 1; index <= count; ++index) {
-            const StructMember& member = type.MemberAt(index);
-            if (!OnWire(type, member)) {
+        const std::vector<StructMember>& members = type.AllMembers();
+        const bool keyed = keyOnly_ && type.HasKey();
+        for (uint32_t position = 0; position < members.size(); ++position) {
+            const StructMember& member = members[position];
+            if (keyed && !member.isKey) {
                 continue;
             }
             // A shorter (older) version of an appendable type leaves the members it lacks at their defaults.
             if (form == Form::DELIMITED && reader_.AtEnd()) {
                 break;
             }
-            InMember(member.name, [&] { DecodeMember(target, type, index); });
+            const MemberSlot& slot = type.SlotAt(position + 1);
+            try {
+                DecodeMember(node, member, slot);
+            } catch (CdrError& error) {
+                error.PrependPath(member.name);
+                throw;
+            }
         }
         if (form == Form::DELIMITED) {
             // A longer (newer) version's extra members are skipped.
@@ -196,8 +218,7 @@ void CdrDecoder::DecodeStruct(DataRef target, const DynamicType& type, Form form
     Leave();
 }
 
-void CdrDecoder::DecodeMember(DataRef& target, const DynamicType& type, uint32_t index) {
-    const StructMember& member = type.MemberAt(index);
+void CdrDecoder::DecodeMember(DataNode& node, const StructMember& member, const MemberSlot& slot) {
     if (member.isOptional) {
         if (version_ == CdrVersion::XCDR2) {
             if (reader_.Read<uint8_t>() == 0) {
@@ -213,32 +234,30 @@ void CdrDecoder::DecodeMember(DataRef& target, const DynamicType& type, uint32_t
                 length = reader_.Read<uint32_t>();
             }
             if (length != 0) {
-                DecodeMemberIn(target, type, index, length, true);
+                DecodeMemberIn(node, slot, length, true);
             }
             return;
         }
     }
-    const MemberSlot& slot = type.SlotAt(index);
-    if (slot.inBlock) {
-        ReadPrimitive(*slot.resolved, [&](auto value) { target.Set(index, value); });
-    } else {
-        DecodeValue(target.LoanForWrite(index), *slot.resolved);
-    }
+    DecodeMemberValue(node, slot);
 }
 
-void CdrDecoder::DecodeMemberIn(DataRef& target, const DynamicType& type, uint32_t index, size_t length,
-                                bool resetOrigin) {
+void CdrDecoder::DecodeMemberValue(DataNode& node, const MemberSlot& slot) {
+    if (slot.inBlock) {
+        ReadStored(*slot.resolved, node.bytes.Data() + slot.offset);
+    } else {
+        DecodeValue(node.children[slot.offset], *slot.resolved);
+    }
+    MarkPresent(node, slot);
+}
+
+void CdrDecoder::DecodeMemberIn(DataNode& node, const MemberSlot& slot, size_t length, bool resetOrigin) {
     const size_t previousEnd = reader_.LimitTo(length);
     const size_t previousOrigin = reader_.Origin();
     if (resetOrigin) {
         reader_.SetOrigin(reader_.Position()); // XCDR1 aligns a parameter's value from its own start
     }
-    const MemberSlot& slot = type.SlotAt(index);
-    if (slot.inBlock) {
-        ReadPrimitive(*slot.resolved, [&](auto value) { target.Set(index, value); });
-    } else {
-        DecodeValue(target.LoanForWrite(index), *slot.resolved);
-    }
+    DecodeMemberValue(node, slot);
     reader_.Seek(reader_.End());
     reader_.RestoreEnd(previousEnd);
     reader_.SetOrigin(previousOrigin);
@@ -266,9 +285,9 @@ static std::optional<MemberHeader> NextMemberHeader(CdrReader& reader, CdrVersio
                 reader.Seek(reader.Position() - 4);
                 const size_t unit = code == 5 ? 1 : code == 6 ? 4 : 8;
                 if (next > (reader.Remaining() - 4) / unit) {
-                    reader.Fail("member id " + std::to_string(member.id) + " claims " + std::to_string(next) + " units of " +
-                                std::to_string(unit) + " bytes, past the end (" + std::to_string(reader.Remaining()) +
-                                " bytes left)");
+                    reader.Fail("member id " + std::to_string(member.id) + " claims " + std::to_string(next) +
+                                " units of " + std::to_string(unit) + " bytes, past the end (" +
+                                std::to_string(reader.Remaining()) + " bytes left)");
                 }
                 member.length = 4 + next * unit;
             }
@@ -297,7 +316,7 @@ static std::optional<MemberHeader> NextMemberHeader(CdrReader& reader, CdrVersio
     }
 }
 
-void CdrDecoder::DecodeMutableMembers(DataRef& target, const DynamicType& type) {
+void CdrDecoder::DecodeMutableMembers(DataNode& node, const DynamicType& type) {
     size_t previousEnd = 0;
     if (version_ == CdrVersion::XCDR2) {
         const uint32_t length = reader_.Read<uint32_t>();
@@ -314,7 +333,7 @@ void CdrDecoder::DecodeMutableMembers(DataRef& target, const DynamicType& type) 
             continue;
         }
         InMember(type.MemberAt(*index).name, [&] {
-            DecodeMemberIn(target, type, *index, header->length, version_ == CdrVersion::XCDR1);
+            DecodeMemberIn(node, type.SlotAt(*index), header->length, version_ == CdrVersion::XCDR1);
         });
     }
     if (version_ == CdrVersion::XCDR2) {
@@ -325,9 +344,10 @@ void CdrDecoder::DecodeMutableMembers(DataRef& target, const DynamicType& type) 
 
 // ---- unions ----
 
-void CdrDecoder::DecodeUnion(DataRef target, const DynamicType& type, Form form) {
+void CdrDecoder::DecodeUnion(DataNode& node, const DynamicType& type, Form form) {
     Enter();
     const DynamicType& discriminator = type.DiscriminatorType()->Resolved();
+    DataRef ref(node);
     size_t previousEnd = 0;
     if (form != Form::PLAIN && version_ == CdrVersion::XCDR2) {
         const uint32_t length = reader_.Read<uint32_t>();
@@ -343,17 +363,17 @@ void CdrDecoder::DecodeUnion(DataRef target, const DynamicType& type, Form form)
             const size_t end = reader_.LimitTo(header->length);
             const size_t origin = reader_.Origin();
             reader_.SetOrigin(reader_.Position());
-            target.SetDiscriminator(ReadDiscriminator(discriminator));
+            ref.SetDiscriminator(ReadDiscriminator(discriminator));
             reader_.Seek(reader_.End());
             reader_.RestoreEnd(end);
             reader_.SetOrigin(origin);
         });
-        if (target.SelectedMember() != nullptr) {
+        if (ref.SelectedMember() != nullptr) {
             if (const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_)) {
                 const size_t end = reader_.LimitTo(header->length);
                 const size_t origin = reader_.Origin();
                 reader_.SetOrigin(reader_.Position());
-                DecodeUnionCase(target);
+                DecodeUnionCase(node);
                 reader_.Seek(reader_.End());
                 reader_.RestoreEnd(end);
                 reader_.SetOrigin(origin);
@@ -365,8 +385,8 @@ void CdrDecoder::DecodeUnion(DataRef target, const DynamicType& type, Form form)
             }
         }
     } else {
-        InMember("discriminator", [&] { target.SetDiscriminator(ReadDiscriminator(discriminator)); });
-        DecodeUnionCase(target);
+        InMember("discriminator", [&] { ref.SetDiscriminator(ReadDiscriminator(discriminator)); });
+        DecodeUnionCase(node);
     }
     if (form != Form::PLAIN && version_ == CdrVersion::XCDR2) {
         reader_.Seek(reader_.End());
@@ -375,41 +395,34 @@ void CdrDecoder::DecodeUnion(DataRef target, const DynamicType& type, Form form)
     Leave();
 }
 
-void CdrDecoder::DecodeUnionCase(DataRef& target) {
-    const UnionMember* selected = target.SelectedMember();
+void CdrDecoder::DecodeUnionCase(DataNode& node) {
+    const UnionMember* selected = DataView(node).SelectedMember();
     if (selected == nullptr) {
         return; // no label matches and there is no default case: the union carries no value
     }
-    const DynamicType& caseType = selected->type->Resolved();
-    InMember(selected->name, [&] {
-        DataRef value = target.LoanSelectedForWrite();
-        if (cdr_rules::WireSize(caseType) != 0) {
-            ReadPrimitive(caseType, [&](auto v) { value.Assign(v); });
-        } else {
-            DecodeValue(value, caseType);
-        }
-    });
+    // The selected case is the union node's only child.
+    InMember(selected->name, [&] { DecodeValue(node.children.front(), selected->type->Resolved()); });
 }
 
 // ---- collections ----
 
-void CdrDecoder::DecodeArray(DataRef target, const DynamicType& type) {
+void CdrDecoder::DecodeArray(DataNode& node, const DynamicType& type) {
     Enter();
     const DynamicType& element = type.ElementType()->Resolved();
     const uint32_t count = type.TotalElementCount();
     if (cdr_rules::ElementsDelimited(element, version_)) {
         const uint32_t length = reader_.Read<uint32_t>();
         const size_t previousEnd = reader_.LimitTo(length);
-        DecodeElements(target, element, count);
+        DecodeElements(node, element, count);
         reader_.Seek(reader_.End());
         reader_.RestoreEnd(previousEnd);
     } else {
-        DecodeElements(target, element, count);
+        DecodeElements(node, element, count);
     }
     Leave();
 }
 
-void CdrDecoder::DecodeSequence(DataRef target, const DynamicType& type) {
+void CdrDecoder::DecodeSequence(DataNode& node, const DynamicType& type) {
     Enter();
     const DynamicType& element = type.ElementType()->Resolved();
     const bool delimited = cdr_rules::ElementsDelimited(element, version_);
@@ -430,9 +443,9 @@ void CdrDecoder::DecodeSequence(DataRef target, const DynamicType& type) {
                      " left");
     }
     if (cdr_rules::WireSize(element) == 0) {
-        target.ResizeSequence(count);
+        DataRef(node).ResizeSequence(count);
     }
-    DecodeElements(target, element, count);
+    DecodeElements(node, element, count);
     if (delimited) {
         reader_.Seek(reader_.End());
         reader_.RestoreEnd(previousEnd);
@@ -440,23 +453,23 @@ void CdrDecoder::DecodeSequence(DataRef target, const DynamicType& type) {
     Leave();
 }
 
-void CdrDecoder::DecodeElements(DataRef& target, const DynamicType& element, uint32_t count) {
+void CdrDecoder::DecodeElements(DataNode& node, const DynamicType& element, uint32_t count) {
     if (cdr_rules::WireSize(element) != 0) {
-        DecodePrimitiveElements(target, element, count);
+        DecodePrimitiveElements(node, element, count);
         return;
     }
-    uint32_t index = 1;
+    uint32_t index = 0;
     try {
-        for (; index <= count; ++index) {
-            DecodeValue(target.LoanForWrite(index), element);
+        for (; index < count; ++index) {
+            DecodeValue(node.children[index], element);
         }
     } catch (CdrError& error) {
-        error.PrependPath("[" + std::to_string(index - 1) + "]");
+        error.PrependPath("[" + std::to_string(index) + "]");
         throw;
     }
 }
 
-void CdrDecoder::DecodePrimitiveElements(DataRef& target, const DynamicType& element, uint32_t count) {
+void CdrDecoder::DecodePrimitiveElements(DataNode& node, const DynamicType& element, uint32_t count) {
     if (count == 0) {
         return; // no padding is written before zero elements
     }
@@ -468,14 +481,12 @@ void CdrDecoder::DecodePrimitiveElements(DataRef& target, const DynamicType& ele
     }
     const size_t start = reader_.Position();
     const std::span<const std::byte> bytes = reader_.ReadBytes(size_t{count} * wire);
+    DataRef ref(node);
     if (wire == StorageSize(element.Kind())) {
         // Same width on the wire and in storage: one copy, swapped afterwards when the byte orders differ.
-        if (!reader_.NeedsSwap() || wire == 1) {
-            target.AssignPrimitiveBytes(bytes);
-        } else {
-            scratch_.assign(bytes.begin(), bytes.end());
-            SwapElements(scratch_.data(), count, wire);
-            target.AssignPrimitiveBytes(scratch_);
+        ref.AssignPrimitiveBytes(bytes);
+        if (reader_.NeedsSwap() && wire > 1) {
+            SwapElements(node.bytes.Data(), count, wire);
         }
     } else {
         // Enumerations with a bit bound of 8 or 16 widen to their 32-bit storage.
@@ -490,14 +501,14 @@ void CdrDecoder::DecodePrimitiveElements(DataRef& target, const DynamicType& ele
                 ordinals[i] = reader_.NeedsSwap() ? SwapBytes(v) : v;
             }
         }
-        target.AssignPrimitives(std::span<const int32_t>(ordinals));
+        ref.AssignPrimitives(std::span<const int32_t>(ordinals));
     }
     if (element.Kind() == TypeKind::ENUMERATION) {
-        const std::span<const int32_t> ordinals = target.PrimitiveElements<int32_t>();
+        const std::span<const int32_t> ordinals = ref.PrimitiveElements<int32_t>();
         for (size_t i = 0; i < ordinals.size(); ++i) {
             if (element.EnumeratorByOrdinal(ordinals[i]) == nullptr) {
-                throw CdrError("value " + std::to_string(ordinals[i]) + " is not an enumerator of '" + element.Name() +
-                                   "'",
+                throw CdrError("value " + std::to_string(ordinals[i]) + " is not an enumerator of '" +
+                                   element.Name() + "'",
                                start + i * wire);
             }
         }
@@ -506,7 +517,7 @@ void CdrDecoder::DecodePrimitiveElements(DataRef& target, const DynamicType& ele
 
 // ---- texts and primitives ----
 
-void CdrDecoder::DecodeString(DataRef target, const DynamicType& type) {
+void CdrDecoder::DecodeString(DataNode& node, const DynamicType& type) {
     const uint32_t length = reader_.Read<uint32_t>();
     if (length > reader_.Remaining()) {
         reader_.Fail("string length " + std::to_string(length) + " runs past the end (" +
@@ -514,7 +525,7 @@ void CdrDecoder::DecodeString(DataRef target, const DynamicType& type) {
     }
     const std::span<const std::byte> bytes = reader_.ReadBytes(length);
     // The length counts the terminating NUL; a length of 0 is read as an empty string too.
-    size_t text = length;
+    uint32_t text = length;
     if (text != 0 && bytes[text - 1] == std::byte{0}) {
         --text;
     }
@@ -522,10 +533,13 @@ void CdrDecoder::DecodeString(DataRef target, const DynamicType& type) {
         reader_.Fail("string of " + std::to_string(text) + " characters exceeds the bound " +
                      std::to_string(type.Bound()));
     }
-    target.Assign(std::string_view(reinterpret_cast<const char*>(bytes.data()), text));
+    node.bytes.ResizeUninitialized(text); // stored as its bytes, without terminator
+    if (text != 0) {
+        std::memcpy(node.bytes.Data(), bytes.data(), text);
+    }
 }
 
-void CdrDecoder::DecodeWString(DataRef target, const DynamicType& type) {
+void CdrDecoder::DecodeWString(DataNode& node, const DynamicType& type) {
     // Length in bytes, UTF-16 code units without terminator (DDS-XTypes 1.3, 7.4.3.5.3).
     const uint32_t length = reader_.Read<uint32_t>();
     if (length > reader_.Remaining()) {
@@ -540,12 +554,13 @@ void CdrDecoder::DecodeWString(DataRef target, const DynamicType& type) {
                      std::to_string(type.Bound()));
     }
     const std::span<const std::byte> bytes = reader_.ReadBytes(length);
-    std::u16string units(length / 2, u'\0');
-    std::memcpy(units.data(), bytes.data(), length);
-    if (reader_.NeedsSwap()) {
-        SwapElements(units.data(), units.size(), 2);
+    node.bytes.ResizeUninitialized(length); // stored as native UTF-16 units
+    if (length != 0) {
+        std::memcpy(node.bytes.Data(), bytes.data(), length);
+        if (reader_.NeedsSwap()) {
+            SwapElements(node.bytes.Data(), length / 2, 2);
+        }
     }
-    target.Assign(std::u16string_view(units));
 }
 
 int32_t CdrDecoder::ReadEnum(const DynamicType& type) {
@@ -594,54 +609,41 @@ int64_t CdrDecoder::ReadDiscriminator(const DynamicType& type) {
     }
 }
 
-template <class Sink>
-void CdrDecoder::ReadPrimitive(const DynamicType& type, Sink&& sink) {
+template <class T>
+static void Store(std::byte* at, T value) {
+    std::memcpy(at, &value, sizeof(T));
+}
+
+void CdrDecoder::ReadStored(const DynamicType& type, std::byte* at) {
     switch (type.Kind()) {
     case TypeKind::BOOLEAN:
-        sink(reader_.Read<uint8_t>() != 0);
+        Store<uint8_t>(at, reader_.Read<uint8_t>() != 0 ? 1 : 0);
         break;
     case TypeKind::BYTE:
-        sink(reader_.Read<uint8_t>());
+    case TypeKind::CHAR8:
+        Store(at, reader_.Read<uint8_t>());
         break;
     case TypeKind::INT16:
-        sink(reader_.Read<int16_t>());
-        break;
     case TypeKind::UINT16:
-        sink(reader_.Read<uint16_t>());
+    case TypeKind::CHAR16:
+        Store(at, reader_.Read<uint16_t>());
         break;
     case TypeKind::INT32:
-        sink(reader_.Read<int32_t>());
-        break;
     case TypeKind::UINT32:
-        sink(reader_.Read<uint32_t>());
+    case TypeKind::FLOAT32:
+        Store(at, reader_.Read<uint32_t>());
         break;
     case TypeKind::INT64:
-        sink(reader_.Read<int64_t>());
-        break;
     case TypeKind::UINT64:
-        sink(reader_.Read<uint64_t>());
-        break;
-    case TypeKind::FLOAT32:
-        sink(reader_.Read<float>());
-        break;
     case TypeKind::FLOAT64:
-        sink(reader_.Read<double>());
+        Store(at, reader_.Read<uint64_t>());
         break;
-    case TypeKind::FLOAT128: {
+    case TypeKind::FLOAT128:
         reader_.Align(8);
-        Float128 value;
-        value.bytes = reader_.ReadUnaligned<std::array<std::byte, 16>>();
-        sink(value);
-        break;
-    }
-    case TypeKind::CHAR8:
-        sink(static_cast<char>(reader_.Read<uint8_t>()));
-        break;
-    case TypeKind::CHAR16:
-        sink(static_cast<char16_t>(reader_.Read<uint16_t>()));
+        Store(at, reader_.ReadUnaligned<std::array<std::byte, 16>>());
         break;
     case TypeKind::ENUMERATION:
-        sink(ReadEnum(type));
+        Store(at, ReadEnum(type));
         break;
     default:
         reader_.Fail("type '" + type.Name() + "' of kind " + std::string(TypeKindName(type.Kind())) +

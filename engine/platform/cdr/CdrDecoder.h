@@ -2,6 +2,7 @@
 // Turns one serialized payload (encapsulation header included) into a DynamicData; see Cdr.h for the rules.
 #include "platform/cdr/CdrReader.h"
 #include "platform/cdr/CdrRules.h"
+#include "platform/data/DataNode.h"
 #include "platform/data/DynamicData.h"
 
 #include <span>
@@ -17,27 +18,30 @@ public:
 private:
     CdrDecoder(std::span<const std::byte> payload, const Encapsulation& encapsulation, bool keyOnly, bool plainKey);
 
-    void DecodeTop(DataRef target, const DynamicType& type, const Encapsulation& encapsulation);
-    void DecodeValue(DataRef target, const DynamicType& type);
-    void DecodeStruct(DataRef target, const DynamicType& type, cdr_rules::Form form);
-    void DecodeMember(DataRef& target, const DynamicType& type, uint32_t index);
-    void DecodeMutableMembers(DataRef& target, const DynamicType& type);
-    void DecodeUnion(DataRef target, const DynamicType& type, cdr_rules::Form form);
-    void DecodeUnionCase(DataRef& target);
-    void DecodeArray(DataRef target, const DynamicType& type);
-    void DecodeSequence(DataRef target, const DynamicType& type);
-    void DecodeElements(DataRef& target, const DynamicType& element, uint32_t count);
-    void DecodePrimitiveElements(DataRef& target, const DynamicType& element, uint32_t count);
-    void DecodeString(DataRef target, const DynamicType& type);
-    void DecodeWString(DataRef target, const DynamicType& type);
+    // The decoder writes into the nodes of the DynamicData directly (the layout DynamicData.h describes): primitive
+    // members into their structure's byte block, texts and primitive collections into a node's bytes. Unions and
+    // sequence resizing go through DataRef, which keeps their state records.
+    void DecodeTop(DataNode& node, const DynamicType& type, const Encapsulation& encapsulation);
+    void DecodeValue(DataNode& node, const DynamicType& type);
+    void DecodeStruct(DataNode& node, const DynamicType& type, cdr_rules::Form form);
+    void DecodeMember(DataNode& node, const StructMember& member, const MemberSlot& slot);
+    void DecodeMemberValue(DataNode& node, const MemberSlot& slot);
+    void DecodeMutableMembers(DataNode& node, const DynamicType& type);
+    void DecodeUnion(DataNode& node, const DynamicType& type, cdr_rules::Form form);
+    void DecodeUnionCase(DataNode& node);
+    void DecodeArray(DataNode& node, const DynamicType& type);
+    void DecodeSequence(DataNode& node, const DynamicType& type);
+    void DecodeElements(DataNode& node, const DynamicType& element, uint32_t count);
+    void DecodePrimitiveElements(DataNode& node, const DynamicType& element, uint32_t count);
+    void DecodeString(DataNode& node, const DynamicType& type);
+    void DecodeWString(DataNode& node, const DynamicType& type);
     int64_t ReadDiscriminator(const DynamicType& type);
     int32_t ReadEnum(const DynamicType& type);
-    template <class Sink>
-    void ReadPrimitive(const DynamicType& type, Sink&& sink);
+    // Reads a primitive or enumeration value and stores it at `at` in its storage form.
+    void ReadStored(const DynamicType& type, std::byte* at);
 
-    // Member of a structure in an XCDR1 parameter list or after an XCDR2 EMHEADER: the value lies in `length`
-    // bytes from the current position.
-    void DecodeMemberIn(DataRef& target, const DynamicType& type, uint32_t index, size_t length, bool resetOrigin);
+    // A member in an XCDR1 parameter or after an XCDR2 EMHEADER: its value lies in the next `length` bytes.
+    void DecodeMemberIn(DataNode& node, const MemberSlot& slot, size_t length, bool resetOrigin);
     // Whether the structure member takes part in this payload (all of them, or the key members in a key payload).
     bool OnWire(const DynamicType& structure, const StructMember& member) const;
     cdr_rules::Form FormFor(const DynamicType& aggregate) const;
