@@ -1,5 +1,7 @@
 #include "platform/cdr/CdrDecoder.h"
 
+#include "platform/cdr/StructPlan.h"
+
 #include "platform/types/DiscriminatorValue.h"
 
 #include <algorithm>
@@ -56,17 +58,11 @@ public:
 
 DataNode& RootNode(DynamicData& data) { return NodeAccess(data.Ref()).Node(); }
 
-void MarkPresent(DataNode& node, const MemberSlot& slot) {
-    if (slot.presenceOffset != MemberSlot::NO_PRESENCE) {
-        node.bytes.Data()[slot.presenceOffset] = std::byte{1};
-    }
-}
-
 } // namespace
 
 DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> payload, bool keyOnly) {
     const DynamicType& resolved = type->Resolved();
-    const std::string what = std::string(keyOnly ? "the key of a '" : "a '") + type->Name() + "' sample";
+    const auto what = [&] { return std::string(keyOnly ? "the key of a '" : "a '") + type->Name() + "' sample"; };
     try {
         if (payload.size() < 4) {
             throw CdrError("the payload has " + std::to_string(payload.size()) +
@@ -100,14 +96,14 @@ DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> p
         decoder.DecodeTop(RootNode(data), resolved, *encapsulation);
         return data;
     } catch (const CdrError& error) {
-        std::string message = "Cannot decode " + what + " from CDR: ";
+        std::string message = "Cannot decode " + what() + " from CDR: ";
         if (!error.Path().empty()) {
             message += "member '" + JoinPath(error.Path()) + "': ";
         }
         message += error.Reason() + " at byte offset " + std::to_string(error.Offset());
         throw CdrError(std::move(message), error.Reason(), error.Offset());
     } catch (const std::runtime_error& error) {
-        throw std::runtime_error("Cannot decode " + what + " from CDR: " + error.what());
+        throw std::runtime_error("Cannot decode " + what() + " from CDR: " + error.what());
     }
 }
 
@@ -149,10 +145,6 @@ Form CdrDecoder::FormFor(const DynamicType& aggregate) const {
     return plainKey_ ? Form::PLAIN : cdr_rules::FormOf(aggregate, version_);
 }
 
-bool CdrDecoder::OnWire(const DynamicType& structure, const StructMember& member) const {
-    return !keyOnly_ || member.isKey || !structure.HasKey();
-}
-
 void CdrDecoder::DecodeValue(DataNode& node, const DynamicType& type) {
     switch (type.Kind()) {
     case TypeKind::STRING:
@@ -190,22 +182,20 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
             const uint32_t length = reader_.Read<uint32_t>();
             previousEnd = reader_.LimitTo(length);
         }
-        const std::vector<StructMember>& members = type.AllMembers();
-        const bool keyed = keyOnly_ && type.HasKey();
-        for (uint32_t position = 0; position < members.size(); ++position) {
-            const StructMember& member = members[position];
-            if (keyed && !member.isKey) {
+        const StructPlan& plan = StructPlan::For(type);
+        const bool keyed = keyOnly_ && plan.HasKey();
+        for (const MemberStep& step : plan.Steps()) {
+            if (keyed && !step.key) {
                 continue;
             }
             // A shorter (older) version of an appendable type leaves the members it lacks at their defaults.
             if (form == Form::DELIMITED && reader_.AtEnd()) {
                 break;
             }
-            const MemberSlot& slot = type.SlotAt(position + 1);
             try {
-                DecodeMember(node, member, slot);
+                DecodeMember(node, step);
             } catch (CdrError& error) {
-                error.PrependPath(member.name);
+                error.PrependPath(step.member->name);
                 throw;
             }
         }
@@ -218,8 +208,8 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
     Leave();
 }
 
-void CdrDecoder::DecodeMember(DataNode& node, const StructMember& member, const MemberSlot& slot) {
-    if (member.isOptional) {
+void CdrDecoder::DecodeMember(DataNode& node, const MemberStep& step) {
+    if (step.optional) {
         if (version_ == CdrVersion::XCDR2) {
             if (reader_.Read<uint8_t>() == 0) {
                 return;
@@ -234,30 +224,34 @@ void CdrDecoder::DecodeMember(DataNode& node, const StructMember& member, const 
                 length = reader_.Read<uint32_t>();
             }
             if (length != 0) {
-                DecodeMemberIn(node, slot, length, true);
+                DecodeMemberIn(node, step, length, true);
             }
             return;
         }
     }
-    DecodeMemberValue(node, slot);
+    DecodeMemberValue(node, step);
 }
 
-void CdrDecoder::DecodeMemberValue(DataNode& node, const MemberSlot& slot) {
-    if (slot.inBlock) {
-        ReadStored(*slot.resolved, node.bytes.Data() + slot.offset);
+void CdrDecoder::DecodeMemberValue(DataNode& node, const MemberStep& step) {
+    if (step.copySize != 0) {
+        reader_.ReadPrimitiveTo(node.bytes.Data() + step.offset, step.copySize);
+    } else if (step.inBlock) {
+        ReadStored(*step.resolved, node.bytes.Data() + step.offset);
     } else {
-        DecodeValue(node.children[slot.offset], *slot.resolved);
+        DecodeValue(node.children[step.offset], *step.resolved);
     }
-    MarkPresent(node, slot);
+    if (step.presenceOffset != MemberSlot::NO_PRESENCE) {
+        node.bytes.Data()[step.presenceOffset] = std::byte{1};
+    }
 }
 
-void CdrDecoder::DecodeMemberIn(DataNode& node, const MemberSlot& slot, size_t length, bool resetOrigin) {
+void CdrDecoder::DecodeMemberIn(DataNode& node, const MemberStep& step, size_t length, bool resetOrigin) {
     const size_t previousEnd = reader_.LimitTo(length);
     const size_t previousOrigin = reader_.Origin();
     if (resetOrigin) {
         reader_.SetOrigin(reader_.Position()); // XCDR1 aligns a parameter's value from its own start
     }
-    DecodeMemberValue(node, slot);
+    DecodeMemberValue(node, step);
     reader_.Seek(reader_.End());
     reader_.RestoreEnd(previousEnd);
     reader_.SetOrigin(previousOrigin);
@@ -322,19 +316,20 @@ void CdrDecoder::DecodeMutableMembers(DataNode& node, const DynamicType& type) {
         const uint32_t length = reader_.Read<uint32_t>();
         previousEnd = reader_.LimitTo(length);
     }
+    const StructPlan& plan = StructPlan::For(type);
     while (const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_)) {
         const std::optional<uint32_t> index = type.IndexOfId(header->id);
-        if (!index || !OnWire(type, type.MemberAt(*index))) {
+        const MemberStep* step = index ? &plan.Steps()[*index - 1] : nullptr;
+        if (step == nullptr || (keyOnly_ && plan.HasKey() && !step->key)) {
             // Members of a newer version of the type are skipped, unless the writer marked them must-understand.
-            if (header->mustUnderstand && !index) {
+            if (header->mustUnderstand && step == nullptr) {
                 reader_.Fail("unknown member id " + std::to_string(header->id) + " is marked must-understand");
             }
             reader_.Skip(header->length);
             continue;
         }
-        InMember(type.MemberAt(*index).name, [&] {
-            DecodeMemberIn(node, type.SlotAt(*index), header->length, version_ == CdrVersion::XCDR1);
-        });
+        InMember(step->member->name,
+                 [&] { DecodeMemberIn(node, *step, header->length, version_ == CdrVersion::XCDR1); });
     }
     if (version_ == CdrVersion::XCDR2) {
         reader_.Seek(reader_.End());

@@ -2,6 +2,7 @@
 // Turns one serialized payload (encapsulation header included) into a DynamicData; see Cdr.h for the rules.
 #include "platform/cdr/CdrReader.h"
 #include "platform/cdr/CdrRules.h"
+#include "platform/cdr/StructPlan.h"
 #include "platform/data/DataNode.h"
 #include "platform/data/DynamicData.h"
 
@@ -24,8 +25,8 @@ private:
     void DecodeTop(DataNode& node, const DynamicType& type, const Encapsulation& encapsulation);
     void DecodeValue(DataNode& node, const DynamicType& type);
     void DecodeStruct(DataNode& node, const DynamicType& type, cdr_rules::Form form);
-    void DecodeMember(DataNode& node, const StructMember& member, const MemberSlot& slot);
-    void DecodeMemberValue(DataNode& node, const MemberSlot& slot);
+    void DecodeMember(DataNode& node, const MemberStep& step);
+    void DecodeMemberValue(DataNode& node, const MemberStep& step);
     void DecodeMutableMembers(DataNode& node, const DynamicType& type);
     void DecodeUnion(DataNode& node, const DynamicType& type, cdr_rules::Form form);
     void DecodeUnionCase(DataNode& node);
@@ -41,9 +42,7 @@ private:
     void ReadStored(const DynamicType& type, std::byte* at);
 
     // A member in an XCDR1 parameter or after an XCDR2 EMHEADER: its value lies in the next `length` bytes.
-    void DecodeMemberIn(DataNode& node, const MemberSlot& slot, size_t length, bool resetOrigin);
-    // Whether the structure member takes part in this payload (all of them, or the key members in a key payload).
-    bool OnWire(const DynamicType& structure, const StructMember& member) const;
+    void DecodeMemberIn(DataNode& node, const MemberStep& step, size_t length, bool resetOrigin);
     cdr_rules::Form FormFor(const DynamicType& aggregate) const;
     void Enter();
     void Leave() { --depth_; }

@@ -64,6 +64,26 @@ public:
         return swap_ ? SwapBytes(value) : value;
     }
 
+    // A primitive value of `size` bytes (1, 2, 4, 8 or 16), aligned to its size, copied to `out` in native order.
+    void ReadPrimitiveTo(std::byte* out, size_t size) {
+        switch (size) {
+        case 1:
+            CopyTo<1>(out);
+            break;
+        case 2:
+            CopyTo<2>(out);
+            break;
+        case 4:
+            CopyTo<4>(out);
+            break;
+        case 8:
+            CopyTo<8>(out);
+            break;
+        default:
+            CopyTo<16>(out);
+        }
+    }
+
     // The next `count` bytes as they are.
     std::span<const std::byte> ReadBytes(size_t count) {
         Require(count);
@@ -101,6 +121,18 @@ public:
     [[noreturn]] void Fail(const std::string& reason) const { throw CdrError(reason, position_); }
 
 private:
+    // Fixed sizes let the copy compile to plain loads and stores.
+    template <size_t N>
+    void CopyTo(std::byte* out) {
+        Align(N > 8 ? 8 : N);
+        Require(N);
+        std::memcpy(out, data_ + position_, N);
+        position_ += N;
+        if (swap_ && N > 1) {
+            SwapElements(out, 1, N);
+        }
+    }
+
     void Require(size_t count) const {
         if (count > end_ - position_) {
             Fail("need " + std::to_string(count) + " bytes, " + std::to_string(end_ - position_) + " left");

@@ -1,0 +1,45 @@
+#pragma once
+// What the decoder needs of each member of a structure, gathered once per thread and type, so that decoding a
+// sample walks a flat array instead of the type's checked look-ups.
+//
+// Plans live in a thread-local table keyed by the type's address; each plan keeps its type alive, so an address is
+// never reused while its plan exists. The table is emptied when it grows past MAX_PLANS (programs that build many
+// short-lived types), which bounds its memory.
+#include "platform/types/DynamicType.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+struct MemberStep {
+    const StructMember* member;
+    const DynamicType* resolved; // alias-resolved member type
+    uint32_t offset;             // byte block offset (in block) or child position
+    uint32_t presenceOffset;     // MemberSlot::NO_PRESENCE unless optional
+    bool inBlock;
+    bool optional;
+    bool key;
+    // Bytes of a primitive member that is stored exactly as it travels (same width, no check), else 0: booleans
+    // (normalised) and enumerations (checked, maybe narrower on the wire) take the general path.
+    uint8_t copySize;
+};
+
+class StructPlan {
+public:
+    static constexpr size_t MAX_PLANS = 1024;
+
+    static const StructPlan& For(const DynamicType& structure);
+
+    const std::vector<MemberStep>& Steps() const { return steps_; }
+    bool HasKey() const { return hasKey_; }
+
+private:
+    explicit StructPlan(const DynamicType& structure);
+
+    TypePtr type_;
+    std::vector<MemberStep> steps_;
+    bool hasKey_;
+};
+
+} // namespace platform
