@@ -166,6 +166,14 @@ void FastDdsReused(benchmark::State& state, fast::DynamicType_ptr type, std::vec
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// The part of Decode that is the default construction of the new sample (not the codec's own work).
+void DefaultSample(benchmark::State& state, platform::TypePtr type) {
+    for (auto _ : state) {
+        platform::DynamicData data(type);
+        benchmark::DoNotOptimize(&data);
+    }
+}
+
 void Memcpy(benchmark::State& state) {
     const std::vector<std::byte> payload = OctetsPayload();
     for (auto _ : state) {
@@ -192,6 +200,7 @@ public:
                   std::string("Ours/") + name);
         }
         Ratio("Octets64K", "ours / memcpy", "Ours/Octets64K", "Memcpy/Octets64K");
+        Ratio("Nested50", "default sample / ours", "DefaultSample/Nested50", "Ours/Nested50");
     }
 
 private:
@@ -216,6 +225,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Ours/Nested50", Ours, OurNested(), NestedPayload());
     benchmark::RegisterBenchmark("FastDds/Nested50", FastDds, FastNested(), NestedPayload());
     benchmark::RegisterBenchmark("FastDdsReused/Nested50", FastDdsReused, FastNested(), NestedPayload());
+    benchmark::RegisterBenchmark("DefaultSample/Nested50", DefaultSample, OurNested());
     benchmark::RegisterBenchmark("Ours/Octets64K", Ours, OurOctets(), OctetsPayload());
     benchmark::RegisterBenchmark("FastDds/Octets64K", FastDds, FastOctets(), OctetsPayload());
     benchmark::RegisterBenchmark("FastDdsReused/Octets64K", FastDdsReused, FastOctets(), OctetsPayload());

@@ -184,20 +184,26 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
         }
         const StructPlan& plan = StructPlan::For(type);
         const bool keyed = keyOnly_ && plan.HasKey();
-        for (const MemberStep& step : plan.Steps()) {
-            if (keyed && !step.key) {
-                continue;
+        const MemberStep* step = plan.Steps().data();
+        const MemberStep* const end = step + plan.Steps().size();
+        try {
+            for (; step != end; ++step) {
+                if (keyed && !step->key) {
+                    continue;
+                }
+                // A shorter (older) version of an appendable type leaves the members it lacks at their defaults.
+                if (form == Form::DELIMITED && reader_.AtEnd()) {
+                    break;
+                }
+                if (step->copySize != 0 && !step->optional) {
+                    reader_.ReadPrimitiveTo(node.bytes.Data() + step->offset, step->copySize);
+                } else {
+                    DecodeMember(node, *step);
+                }
             }
-            // A shorter (older) version of an appendable type leaves the members it lacks at their defaults.
-            if (form == Form::DELIMITED && reader_.AtEnd()) {
-                break;
-            }
-            try {
-                DecodeMember(node, step);
-            } catch (CdrError& error) {
-                error.PrependPath(step.member->name);
-                throw;
-            }
+        } catch (CdrError& error) {
+            error.PrependPath(step->member->name);
+            throw;
         }
         if (form == Form::DELIMITED) {
             // A longer (newer) version's extra members are skipped.

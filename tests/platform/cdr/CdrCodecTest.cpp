@@ -387,3 +387,23 @@ TEST(CdrExtensibility, MutableTypeOutsideAParameterListIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CdrKeyOnly, KeyHolderInTheTypesOwnFormDecodesAsWellAsTheBareKey) {
+    const TypePtr appendable = MakeStruct("g::Keyed", nullptr,
+                                          {{.name = "id", .type = test_types::Long(), .isKey = true},
+                                           {"text", MakeString()}},
+                                          Extensibility::APPENDABLE);
+    EXPECT_EQ(DecodeKey(appendable, Hex("0009 0000 07000000")).Get<int32_t>("id"), 7);          // bare (Cyclone)
+    EXPECT_EQ(DecodeKey(appendable, Hex("0009 0000 04000000 07000000")).Get<int32_t>("id"), 7); // with DHEADER
+    const TypePtr mutableType = MakeStruct("g::KeyedM", nullptr,
+                                           {{"text", MakeString()},
+                                            {.name = "id", .type = test_types::Long(), .isKey = true}},
+                                           Extensibility::MUTABLE);
+    const DynamicData key = DecodeKey(mutableType, Hex("000b 0000 08000000 01000020 0b000000"));
+    EXPECT_EQ(key.Get<int32_t>("id"), 11);
+    EXPECT_EQ(key.Get<std::string>("text"), "");
+}
+
+} // namespace
