@@ -30,7 +30,8 @@ perf_pub="timeout 20 ddsperf -i 7 -D 6 -Qminmatch:1 -Qinitwait:5"
 perf_sub="timeout 20 ddsperf -i 7 -D 8"
 session ks "$perf_pub pub 5Hz size 100" "$perf_sub sub"
 session k256 "$perf_pub -T K256 pub 5Hz" "$perf_sub -T K256 sub"
-session s256 "$perf_pub -c -T S256 pub 5Hz" "$perf_sub -c -T S256 sub"
+# at 2 kHz the publisher's receive thread shows in its CPUStats, so that the sequence of structures is not empty
+session s256 "$perf_pub -c -T S256 pub 2kHz" "$perf_sub -c -T S256 sub"
 session xcdr2 "timeout 20 $work/peer pub 7 xcdr2" "timeout 20 $work/peer sub 7 xcdr2"
 session xcdr1 "timeout 20 $work/peer pub 7 xcdr1" "timeout 20 $work/peer sub 7 xcdr1"
 

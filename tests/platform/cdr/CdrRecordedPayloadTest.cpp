@@ -86,12 +86,16 @@ TEST(RecordedPayload, Struct256FromDdsperfNestsSixteenStructures) {
 TEST(RecordedPayload, CpuStatsFromDdsperfAlignsTheDoubleAfterTheKeyString) {
     const DynamicData data = Decode(recorded::CpuStats(), ReadPayload("CPUStats_data_1.bin"));
     EXPECT_EQ(data.Get<std::string>("hostname"), "vm");
-    EXPECT_EQ(data.Get<uint32_t>("pid"), 11110u);
-    EXPECT_EQ(data.Get<double>("maxrss"), 8118272.0);
-    EXPECT_EQ(data.Get<uint32_t>("vcsw"), 47u);
-    EXPECT_EQ(data.Get<uint32_t>("ivcsw"), 12u);
-    EXPECT_FALSE(data.Get<bool>("some_above"));
-    EXPECT_EQ(data.Loan("cpu").MemberCount(), 0u);
+    EXPECT_EQ(data.Get<uint32_t>("pid"), 21576u);
+    EXPECT_EQ(data.Get<double>("maxrss"), 8110080.0);
+    EXPECT_EQ(data.Get<uint32_t>("vcsw"), 898u);
+    EXPECT_EQ(data.Get<uint32_t>("ivcsw"), 161u);
+    EXPECT_TRUE(data.Get<bool>("some_above"));
+    const DataView cpu = data.Loan("cpu");
+    ASSERT_EQ(cpu.MemberCount(), 1u);
+    EXPECT_EQ(cpu.Loan(1).Get<std::string>("name"), "recvUC");
+    EXPECT_EQ(cpu.Loan(1).Get<int32_t>("u_pct"), 1);
+    EXPECT_EQ(cpu.Loan(1).Get<int32_t>("s_pct"), 0);
 }
 
 TEST(RecordedPayload, AppendableSampleWithNegativeLabelAndNestedDelimitedMembers) {
