@@ -52,7 +52,6 @@ private:
     bool keyOnly_;
     bool plainKey_; // key members alone, every aggregate as final (how Cyclone DDS writes XCDR2 key payloads)
     int depth_ = 0;
-    std::vector<std::byte> scratch_;
 };
 
 } // namespace platform
