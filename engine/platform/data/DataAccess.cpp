@@ -4,8 +4,8 @@
 
 namespace platform::data_access {
 
-std::string Describe(const DataNode& node, const std::string* member) {
-    std::string text = "'" + node.type->Name() + "'";
+std::string Describe(const DynamicType& type, const std::string* member) {
+    std::string text = "'" + type.Name() + "'";
     if (member) text += " in member '" + *member + "'";
     return text;
 }
@@ -38,10 +38,10 @@ void ThrowElementRange(const DataNode& node, const std::string* member, uint32_t
                              " elements");
 }
 
-void ThrowBound(const DataNode& node, const std::string* member, uint32_t length) {
-    throw std::runtime_error("Cannot give " + Describe(node, member) + " " + std::to_string(length) +
-                             (node.type->Kind() == TypeKind::SEQUENCE ? " elements" : " characters") +
-                             ": its bound is " + std::to_string(node.type->Bound()));
+void ThrowBound(const DynamicType& type, const std::string* member, uint64_t length) {
+    throw std::runtime_error("Cannot give " + Describe(type, member) + " " + std::to_string(length) +
+                             (type.Kind() == TypeKind::SEQUENCE ? " elements" : " characters") + ": its bound is " +
+                             std::to_string(type.Bound()));
 }
 
 void StoreDefault(std::byte* at, const DynamicType& resolved) {

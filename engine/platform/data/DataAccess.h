@@ -72,7 +72,8 @@ inline uint32_t ElementCount(const DataNode& node) {
 inline bool IsCollection(TypeKind kind) { return kind == TypeKind::ARRAY || kind == TypeKind::SEQUENCE; }
 
 // "'S'" or "'S' in member 'm'": the value a view designates.
-std::string Describe(const DataNode& node, const std::string* member);
+std::string Describe(const DynamicType& type, const std::string* member);
+inline std::string Describe(const DataNode& node, const std::string* member) { return Describe(*node.type, member); }
 // "member 'a' of 'S'"
 std::string DescribeMember(const DataNode& node, uint32_t index);
 // "element 3 of 'sequence<long>' in member 's'"
@@ -83,7 +84,8 @@ std::string DescribeElement(const DataNode& node, const std::string* member, uin
 [[noreturn]] void ThrowNotAvailable(std::string_view operation, const DataNode& node, const std::string* member);
 [[noreturn]] void ThrowUnknownName(const DataNode& node, const std::string* member, std::string_view name);
 [[noreturn]] void ThrowElementRange(const DataNode& node, const std::string* member, uint32_t index);
-[[noreturn]] void ThrowBound(const DataNode& node, const std::string* member, uint32_t length);
+// `type` is a string, wide string or sequence; length in characters or elements.
+[[noreturn]] void ThrowBound(const DynamicType& type, const std::string* member, uint64_t length);
 
 // The default value of an enumeration (its first enumerator) or 0 for others, stored at `at`.
 void StoreDefault(std::byte* at, const DynamicType& resolved);

@@ -50,14 +50,22 @@ DataNode CopyFor(const DataNode& value, const DynamicType& target, const std::st
     return copy;
 }
 
+// Refuses a text longer than the bound of `textType` before anything is changed.
+template <DataValue T>
+void CheckTextFits(const DynamicType& textType, const std::string* member, const T& value) {
+    if constexpr (TextValue<T>) {
+        if (value.size() > textType.Resolved().Bound()) ThrowBound(textType.Resolved(), member, value.size());
+    }
+}
+
 template <DataValue T>
 void WriteText(DataNode& node, const std::string* member, const T& value) {
     if constexpr (TextValue<T>) {
-        const auto length = static_cast<uint64_t>(value.size());
-        if (length > node.type->Bound()) ThrowBound(node, member, static_cast<uint32_t>(std::min<uint64_t>(length, UINT32_MAX)));
+        CheckTextFits(*node.type, member, value);
         using Unit = typename T::value_type;
-        node.bytes.ResizeUninitialized(static_cast<uint32_t>(length * sizeof(Unit)));
-        if (length != 0) std::memcpy(node.bytes.Data(), value.data(), length * sizeof(Unit));
+        const auto bytes = static_cast<uint32_t>(value.size() * sizeof(Unit));
+        node.bytes.ResizeUninitialized(bytes);
+        if (bytes != 0) std::memcpy(node.bytes.Data(), value.data(), bytes);
     }
 }
 
@@ -90,7 +98,7 @@ size_t CheckedCase(const DataNode& node, const std::string* member, std::string_
 }
 
 void Resize(DataNode& node, const std::string* member, uint32_t length) {
-    if (length > node.type->Bound()) ThrowBound(node, member, length);
+    if (length > node.type->Bound()) ThrowBound(*node.type, member, length);
     const DynamicType& element = node.type->ElementType()->Resolved();
     const uint32_t size = node.type->ElementStorageSize();
     if (size != 0) {
@@ -166,6 +174,7 @@ void DataRef::Set(uint32_t index, const T& value) {
     if (!Matches<T>(elementKind)) {
         ThrowKindMismatch("set", DescribeElement(node, Member(), index), elementKind, KindOf<T>());
     }
+    CheckTextFits(*node.type->ElementType(), Member(), value);
     const uint32_t position = ElementForWrite(node, Member(), index);
     const uint32_t size = node.type->ElementStorageSize();
     if (size != 0) {
@@ -186,6 +195,7 @@ void DataRef::Set(std::string_view name, const T& value) {
     if (!Matches<T>(kind)) {
         ThrowKindMismatch("set", "case '" + member.name + "' of " + Describe(node, Member()), kind, KindOf<T>());
     }
+    CheckTextFits(*member.type, &member.name, value);
     DataNode& selected = SelectCase(node, Member(), position);
     WriteValue(selected, &member.name, selected.bytes.Data(), value);
 }
@@ -349,7 +359,7 @@ void DataRef::AssignPrimitiveBytes(std::span<const std::byte> bytes) {
     }
     const uint64_t count = bytes.size() / size;
     if (node.type->Kind() == TypeKind::SEQUENCE) {
-        if (count > node.type->Bound()) ThrowBound(node, Member(), static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX)));
+        if (count > node.type->Bound()) ThrowBound(*node.type, Member(), count);
     } else if (count != node.type->TotalElementCount()) {
         throw std::runtime_error("Cannot fill " + Describe(node, Member()) + " with " + std::to_string(count) +
                                  " elements: it has " + std::to_string(node.type->TotalElementCount()));

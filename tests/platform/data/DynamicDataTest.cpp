@@ -271,6 +271,15 @@ TEST(DynamicData, BoundedStringsRefuseLongerTexts) {
     EXPECT_EQ(MessageOf([&] { data.Set("str", "123456"); }),
               "Cannot give 'string<5>' in member 'str' 6 characters: its bound is 5");
     EXPECT_EQ(data.Get<std::string>("str"), "12345");
+
+    // A refused text changes nothing: no case gets selected, no sequence grows.
+    DataRef shape = data.LoanForWrite("u");
+    EXPECT_EQ(MessageOf([&] { shape.Set("label", "nine char"); }),
+              "Cannot give 'string<8>' in member 'label' 9 characters: its bound is 8");
+    EXPECT_EQ(shape.SelectedMember(), nullptr);
+    DynamicData names(MakeSequence(MakeString(2)));
+    EXPECT_EQ(MessageOf([&] { names.Set(3, "abc"); }), "Cannot give 'string<2>' 3 characters: its bound is 2");
+    EXPECT_EQ(names.MemberCount(), 0u);
 }
 
 TEST(DynamicData, OptionalMembersFollowPresence) {
@@ -561,4 +570,15 @@ TEST(DynamicData, EqualityComparesDeeply) {
 
 TEST(DynamicData, MissingTypeIsRefused) {
     EXPECT_EQ(MessageOf([] { DynamicData data(nullptr); }), "Cannot make dynamic data without a type");
+}
+
+TEST(DynamicData, ACaseNoDiscriminatorCanSelectIsRefused) {
+    const TypePtr type = MakeUnion("B", MakePrimitive(TypeKind::BOOLEAN),
+                                   {{"t", test_types::Long(), {1}},
+                                    {"f", test_types::Long(), {0}},
+                                    {"never", test_types::Long(), {}, true}});
+    DynamicData data(type);
+    EXPECT_EQ(MessageOf([&] { data.Set("never", int32_t{1}); }),
+              "Cannot select case 'never' of 'B': no discriminator value is left for it");
+    EXPECT_FALSE(data.HasDiscriminator());
 }

@@ -290,3 +290,21 @@ TEST(DynamicType, MapsAndBitsetsAreRefusedWithAClearMessage) {
               "'rich::Catalog.entries' uses a map, which is not supported: maps, bitsets and bitmasks cannot be "
               "represented as dynamic types");
 }
+
+TEST(DynamicType, KindNamesAndPrimitiveTest) {
+    EXPECT_EQ(TypeKindName(TypeKind::INT32), "INT32");
+    EXPECT_EQ(TypeKindName(TypeKind::WSTRING), "WSTRING");
+    EXPECT_EQ(TypeKindName(static_cast<TypeKind>(0x8107)), "UNKNOWN");
+    EXPECT_TRUE(IsPrimitive(TypeKind::CHAR16));
+    EXPECT_FALSE(IsPrimitive(TypeKind::ENUMERATION));
+    EXPECT_EQ(ExtensibilityName(Extensibility::MUTABLE), "mutable");
+}
+
+TEST(DynamicType, DefaultCaseWithEveryValueClaimedHasNoDiscriminator) {
+    const TypePtr type = MakeUnion("B", Prim(TypeKind::BOOLEAN),
+                                   {{"t", Prim(TypeKind::INT32), {1}},
+                                    {"f", Prim(TypeKind::INT32), {0}},
+                                    {"never", Prim(TypeKind::INT32), {}, true}});
+    EXPECT_EQ(type->DiscriminatorFor(2), std::nullopt);
+    EXPECT_EQ(type->DiscriminatorFor(7), std::nullopt);
+}
