@@ -166,10 +166,11 @@ void FastDdsReused(benchmark::State& state, fast::DynamicType_ptr type, std::vec
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-// The part of Decode that is the default construction of the new sample (not the codec's own work).
+// The part of Decode that is not the codec's own work: copying the new sample from its default prototype.
 void DefaultSample(benchmark::State& state, platform::TypePtr type) {
+    const platform::DynamicData prototype(type);
     for (auto _ : state) {
-        platform::DynamicData data(type);
+        platform::DynamicData data(prototype);
         benchmark::DoNotOptimize(&data);
     }
 }

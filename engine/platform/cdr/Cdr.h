@@ -30,13 +30,14 @@
 // bytes an element can take) before anything is allocated; nesting is limited to MAX_DEPTH levels. A failure is a
 // CdrError (a std::runtime_error) naming the type, the member path and the byte offset from the payload's start.
 //
-// Storage and speed: Decode builds the new sample once and writes straight into its nodes (the layout
+// Storage and speed: Decode copies the new sample from a per-thread default prototype (SamplePrototype) and writes
+// straight into its nodes (the layout
 // DynamicData.h describes): primitive members into their structure's byte block through a per-thread StructPlan of
 // each structure, texts into their node's bytes, primitive arrays and sequences as one block copied with memcpy
 // (swapped in place when the byte orders differ). Nothing is logged on this path.
 //
 // Who owns what: the decoder and encoder are short-lived per call; the reader and writer own no bytes but the
-// encoder's output; StructPlan tables are per thread and keep their types alive (see StructPlan.h).
+// encoder's output; StructPlan and SamplePrototype tables are per thread and keep their types alive.
 #include "platform/cdr/Encapsulation.h"
 #include "platform/data/DynamicData.h"
 

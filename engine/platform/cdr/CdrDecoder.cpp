@@ -1,5 +1,6 @@
 #include "platform/cdr/CdrDecoder.h"
 
+#include "platform/cdr/SamplePrototype.h"
 #include "platform/cdr/StructPlan.h"
 
 #include "platform/types/DiscriminatorValue.h"
@@ -62,6 +63,7 @@ DataNode& RootNode(DynamicData& data) { return NodeAccess(data.Ref()).Node(); }
 
 DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> payload, bool keyOnly) {
     const DynamicType& resolved = type->Resolved();
+    StructPlan::Trim();
     const auto what = [&] { return std::string(keyOnly ? "the key of a '" : "a '") + type->Name() + "' sample"; };
     try {
         if (payload.size() < 4) {
@@ -82,7 +84,7 @@ DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> p
             // type's own form. The bare form is taken when it accounts for the payload up to its end padding.
             try {
                 CdrDecoder plain(payload, *encapsulation, true, true);
-                DynamicData data(type);
+                DynamicData data = SamplePrototype::NewSample(type);
                 plain.DecodeTop(RootNode(data), resolved, *encapsulation);
                 if (plain.reader_.Remaining() <= 3) {
                     return data;
@@ -92,7 +94,7 @@ DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> p
             }
         }
         CdrDecoder decoder(payload, *encapsulation, keyOnly, false);
-        DynamicData data(type);
+        DynamicData data = SamplePrototype::NewSample(type);
         decoder.DecodeTop(RootNode(data), resolved, *encapsulation);
         return data;
     } catch (const CdrError& error) {
@@ -172,7 +174,7 @@ void CdrDecoder::DecodeValue(DataNode& node, const DynamicType& type) {
 
 // ---- structures ----
 
-void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form) {
+void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form, const StructPlan* known) {
     Enter();
     if (form == Form::PARAMETER_LIST) {
         DecodeMutableMembers(node, type);
@@ -182,7 +184,7 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
             const uint32_t length = reader_.Read<uint32_t>();
             previousEnd = reader_.LimitTo(length);
         }
-        const StructPlan& plan = StructPlan::For(type);
+        const StructPlan& plan = known != nullptr ? *known : StructPlan::For(type);
         const bool keyed = keyOnly_ && plan.HasKey();
         const MemberStep* step = plan.Steps().data();
         const MemberStep* const end = step + plan.Steps().size();
@@ -243,6 +245,11 @@ void CdrDecoder::DecodeMemberValue(DataNode& node, const MemberStep& step) {
         reader_.ReadPrimitiveTo(node.bytes.Data() + step.offset, step.copySize);
     } else if (step.inBlock) {
         ReadStored(*step.resolved, node.bytes.Data() + step.offset);
+    } else if (step.resolved->Kind() == TypeKind::STRUCTURE) {
+        if (step.nested == nullptr) {
+            step.nested = &StructPlan::For(*step.resolved);
+        }
+        DecodeStruct(node.children[step.offset], *step.resolved, FormFor(*step.resolved), step.nested);
     } else {
         DecodeValue(node.children[step.offset], *step.resolved);
     }

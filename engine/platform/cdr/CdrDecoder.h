@@ -24,7 +24,8 @@ private:
     // sequence resizing go through DataRef, which keeps their state records.
     void DecodeTop(DataNode& node, const DynamicType& type, const Encapsulation& encapsulation);
     void DecodeValue(DataNode& node, const DynamicType& type);
-    void DecodeStruct(DataNode& node, const DynamicType& type, cdr_rules::Form form);
+    // known: the structure's plan when the caller has it, else null.
+    void DecodeStruct(DataNode& node, const DynamicType& type, cdr_rules::Form form, const StructPlan* known = nullptr);
     void DecodeMember(DataNode& node, const MemberStep& step);
     void DecodeMemberValue(DataNode& node, const MemberStep& step);
     void DecodeMutableMembers(DataNode& node, const DynamicType& type);

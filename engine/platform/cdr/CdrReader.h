@@ -66,21 +66,28 @@ public:
 
     // A primitive value of `size` bytes (1, 2, 4, 8 or 16), aligned to its size, copied to `out` in native order.
     void ReadPrimitiveTo(std::byte* out, size_t size) {
+        Align(size > 8 ? 8 : size);
+        Require(size);
+        const std::byte* in = data_ + position_;
+        position_ += size;
         switch (size) {
         case 1:
-            CopyTo<1>(out);
+            *out = *in;
             break;
         case 2:
-            CopyTo<2>(out);
+            CopySwapped<uint16_t>(out, in);
             break;
         case 4:
-            CopyTo<4>(out);
+            CopySwapped<uint32_t>(out, in);
             break;
         case 8:
-            CopyTo<8>(out);
+            CopySwapped<uint64_t>(out, in);
             break;
         default:
-            CopyTo<16>(out);
+            std::memcpy(out, in, 16);
+            if (swap_) {
+                SwapElements(out, 1, 16);
+            }
         }
     }
 
@@ -121,16 +128,15 @@ public:
     [[noreturn]] void Fail(const std::string& reason) const { throw CdrError(reason, position_); }
 
 private:
-    // Fixed sizes let the copy compile to plain loads and stores.
-    template <size_t N>
-    void CopyTo(std::byte* out) {
-        Align(N > 8 ? 8 : N);
-        Require(N);
-        std::memcpy(out, data_ + position_, N);
-        position_ += N;
-        if (swap_ && N > 1) {
-            SwapElements(out, 1, N);
+    // A fixed size lets the copy compile to one load and one store.
+    template <class U>
+    void CopySwapped(std::byte* out, const std::byte* in) const {
+        U value;
+        std::memcpy(&value, in, sizeof(U));
+        if (swap_) {
+            value = SwapBytes(value);
         }
+        std::memcpy(out, &value, sizeof(U));
     }
 
     void Require(size_t count) const {

@@ -18,17 +18,32 @@ StructPlan::StructPlan(const DynamicType& structure) : type_(structure.Pointer()
     }
 }
 
+namespace {
+
+using PlanTable = std::unordered_map<const DynamicType*, std::unique_ptr<StructPlan>>;
+
+PlanTable& Plans() {
+    thread_local PlanTable plans;
+    return plans;
+}
+
+} // namespace
+
 const StructPlan& StructPlan::For(const DynamicType& structure) {
-    thread_local std::unordered_map<const DynamicType*, std::unique_ptr<StructPlan>> plans;
+    PlanTable& plans = Plans();
     const auto found = plans.find(&structure);
     if (found != plans.end()) {
         return *found->second;
     }
-    if (plans.size() >= MAX_PLANS) {
-        plans.clear();
-    }
     std::unique_ptr<StructPlan> plan(new StructPlan(structure));
     return *plans.emplace(&structure, std::move(plan)).first->second;
+}
+
+void StructPlan::Trim() {
+    PlanTable& plans = Plans();
+    if (plans.size() > MAX_PLANS) {
+        plans.clear();
+    }
 }
 
 } // namespace platform

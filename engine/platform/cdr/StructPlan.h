@@ -3,14 +3,16 @@
 // sample walks a flat array instead of the type's checked look-ups.
 //
 // Plans live in a thread-local table keyed by the type's address; each plan keeps its type alive, so an address is
-// never reused while its plan exists. The table is emptied when it grows past MAX_PLANS (programs that build many
-// short-lived types), which bounds its memory.
+// never reused while its plan exists. Trim, called between samples and never while a plan is in use, empties the
+// table once it holds more than MAX_PLANS plans (programs that build many short-lived types), bounding its memory.
 #include "platform/types/DynamicType.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace platform {
+
+class StructPlan;
 
 struct MemberStep {
     const StructMember* member;
@@ -23,6 +25,9 @@ struct MemberStep {
     // Bytes of a primitive member that is stored exactly as it travels (same width, no check), else 0: booleans
     // (normalised) and enumerations (checked, maybe narrower on the wire) take the general path.
     uint8_t copySize;
+    // Plan of a structure-typed member, looked up on first use. Plans of one thread are dropped together (Trim), so
+    // the pointer never outlives its plan.
+    mutable const StructPlan* nested = nullptr;
 };
 
 class StructPlan {
@@ -30,6 +35,7 @@ public:
     static constexpr size_t MAX_PLANS = 1024;
 
     static const StructPlan& For(const DynamicType& structure);
+    static void Trim();
 
     const std::vector<MemberStep>& Steps() const { return steps_; }
     bool HasKey() const { return hasKey_; }
