@@ -468,8 +468,16 @@ void CdrDecoder::DecodeElements(DataNode& node, const DynamicType& element, uint
     }
     uint32_t index = 0;
     try {
-        for (; index < count; ++index) {
-            DecodeValue(node.children[index], element);
+        if (element.Kind() == TypeKind::STRUCTURE) {
+            const StructPlan& plan = StructPlan::For(element); // one look-up for all elements
+            const Form form = FormFor(element);
+            for (; index < count; ++index) {
+                DecodeStruct(node.children[index], element, form, &plan);
+            }
+        } else {
+            for (; index < count; ++index) {
+                DecodeValue(node.children[index], element);
+            }
         }
     } catch (CdrError& error) {
         error.PrependPath("[" + std::to_string(index) + "]");
