@@ -366,6 +366,20 @@ TEST(CdrExtensibility, UnknownMutableMemberIdsAreSkipped) {
     }
 }
 
+TEST(CdrExtensibility, Xcdr1OptionalBehindAnExtendedHeaderAndIgnoredParameters) {
+    const TypePtr type = MakeStruct("g::Opt", nullptr,
+                                    {{.name = "v", .type = test_types::Long(), .isOptional = true},
+                                     {"sentinel", P(TypeKind::BYTE)}},
+                                    Extensibility::FINAL);
+    // optional v behind PID_EXTENDED (id 0, length 4)
+    const DynamicData optional = Decode(type, Hex("0001 0003 013f0800 00000000 04000000 07000000 05 000000"));
+    EXPECT_EQ(optional.Get<int32_t>("v"), 7);
+    EXPECT_EQ(optional.Get<uint8_t>("sentinel"), 5);
+    // mutable pair: a PID_IGNORE entry before b, then PID_LIST_END
+    const DynamicData pair = Decode(Pair(Extensibility::MUTABLE), Hex("0003 0000 033f0400 ffffffff 01000200 0900 0000 023f0000"));
+    EXPECT_EQ(pair.Get<int16_t>("b"), 9);
+}
+
 TEST(CdrExtensibility, MutableMembersInAnyOrderAndMissingOnesDefault) {
     const DynamicData data = Decode(Pair(Extensibility::MUTABLE), Hex("0003 0000 01000200 0900 0000 023f0000"));
     EXPECT_EQ(data.Get<int16_t>("a"), 0);
