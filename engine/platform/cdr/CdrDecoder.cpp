@@ -3,8 +3,6 @@
 #include "platform/cdr/SamplePrototype.h"
 #include "platform/cdr/StructPlan.h"
 
-#include "platform/types/DiscriminatorValue.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
