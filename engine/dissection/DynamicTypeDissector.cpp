@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/EngineConfig.h"
+#include "config/EngineDDSConfig.h"
 #include "core/Logger.h"
 
 using platform::DynamicType;
@@ -274,7 +275,8 @@ private:
         const TypeKind resolvedKind = element->ResolvedKind();
         const bool oneText =
             dimensions.size() == 1 &&
-            ((resolvedKind == TypeKind::CHAR8 && m_config.m_charArrayOutputFormat == Zendrix::CharArrayFormat::STRING) ||
+            ((resolvedKind == TypeKind::CHAR8 &&
+              m_config.m_charArrayOutputFormat == Zendrix::CharArrayFormat::STRING) ||
              (resolvedKind == TypeKind::BYTE && m_config.m_byteArrayOutputFormat == Zendrix::ByteArrayFormat::BUFFER));
         if (oneText) {
             working->DT(element->Resolved().Pointer());
@@ -288,6 +290,7 @@ private:
             working->nestedName.emplace_back("[]");
             working->id = 0;
             working->nestedIds.push_back(0);
+            working->memberIndex = 0;
             Append(std::move(working));
             return;
         }

@@ -136,6 +136,7 @@ TEST_F(ConfigurationFileReader, MissingAndCorruptedFilesAreRefused) {
 }
 
 TEST_F(ConfigurationFileReader, AbsentKeysKeepTheDefaultsAndAreLogged) {
+    SKIP_UNLESS_LOGGED(trace);
     CapturedLog log;
     const EngineConfiguration config = ReadEngine(kRecord);
     const EngineConfiguration defaults;
@@ -186,6 +187,8 @@ TEST_F(ConfigurationFileReader, ModeDecidesWhichMonitoringSectionIsRead) {
     EXPECT_EQ(dynamic.domainId, 3);
     EXPECT_EQ(dynamic.domainParticipantName, "L::P");
     EXPECT_EQ(dynamic.monitoredInterfaceName, "");
+
+    SKIP_UNLESS_LOGGED(trace);
 
     CapturedLog log;
     EngineConfiguration noParticipant = ReadEngine(
@@ -347,6 +350,7 @@ TEST_F(ConfigurationFileReader, FailedReadLeavesTheRecordUnchanged) {
 }
 
 TEST_F(ConfigurationFileReader, LoggingSectionValuesAndRefusals) {
+    SKIP_UNLESS_LOGGED(trace);
     CapturedLog log;
     const LoggerConfiguration defaults = ReadFactory("");
     EXPECT_EQ(defaults.verbosity, info);

@@ -121,6 +121,7 @@ TEST(DDSXmlValidation, UnreadableDocumentThrowsWithItsPath) {
 }
 
 TEST(DDSXmlValidation, OutcomeIsLogged) {
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     Validate("included_units.xml", XMLParser::TYPES_DOCUMENT);
     Validate("member_with_unit.xml", XMLParser::TYPES_DOCUMENT);
@@ -160,5 +161,20 @@ TEST(DDSXmlValidation, ConcurrentValidationsEachGetTheirOwnResult) {
     }
     for (size_t d = 0; d < documents.size(); ++d) {
         EXPECT_EQ(mismatches[d], 0) << documents[d].first;
+    }
+}
+
+TEST(DDSXmlValidation, SchemaTextThatCannotBeCompiledIsRefusedByStep) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<xs:schema", "Error: Failed to load xsd document"},
+        {"<notASchema/>", "Error: Failed to parse schema"},
+    };
+    for (const auto& [text, expected] : cases) {
+        try {
+            LibxmlUtils::LoadSchemeValidationContext(text, "broken");
+            ADD_FAILURE() << "compiled: " << text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), expected);
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include "Orvanta.h"
 #include "core/EngineFactory.h"
 #include "support/CapturedLog.h"
+#include "support/ParkProcessLog.h"
 #include "support/ScratchDirectory.h"
 
 using namespace Zendrix;
@@ -21,7 +22,10 @@ protected:
         m_work.EnterAsWorkingDirectory();
         Orvanta::FinalizeFactory();
     }
-    void TearDown() override { Orvanta::FinalizeFactory(); }
+    void TearDown() override {
+        Orvanta::FinalizeFactory();
+        ParkProcessLog(); // before the scratch folders go
+    }
 
     std::string WriteFile(const std::string& verbosity) {
         const std::filesystem::path file = m_work.Path() / "Zendrix_Orvanta_Config.xml";
@@ -55,6 +59,7 @@ TEST_F(FactoryConfigurationFile, FileErrorsComeFirstAndPassUnchanged) {
     const std::string expected = " Logger verbosity provided value is not valid info. Valid values are = [FATAL, "
                                  "ERROR, WARNING, INFO, DEBUG, TRACE]";
     {
+        SKIP_UNLESS_LOGGED(error);
         CapturedLog log;
         try {
             Orvanta::SetFactoryConfiguration(file);

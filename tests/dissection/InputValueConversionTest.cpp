@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dissection/DynamicDataInjector.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -127,4 +128,15 @@ TEST(InputValueConversion, BooleanWordsAndDigits) {
     EXPECT_EQ(BoolErrorOf("yes"), "Erroneous value 'yes' provided for a boolean field 'f");
     EXPECT_EQ(BoolErrorOf(" true"), "Erroneous value ' true' provided for a boolean field 'f");
     EXPECT_EQ(BoolErrorOf(" 1"), "Erroneous value ' 1' provided for a boolean field 'f");
+}
+
+TEST(InputValueConversion, EmptyTextIsLoggedWithTheFieldOnce) {
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
+    CapturedLog log;
+    DynamicDataInjector::InputToValue<double>("", "SampleData.speed");
+    DynamicDataInjector::InputToValueBool("", "SampleData.valid");
+    DynamicDataInjector::InputToValue<int>("7", "SampleData.count");
+    EXPECT_EQ(log.Count("debug", "Input is empty. Setting field 'SampleData.speed' to default value"), 1u);
+    EXPECT_EQ(log.Count("debug", "Input is empty. Setting field 'SampleData.valid' to default value"), 1u);
+    EXPECT_EQ(log.Records().size(), 2u) << "a non-empty value logs nothing";
 }
