@@ -5,6 +5,7 @@
 #include "core/DDSEngine.h"
 #include "core/DissectedSampleHandles.h"
 #include "core/EngineDB.h"
+#include "passive/PassiveDissectedSample.h"
 #include "support/dissection/SampleFixture.h"
 
 using namespace platform;
@@ -49,6 +50,19 @@ TEST(DissectedSampleInterfaceTest, HandleKeepsAnsweringAfterTheEngineAndItsProce
     EXPECT_TRUE(handle->ToJson().starts_with(R"({"SampleData":{"v":42},"SampleMetaData":)"));
     EXPECT_EQ(handle->ToMap(), map);
     EXPECT_EQ(handle->GetBuffer(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DissectedSampleTest, KindTellsTheEngineAndDataTypeTheHandlers) {
+    const std::shared_ptr<DissectedSample> active = test_dissection::Wrap(nullptr, nullptr, DISCOVERY_DATA);
+    const PassiveDissectedSample passive(nullptr, nullptr, USER_DATA);
+    EXPECT_EQ(active->Type(), 0);
+    EXPECT_EQ(active->DataType(), DISCOVERY_DATA);
+    EXPECT_EQ(passive.Type(), 1);
+    EXPECT_EQ(passive.DataType(), USER_DATA);
 }
 
 } // namespace
