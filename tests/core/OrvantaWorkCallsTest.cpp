@@ -11,7 +11,7 @@
 #include "Orvanta.h"
 #include "core/DDSEngine.h"
 #include "core/DDSSample.h"
-#include "core/DissectedSample.h"
+#include "passive/PassiveDissectedSample.h"
 #include "support/CapturedLog.h"
 #include "support/core/EngineTestSupport.h"
 #include "support/core/OrvantaInternals.h"
@@ -116,12 +116,6 @@ TEST_F(OrvantaWorkCallsTest, InjectionChecksItsInputThenTheMode) {
               modeText);
 }
 
-class PassiveLikeSample : public DissectedSample {
-public:
-    using DissectedSample::DissectedSample;
-    int32_t Type() const override { return 1; }
-};
-
 // Calls back into its own engine from the "available" notification and keeps what each call reported.
 class ReenteringListener : public EngineListener {
 public:
@@ -150,7 +144,7 @@ TEST_F(OrvantaWorkCallsTest, HandlerCallingBackIntoItsEngineGetsAnErrorNotADeadl
 
     DDSEngine& dds = *OrvantaInternals::Impl(engine)->m_engine;
     const std::vector<Column*> noColumns;
-    auto sample = std::make_shared<PassiveLikeSample>(
+    auto sample = std::make_shared<PassiveDissectedSample>(
         std::make_shared<DDSSample>(0, nullptr, &noColumns, dds.m_engineConfig), nullptr, USER_DATA);
     std::thread worker([&] { dds.m_sampleSink(sample, nullptr); });
     worker.join();
