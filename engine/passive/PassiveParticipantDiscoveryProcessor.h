@@ -1,0 +1,42 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "core/DataProcessor.h"
+#include "passive/RTPSGuidKey.h"
+#include "passive/capture/MessageQueueManager.h"
+
+class DDSSample;
+class PassiveEngineDB;
+class PassiveParticipantDiscoveryRecord;
+class RTPSDataSubMessage;
+
+// Turns each captured participant announcement (SPDP Data(p)) into a participant record, stored the first time its
+// GUID is seen, and into one discovery sample of ParticipantDiscoveryType, repetitions included.
+class PassiveParticipantDiscoveryProcessor : public DataProcessor {
+public:
+    // Throws when the internal type cannot be found or laid out.
+    PassiveParticipantDiscoveryProcessor(DissectedSampleSink sampleSink, std::shared_ptr<EngineConfig> engineConfig,
+                                         std::shared_ptr<EngineDB> engineDB);
+    ~PassiveParticipantDiscoveryProcessor() override;
+
+    void Init(std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> inputQueue);
+    void Terminate() override;
+    bool CreateBenchmarkLogger() override;
+    // Processes one queued announcement; lets no exception out.
+    void Operation() override;
+
+    // Decodes the parameter list into the record and word 4 of the key. Wrong lengths are logged and skipped; a
+    // list that runs past the payload ends the walk with what was decoded before.
+    void ParseMessage(std::span<const std::byte> parameters, const std::shared_ptr<RTPSDataSubMessage>& message,
+                      const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record, RTPSGuidKey& key);
+    void FeedOutputterByRecord(const std::shared_ptr<DDSSample>& sample,
+                               const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record);
+
+private:
+    void Process(const std::shared_ptr<RTPSDataSubMessage>& message);
+
+    PassiveEngineDB& m_passiveEngineDB;
+    std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> m_inputQueue;
+};
