@@ -65,12 +65,10 @@ void Orvanta::Init(const EngineConfiguration& engineConfiguration) {
     }
 
     const EngineOperationMode mode = impl.m_engineConfig->m_engineOperationMode;
-    if (mode != EngineOperationMode::TYPE_INTROSPECTION) {
-        // Only the passive engine's type set-up is part of this build; the other modes need their engines.
-        LogAndThrow(fatal,
-                    (IsActiveMode(mode) ? "ActiveEngine::Init Fatal Error: " : "PassiveEngine::Init Fatal Error: ") +
-                        std::string("operation mode ") + impl.m_engineConfig->m_engineOperationModeName +
-                        " is not available in this build");
+    if (IsActiveMode(mode)) {
+        // The active engine is not part of this build.
+        LogAndThrow(fatal, "ActiveEngine::Init Fatal Error: " + std::string("operation mode ") +
+                               impl.m_engineConfig->m_engineOperationModeName + " is not available in this build");
     }
     auto engine = std::make_shared<PassiveEngine>(impl.m_engineConfig);
     impl.SetEngine(engine);
@@ -110,7 +108,14 @@ void Orvanta::Run() const {
         ZLOG_DEBUG << "Engine is already running";
         return;
     }
-    // TYPE_INTROSPECTION starts nothing: the passive engine's threads run since Init.
+    // RECORD_DISSECTION and TYPE_INTROSPECTION start nothing: the passive engine's threads run since Init.
+    if (impl.m_engineConfig->m_engineOperationMode == EngineOperationMode::PASSIVE_DYNAMIC_MONITORING) {
+        try {
+            impl.EngineAs<PassiveEngine>("Orvanta::Run found no engine of its operation mode")->RunNICMonitoring();
+        } catch (const std::exception& e) {
+            LogAndThrow(fatal, std::string("PassiveEngine::Run Fatal Error: ") + e.what());
+        }
+    }
     impl.m_running.store(true);
     impl.StartHouseKeeping();
 }

@@ -12,7 +12,9 @@
 #include "core/Logger.h"
 #include "core/OrvantaImpl.h"
 #include "dissection/OrderedJson.h"
+#include "passive/PassiveEndPointDiscoveryRecord.h"
 #include "passive/PassiveEngine.h"
+#include "passive/PassiveEngineDB.h"
 
 namespace Zendrix {
 
@@ -142,13 +144,31 @@ std::vector<WriterInfo> Orvanta::GetDiscoveredWritersInfo() const {
     if (!IsPassiveMonitoringMode(OperationMode())) {
         LogAndThrow(error, "Operation not supported in Active opertaion mode (only Passive/RecordDissection.");
     }
-    // Only TYPE_INTROSPECTION initialises in this build, so a passive monitoring engine never gets here.
-    LogAndThrow(error,
-                "Error extracting Discovered Writers Info. Error = passive monitoring is not available in this build");
+    std::vector<WriterInfo> writers;
+    try {
+        std::shared_ptr<PassiveEngineDB> db =
+            m_impl->EngineAs<PassiveEngine>("the engine is not a passive engine")->Database();
+        if (!db) {
+            throw std::runtime_error("the engine is shut down");
+        }
+        for (const auto& [key, record] : db->GetEndpointDiscoveryRecords()) {
+            WriterInfo writer;
+            writer.entityName = record->m_entityName;
+            writer.parentName = "Publisher";
+            writer.entityFullName = "Publisher::" + record->m_entityName;
+            writer.topicName = record->m_topicName;
+            writer.typeName = record->m_typeName;
+            writer.GUID = record->m_guid;
+            writers.push_back(std::move(writer));
+        }
+    } catch (const std::exception& e) {
+        LogAndThrow(error, std::string("Error extracting Discovered Writers Info. Error = ") + e.what());
+    }
+    return writers;
 }
 
-void Orvanta::AddWriterDiscoveryData(const std::string& /*writerGuid*/, const std::string& /*topicName*/,
-                                     const std::string& /*typeName*/) {
+void Orvanta::AddWriterDiscoveryData(const std::string& writerGuid, const std::string& topicName,
+                                     const std::string& typeName) {
     ZLOG_DEBUG << "AddWriterDiscoveryData";
     if (!m_impl || !m_impl->m_initialized.load()) {
         LogAndThrow(error, "AddWriterDiscoveryData Engine is not initialized");
@@ -156,10 +176,15 @@ void Orvanta::AddWriterDiscoveryData(const std::string& /*writerGuid*/, const st
     if (!IsPassiveMonitoringMode(OperationMode())) {
         LogAndThrow(error, "AddWriterDiscoveryData not support in ACTIVE operation modes ");
     }
-    LogAndThrow(error, "Error adding Writer discovery data. Error = passive monitoring is not available in this build");
+    try {
+        m_impl->EngineAs<PassiveEngine>("the engine is not a passive engine")
+            ->AddWriterDiscoveryDataInternal(writerGuid, topicName, typeName);
+    } catch (const std::exception& e) {
+        LogAndThrow(error, std::string("Error adding Writer discovery data. Error = ") + e.what());
+    }
 }
 
-void Orvanta::DissectRecordingFile(const std::string& /*recordFilePath*/, bool /*blocking*/) {
+void Orvanta::DissectRecordingFile(const std::string& recordFilePath, bool blocking) {
     try {
         if (!m_impl || !m_impl->m_initialized.load()) {
             LogAndThrow(error, "Engine is not initialized");
@@ -170,8 +195,13 @@ void Orvanta::DissectRecordingFile(const std::string& /*recordFilePath*/, bool /
                         "function");
         }
         // Only the passive engine reads capture files; it does so in any of its modes.
-        m_impl->EngineAs<PassiveEngine>("DissectRecordingFile not supported in ACTIVE operation modes");
-        throw std::runtime_error("reading capture files is not available in this build");
+        auto engine = m_impl->EngineAs<PassiveEngine>("DissectRecordingFile not supported in ACTIVE operation modes");
+        if (blocking && m_impl->IsInsideOwnListenerHandler()) {
+            // The pipeline cannot become idle while this handler holds the sample sink.
+            throw std::runtime_error("a blocking DissectRecordingFile cannot be called from a listener handler of "
+                                     "the same engine");
+        }
+        engine->DissectRecordingFile(recordFilePath, blocking);
     } catch (const std::exception& e) {
         LogAndThrow(fatal, std::string("PassiveEngine::DissectRecordingFile Error : ") + e.what());
     }

@@ -10,15 +10,17 @@
 #include "core/Logger.h"
 #include "dissection/SampleMetadata.h"
 #include "dissection/SampleMetadataDissector.h"
-#include "passive/DiscoveryPayload.h"
+#include "passive/DiscoveryParameters.h"
 #include "passive/DiscoveryText.h"
-#include "passive/ParameterListReader.h"
 #include "passive/PassiveDissectedSample.h"
 #include "passive/PassiveEndPointDiscoveryRecord.h"
 #include "passive/PassiveEngineDB.h"
 #include "passive/PassiveParticipantDiscoveryRecord.h"
 #include "passive/PassiveUserDataProcessor.h"
 #include "passive/capture/RTPSDataSubMessage.h"
+#include "passive/capture/RTPSParameterListReader.h"
+#include "dissection/DissectorHelperFunctions.h"
+#include "platform/cdr/CdrReader.h"
 #include "platform/sample/SampleInfo.h"
 
 namespace {
@@ -95,7 +97,7 @@ void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSu
     record->m_subMessageHeader = message->header;
     RTPSGuidKey key = MakeRTPSGuidKey(rtpsHeader.guid_prefix_words, 0);
     try {
-        ParseMessage(DiscoveryParameterList(*message), message, record, key);
+        ParseMessage(DiscoveryParameters::ParameterList(*message), message, record, key);
         record->m_entityName = record->m_topicName + "_DW";
     } catch (const std::exception& error) {
         ZLOG_ERROR << "Error parsing endpoint discovery information (message is probably corrupted). "
@@ -130,20 +132,22 @@ void PassiveEndpointDiscoveryProcessor::ParseMessage(std::span<const std::byte> 
                                                      const std::shared_ptr<PassiveEndPointDiscoveryRecord>& record,
                                                      RTPSGuidKey& key) {
     ZLOG_TRACE << "ParseMessage";
-    ParameterListReader reader(parameters, !message->header->big_endian);
-    ParameterListReader::Parameter parameter;
-    while (reader.Next(parameter)) {
-        switch (parameter.id) {
+    platform::CdrReader cursor(parameters, !message->header->big_endian, 1);
+    RTPSParameterListReader reader(cursor);
+    RTPSParameterListReader::Step step;
+    while ((step = reader.Next()) == RTPSParameterListReader::Step::Parameter) {
+        const std::span<const std::byte> value = reader.Value();
+        switch (reader.Id()) {
         case PID_TYPE_NAME:
-            record->m_typeName = ParameterListReader::ReadString(parameter);
+            record->m_typeName = DiscoveryParameters::String(value);
             break;
         case PID_TOPIC_NAME:
-            record->m_topicName = ParameterListReader::ReadString(parameter);
+            record->m_topicName = DiscoveryParameters::String(value);
             break;
         case PID_ENDPOINT_GUID:
-            if (parameter.length == 16) {
-                std::get<3>(key) = ParameterListReader::EntityId(parameter);
-                record->m_entityId = ParameterListReader::EntityIdText(parameter);
+            if (value.size() == 16) {
+                std::get<3>(key) = DiscoveryParameters::EntityId(value);
+                record->m_entityId = DissectorHelperFunctions::NumberToHexString(std::get<3>(key));
                 record->m_guid = message->rtps_header->guid_prefix_text + record->m_entityId;
             } else {
                 ZLOG_ERROR << "Dissected a Data(w)/(r) message with PID_ENDPOINT_GUID not equal to 16 bytes. Setting "
@@ -155,7 +159,7 @@ void PassiveEndpointDiscoveryProcessor::ParseMessage(std::span<const std::byte> 
             break;
         }
     }
-    if (reader.Truncated()) {
+    if (step == RTPSParameterListReader::Step::Malformed) {
         ZLOG_WARNING << "The parameter list of an endpoint announcement from 0x"
                      << message->rtps_header->guid_prefix_text
                      << " runs past its payload; using the parameters before that point";

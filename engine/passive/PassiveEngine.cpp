@@ -1,34 +1,216 @@
 #include "passive/PassiveEngine.h"
 
+#include <boost/asio/post.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
 #include "config/EngineConfig.h"
-#include "core/EngineDB.h"
 #include "core/Logger.h"
+#include "passive/PassiveDataBatchProcessor.h"
+#include "passive/PassiveEndPointDiscoveryRecord.h"
+#include "passive/PassiveEndpointDiscoveryProcessor.h"
+#include "passive/PassiveEngineDB.h"
+#include "passive/PassiveParticipantDiscoveryProcessor.h"
+#include "passive/PassiveRTPSMessageProcessor.h"
+#include "passive/RTPSGuidKey.h"
+#include "passive/capture/PassiveEthernetPacketsProcessor.h"
+#include "passive/capture/RTPSDataBatchSubMessage.h"
+#include "passive/capture/RTPSDataSubMessage.h"
+#include "passive/capture/RTPSMessage.h"
+
+namespace {
+
+// The consumer task of a stage queue: holds its consumer and counts the run.
+template <class Consumer>
+boost::function<void()> CountedTask(std::shared_ptr<Consumer> consumer, std::shared_ptr<PassiveEngineDB> db) {
+    return [consumer = std::move(consumer), db = std::move(db)] {
+        const PipelineActivity::Scope run(db->Activity());
+        consumer->Operation();
+    };
+}
+
+} // namespace
 
 PassiveEngine::PassiveEngine(std::shared_ptr<EngineConfig> engineConfig) : DDSEngine(std::move(engineConfig)) {}
 
-PassiveEngine::~PassiveEngine() {
-    StopThreadPool();
-}
+PassiveEngine::~PassiveEngine() { TearDown(); }
 
 void PassiveEngine::Init() {
     ZLOG_DEBUG << "Init";
     DDSEngine::Init();
+    const bool recordDissection =
+        m_engineConfig->m_engineOperationMode == Zendrix::EngineOperationMode::RECORD_DISSECTION;
     m_mainThreadPool = std::make_shared<boost::asio::thread_pool>(m_engineConfig->m_threadPoolSize);
+    m_endpointDiscoveryThreadPool =
+        recordDissection ? std::make_shared<boost::asio::thread_pool>(1) : m_mainThreadPool;
     m_sampleSink = MakeSampleSink();
-    m_engineDB = std::make_shared<EngineDB>(m_engineConfig, m_sampleSink);
+    m_passiveEngineDB = std::make_shared<PassiveEngineDB>(m_engineConfig, m_sampleSink);
+    m_engineDB = m_passiveEngineDB;
+
+    m_rtpsMessageProcessor = std::make_shared<PassiveRTPSMessageProcessor>(m_engineConfig, m_engineDB);
+    m_dataBatchProcessor = std::make_shared<PassiveDataBatchProcessor>(m_engineConfig, m_engineDB);
+    m_participantDiscoveryProcessor =
+        std::make_shared<PassiveParticipantDiscoveryProcessor>(m_sampleSink, m_engineConfig, m_engineDB);
+    m_endpointDiscoveryProcessor = std::make_shared<PassiveEndpointDiscoveryProcessor>(
+        m_mainThreadPool, m_sampleSink, m_engineConfig, m_engineDB);
+
+    m_rtpsMessageQueue = std::make_shared<MessageQueueManager<RTPSMessage>>(
+        m_mainThreadPool, CountedTask(m_rtpsMessageProcessor, m_passiveEngineDB));
+    m_participantDiscoveryMessageQueue = std::make_shared<MessageQueueManager<RTPSDataSubMessage>>(
+        m_mainThreadPool, CountedTask(m_participantDiscoveryProcessor, m_passiveEngineDB));
+    m_endPointDiscoveryMessageQueue = std::make_shared<MessageQueueManager<RTPSDataSubMessage>>(
+        m_endpointDiscoveryThreadPool,
+        [consumer = m_endpointDiscoveryProcessor, db = m_passiveEngineDB] {
+            const PipelineActivity::Scope run(db->Activity());
+            const PipelineActivity::Scope endpointRun(db->EndpointDiscoveryActivity());
+            consumer->Operation();
+        });
+    m_dataBatchMessageQueue = std::make_shared<MessageQueueManager<RTPSDataBatchSubMessage>>(
+        m_mainThreadPool, CountedTask(m_dataBatchProcessor, m_passiveEngineDB));
+
+    m_rtpsMessageProcessor->Init(m_rtpsMessageQueue, m_participantDiscoveryMessageQueue,
+                                 m_endPointDiscoveryMessageQueue, m_dataBatchMessageQueue);
+    m_dataBatchProcessor->Init(m_dataBatchMessageQueue);
+    m_participantDiscoveryProcessor->Init(m_participantDiscoveryMessageQueue);
+    m_endpointDiscoveryProcessor->Init(m_endPointDiscoveryMessageQueue);
 }
+
+void PassiveEngine::RunNICMonitoring() {
+    ZLOG_DEBUG << "RunNICMonitoring";
+    if (m_terminating || !m_rtpsMessageQueue) {
+        throw std::runtime_error("RunNICMonitoring the engine is not initialized");
+    }
+    auto processor = std::make_shared<PassiveEthernetPacketsProcessor>();
+    processor->Init(m_engineConfig->m_monitoredInterfaceName, m_rtpsMessageQueue,
+                    PassiveEthernetPacketsProcessor::NIC);
+    processor->RunOnThread();
+    const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
+    m_packetsProcessors.push_back(std::move(processor));
+}
+
+void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool blocking) {
+    ZLOG_DEBUG << "DissectRecordingFile";
+    const std::filesystem::path path(recordFilePath);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) {
+        throw std::runtime_error("DissectRecordingFile" + recordFilePath + " doesn't exist.");
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        throw std::runtime_error("DissectRecordingFile" + recordFilePath + " is not a file.");
+    }
+    if (path.extension() != ".pcap") {
+        throw std::runtime_error("DissectRecordingFile" + recordFilePath + " is not a pcap file.");
+    }
+
+    const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
+    if (m_terminating || !m_rtpsMessageQueue) {
+        throw std::runtime_error("DissectRecordingFile" + recordFilePath + " cannot be read: the engine is shut down.");
+    }
+    auto processor = std::make_shared<PassiveEthernetPacketsProcessor>();
+    processor->Init(recordFilePath, m_rtpsMessageQueue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
+    // The reading counts as pipeline work from now on, not only once its task starts.
+    auto reading = std::make_shared<PipelineActivity::Scope>(m_passiveEngineDB->Activity());
+    boost::asio::post(*m_mainThreadPool, [processor, reading, db = m_passiveEngineDB]() mutable {
+        processor->Operation();
+        reading.reset();
+    });
+    m_packetsProcessors.push_back(processor);
+    if (!blocking) {
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!IsIdle()) {
+        if (m_terminating) {
+            throw std::runtime_error("DissectRecordingFile" + recordFilePath +
+                                     " was not dissected completely: the engine is shutting down.");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool PassiveEngine::IsIdle() const {
+    const std::shared_ptr<PassiveEngineDB> db = m_passiveEngineDB;
+    if (!db) {
+        return true;
+    }
+    const uint64_t finished = db->Activity().Finished();
+    const bool queuesEmpty = m_rtpsMessageQueue->IsEmpty() && m_endPointDiscoveryMessageQueue->IsEmpty() &&
+                             m_dataBatchMessageQueue->IsEmpty() && m_participantDiscoveryMessageQueue->IsEmpty() &&
+                             db->isIdle();
+    return queuesEmpty && db->Activity().QuietSince(finished);
+}
+
+void PassiveEngine::AddWriterDiscoveryDataInternal(const std::string& writerGuid, const std::string& topicName,
+                                                   const std::string& typeName) {
+    auto record = std::make_shared<PassiveEndPointDiscoveryRecord>();
+    record->m_guid = writerGuid;
+    record->m_topicName = topicName;
+    record->m_typeName = typeName;
+    const RTPSGuidKey key = MakeRTPSGuidKey(ParseGuidText(writerGuid));
+    const std::shared_ptr<PassiveEndpointDiscoveryProcessor> processor = m_endpointDiscoveryProcessor;
+    if (!processor) {
+        throw std::runtime_error("the engine is shut down");
+    }
+    processor->CreatePassiveUserDataProcessor(nullptr, record, key);
+}
+
+std::shared_ptr<PassiveEngineDB> PassiveEngine::Database() const { return m_passiveEngineDB; }
 
 void PassiveEngine::Terminate() {
     ZLOG_DEBUG << "Terminate";
-    StopThreadPool();
-    m_engineDB.reset();
-    m_engineConfig.reset();
+    TearDown();
 }
 
-void PassiveEngine::StopThreadPool() {
+void PassiveEngine::TearDown() {
+    m_terminating = true;
+    std::vector<std::shared_ptr<PassiveEthernetPacketsProcessor>> processors;
+    {
+        // Waits for a blocking dissection on another thread, which ends its wait when it sees m_terminating.
+        const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
+        processors.swap(m_packetsProcessors);
+    }
+    // Terminate of a capture processor stops its loop and waits until the loop has left the capture handle; a
+    // file's loop thus ends at its next packet and the main pool can finish.
+    for (const auto& processor : processors) {
+        ZLOG_TRACE << "Stop";
+        processor->Terminate();
+    }
     if (m_mainThreadPool) {
         m_mainThreadPool->stop();
         m_mainThreadPool->join();
-        m_mainThreadPool.reset();
     }
+    if (m_endpointDiscoveryThreadPool && m_endpointDiscoveryThreadPool != m_mainThreadPool) {
+        m_endpointDiscoveryThreadPool->stop();
+        m_endpointDiscoveryThreadPool->join();
+    }
+    processors.clear();
+    if (m_passiveEngineDB) {
+        m_passiveEngineDB->Terminate();
+    }
+    m_rtpsMessageProcessor.reset();
+    if (m_endpointDiscoveryProcessor) {
+        m_endpointDiscoveryProcessor->Terminate();
+        m_endpointDiscoveryProcessor.reset();
+    }
+    if (m_participantDiscoveryProcessor) {
+        m_participantDiscoveryProcessor->Terminate();
+        m_participantDiscoveryProcessor.reset();
+    }
+    m_dataBatchProcessor.reset();
+    m_rtpsMessageQueue.reset();
+    m_endPointDiscoveryMessageQueue.reset();
+    m_participantDiscoveryMessageQueue.reset();
+    m_dataBatchMessageQueue.reset();
+    // The pools go last: destroying a stopped pool destroys the runs it never executed, and with them their
+    // references to the stage processors.
+    m_endpointDiscoveryThreadPool.reset();
+    m_mainThreadPool.reset();
+    m_passiveEngineDB.reset();
+    m_engineDB.reset();
+    m_engineConfig.reset();
 }

@@ -1,27 +1,82 @@
 #pragma once
-// The engine of the modes that do not join the domain. In this build it covers TYPE_INTROSPECTION: Init loads the
-// DDS-XML world, starts the main thread pool and creates the engine's database with the sample sink; the capture
-// pipeline of the monitoring modes is not part of it yet.
+// The engine of the modes that do not join the domain: PASSIVE_DYNAMIC_MONITORING, RECORD_DISSECTION and
+// TYPE_INTROSPECTION. Init builds the whole passive pipeline in each of them:
+//
+//   capture processors -> RTPS message queue -> router -> participant-discovery queue -> participant processor
+//                                                      -> endpoint-discovery queue    -> endpoint processor
+//                                                      -> data-batch queue            -> data-batch processor
+//                                                      -> user-data queue of the writer's type -> its processor
+//
+// Every queue posts one run of its consumer per item on the main pool, except the endpoint-discovery queue, which in
+// RECORD_DISSECTION has a one-thread pool of its own so that announcements are handled one at a time in capture
+// order while the router waits for them. The database owns the user-data processors; the tasks of their queues
+// refer to them without owning them, so Terminate joins both pools before the database releases them.
 #include <boost/asio/thread_pool.hpp>
 
+#include <atomic>
 #include <memory>
+#include <shared_mutex>
+#include <string>
+#include <vector>
 
 #include "core/DDSEngine.h"
+#include "passive/capture/MessageQueueManager.h"
+
+class PassiveDataBatchProcessor;
+class PassiveEndpointDiscoveryProcessor;
+class PassiveEngineDB;
+class PassiveEthernetPacketsProcessor;
+class PassiveParticipantDiscoveryProcessor;
+class PassiveRTPSMessageProcessor;
+class RTPSDataBatchSubMessage;
+class RTPSDataSubMessage;
+class RTPSMessage;
 
 class PassiveEngine : public DDSEngine {
 public:
     explicit PassiveEngine(std::shared_ptr<EngineConfig> engineConfig);
-    // Stops and joins the pool, also after an Init that failed half way or without Terminate.
+    // Tears down what is left, also after an Init that failed half way or without Terminate.
     ~PassiveEngine() override;
 
     // Exceptions of every step pass on unchanged and leave the engine as far as it got.
     void Init();
-    // Stops and joins the pool, then releases the database and the configuration. Safe on a partly built engine
-    // and when called again.
+    // Starts one more live capture on the configured adapter, on a thread of its own. Throws what opening the
+    // adapter throws.
+    void RunNICMonitoring();
+    // Feeds a pcap file through the pipeline as one task of the main pool. With `blocking`, returns once every
+    // packet of the file has been read and every sample derived from it has reached the sample sink. Throws
+    // std::runtime_error for a path that is not a readable ".pcap" file, and when the engine terminates during the
+    // wait.
+    void DissectRecordingFile(const std::string& recordFilePath, bool blocking);
+    // Whether nothing is queued or being processed anywhere in the pipeline, capture files included.
+    bool IsIdle() const;
+    // Declares a data writer as if its announcement had been captured. Throws std::invalid_argument "Invalid input
+    // string" for a GUID text that is not up to 32 hexadecimal digits, and what mapping the writer throws.
+    void AddWriterDiscoveryDataInternal(const std::string& writerGuid, const std::string& topicName,
+                                        const std::string& typeName);
+    // Stops the captures and the pools, then releases the pipeline. Safe on a partly built engine and when called
+    // again.
     void Terminate();
 
+    // The database, or null before Init and after Terminate.
+    std::shared_ptr<PassiveEngineDB> Database() const;
+
 private:
-    void StopThreadPool();
+    void TearDown();
 
     std::shared_ptr<boost::asio::thread_pool> m_mainThreadPool;
+    std::shared_ptr<boost::asio::thread_pool> m_endpointDiscoveryThreadPool;
+    std::shared_ptr<PassiveDataBatchProcessor> m_dataBatchProcessor;
+    std::shared_ptr<PassiveRTPSMessageProcessor> m_rtpsMessageProcessor;
+    std::shared_ptr<PassiveParticipantDiscoveryProcessor> m_participantDiscoveryProcessor;
+    std::shared_ptr<PassiveEndpointDiscoveryProcessor> m_endpointDiscoveryProcessor;
+    std::vector<std::shared_ptr<PassiveEthernetPacketsProcessor>> m_packetsProcessors;
+    std::shared_ptr<MessageQueueManager<RTPSMessage>> m_rtpsMessageQueue;
+    std::shared_ptr<MessageQueueManager<RTPSDataSubMessage>> m_endPointDiscoveryMessageQueue;
+    std::shared_ptr<MessageQueueManager<RTPSDataSubMessage>> m_participantDiscoveryMessageQueue;
+    std::shared_ptr<MessageQueueManager<RTPSDataBatchSubMessage>> m_dataBatchMessageQueue;
+    std::shared_mutex m_packetsProcessorsMutex;
+    std::shared_ptr<PassiveEngineDB> m_passiveEngineDB;
+    // Set first by Terminate: a blocking dissection stops waiting, and no capture starts any more.
+    std::atomic<bool> m_terminating{false};
 };

@@ -56,6 +56,8 @@ public:
 
     // The run counter of every stage of the engine's pipeline.
     PipelineActivity& Activity() { return m_activity; }
+    // The run counter of the endpoint-discovery stage alone.
+    PipelineActivity& EndpointDiscoveryActivity() { return m_endpointDiscoveryActivity; }
 
 private:
     EndpointRecords m_endpointDiscoveryRecords;
@@ -64,4 +66,5 @@ private:
     std::map<std::string, std::shared_ptr<PassiveUserDataProcessor>> m_passiveUserDataProcessors;
     mutable std::shared_mutex m_processorsMutex;
     PipelineActivity m_activity;
+    PipelineActivity m_endpointDiscoveryActivity;
 };

@@ -9,13 +9,15 @@
 #include "core/Logger.h"
 #include "dissection/SampleMetadata.h"
 #include "dissection/SampleMetadataDissector.h"
-#include "passive/DiscoveryPayload.h"
+#include "passive/DiscoveryParameters.h"
 #include "passive/DiscoveryText.h"
-#include "passive/ParameterListReader.h"
 #include "passive/PassiveDissectedSample.h"
 #include "passive/PassiveEngineDB.h"
 #include "passive/PassiveParticipantDiscoveryRecord.h"
 #include "passive/capture/RTPSDataSubMessage.h"
+#include "passive/capture/RTPSParameterListReader.h"
+#include "dissection/DissectorHelperFunctions.h"
+#include "platform/cdr/CdrReader.h"
 #include "platform/sample/SampleInfo.h"
 
 namespace {
@@ -91,7 +93,7 @@ void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDat
     record->m_subMessageHeader = message->header;
     RTPSGuidKey key = MakeRTPSGuidKey(rtpsHeader.guid_prefix_words, 0);
     try {
-        ParseMessage(DiscoveryParameterList(*message), message, record, key);
+        ParseMessage(DiscoveryParameters::ParameterList(*message), message, record, key);
     } catch (const std::exception& error) {
         ZLOG_ERROR << "Error parsing participant discovery information (message is probably corrupted). "
                    << "ParticipantGUID = " << rtpsHeader.guid_prefix_text << "srcIP + packetID = "
@@ -118,17 +120,19 @@ void PassiveParticipantDiscoveryProcessor::ParseMessage(std::span<const std::byt
                                                         const std::shared_ptr<RTPSDataSubMessage>& message,
                                                         const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record,
                                                         RTPSGuidKey& key) {
-    ParameterListReader reader(parameters, !message->header->big_endian);
-    ParameterListReader::Parameter parameter;
-    while (reader.Next(parameter)) {
-        switch (parameter.id) {
+    platform::CdrReader cursor(parameters, !message->header->big_endian, 1);
+    RTPSParameterListReader reader(cursor);
+    RTPSParameterListReader::Step step;
+    while ((step = reader.Next()) == RTPSParameterListReader::Step::Parameter) {
+        const std::span<const std::byte> value = reader.Value();
+        switch (reader.Id()) {
         case PID_ENTITY_NAME:
-            record->m_entityName = ParameterListReader::ReadString(parameter);
+            record->m_entityName = DiscoveryParameters::String(value);
             break;
         case PID_PROTOCOL_VERSION:
-            if (parameter.length == 4) {
-                record->m_protocolVersion = {static_cast<uint8_t>(parameter.value[0]),
-                                             static_cast<uint8_t>(parameter.value[1])};
+            if (value.size() == 4) {
+                record->m_protocolVersion = {static_cast<uint8_t>(value[0]),
+                                             static_cast<uint8_t>(value[1])};
                 record->m_protocolVersionText = std::to_string(record->m_protocolVersion[0]) + "." +
                                                 std::to_string(record->m_protocolVersion[1]);
             } else {
@@ -138,9 +142,9 @@ void PassiveParticipantDiscoveryProcessor::ParseMessage(std::span<const std::byt
             }
             break;
         case PID_PARTICIPANT_GUID:
-            if (parameter.length == 16) {
-                std::get<3>(key) = ParameterListReader::EntityId(parameter);
-                record->m_entityId = ParameterListReader::EntityIdText(parameter);
+            if (value.size() == 16) {
+                std::get<3>(key) = DiscoveryParameters::EntityId(value);
+                record->m_entityId = DissectorHelperFunctions::NumberToHexString(std::get<3>(key));
                 record->m_participantGuid = message->rtps_header->guid_prefix_text + record->m_entityId;
             } else {
                 ZLOG_ERROR << "Dissected a Data(p) message with PID_PARTICIPANT_GUID not equal to 16 bytes. Setting "
@@ -150,8 +154,8 @@ void PassiveParticipantDiscoveryProcessor::ParseMessage(std::span<const std::byt
             break;
         case PID_DOMAIN_ID:
         case PID_VENDOR_DOMAIN_ID:
-            if (parameter.length == 4) {
-                record->m_domainId = static_cast<int64_t>(reader.ReadUInt32(parameter));
+            if (value.size() == 4) {
+                record->m_domainId = static_cast<int64_t>(platform::CdrReader(value, !message->header->big_endian, 1).ReadUnaligned<uint32_t>());
             } else {
                 ZLOG_ERROR << "Dissected a Data(p) message with PID_DOMAIN_ID not equal to 4 bytes. Setting by default "
                               "to "
@@ -159,10 +163,10 @@ void PassiveParticipantDiscoveryProcessor::ParseMessage(std::span<const std::byt
             }
             break;
         case PID_PRODUCT_VERSION:
-            if (parameter.length == 4) {
+            if (value.size() == 4) {
                 std::string text;
                 for (size_t i = 0; i < 4; ++i) {
-                    record->m_productVersion[i] = static_cast<uint8_t>(parameter.value[i]);
+                    record->m_productVersion[i] = static_cast<uint8_t>(value[i]);
                     text += (i == 0 ? "" : ".") + std::to_string(record->m_productVersion[i]);
                 }
                 record->m_productVersionText = text;
@@ -176,7 +180,7 @@ void PassiveParticipantDiscoveryProcessor::ParseMessage(std::span<const std::byt
             break;
         }
     }
-    if (reader.Truncated()) {
+    if (step == RTPSParameterListReader::Step::Malformed) {
         ZLOG_WARNING << "The parameter list of Data(p) 0x" << message->rtps_header->guid_prefix_text
                      << " runs past its payload; using the parameters before that point";
     }

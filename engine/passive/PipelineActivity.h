@@ -29,6 +29,12 @@ public:
         return m_started.load(std::memory_order_seq_cst) == finishedBefore;
     }
 
+    // Whether a run is in progress now.
+    bool Busy() const {
+        const uint64_t finished = m_finished.load(std::memory_order_seq_cst);
+        return m_started.load(std::memory_order_seq_cst) != finished;
+    }
+
 private:
     std::atomic<uint64_t> m_started{0};
     std::atomic<uint64_t> m_finished{0};

@@ -100,7 +100,6 @@ TEST(OrvantaLifecycleTest, RetryAfterAFailedEngineInitStartsFromACleanConfigurat
 
 TEST(OrvantaLifecycleTest, ModesWhoseEngineIsNotBuiltAreRefusedClearly) {
     EngineTestEnvironment environment;
-    const std::vector<std::string> adapters = Orvanta::GetAvailableNetworkAdaptersList();
     const struct {
         EngineOperationMode mode;
         std::string expected;
@@ -111,19 +110,11 @@ TEST(OrvantaLifecycleTest, ModesWhoseEngineIsNotBuiltAreRefusedClearly) {
          "ActiveEngine::Init Fatal Error: operation mode ACTIVE_DYNAMIC_MONITORING is not available in this build"},
         {EngineOperationMode::MESSAGE_INJECTION,
          "ActiveEngine::Init Fatal Error: operation mode MESSAGE_INJECTION is not available in this build"},
-        {EngineOperationMode::RECORD_DISSECTION,
-         "PassiveEngine::Init Fatal Error: operation mode RECORD_DISSECTION is not available in this build"},
-        {EngineOperationMode::PASSIVE_DYNAMIC_MONITORING,
-         "PassiveEngine::Init Fatal Error: operation mode PASSIVE_DYNAMIC_MONITORING is not available in this build"},
     };
     for (const auto& row : rows) {
-        if (row.mode == EngineOperationMode::PASSIVE_DYNAMIC_MONITORING && adapters.empty()) {
-            continue; // the configuration check needs an adapter to monitor
-        }
         EngineConfiguration configuration = IntrospectionConfiguration();
         configuration.engineOperationMode = row.mode;
         configuration.enableJsonOutput = true;
-        configuration.monitoredInterfaceName = adapters.empty() ? "" : adapters.front();
         Orvanta engine;
         EXPECT_EQ(ErrorOf([&] { engine.Init(configuration); }), row.expected);
         EXPECT_EQ(engine.OperationMode(), row.mode);

@@ -101,7 +101,7 @@ TEST_F(OrvantaWorkCallsTest, RecordingFilesNeedARunningEngine) {
               "Call Run() before calling this function");
     engine.Run();
     EXPECT_EQ(ErrorOf([&] { engine.DissectRecordingFile("capture.pcap", true); }),
-              "PassiveEngine::DissectRecordingFile Error : reading capture files is not available in this build");
+              "PassiveEngine::DissectRecordingFile Error : DissectRecordingFilecapture.pcap doesn't exist.");
 }
 
 TEST_F(OrvantaWorkCallsTest, InjectionChecksItsInputThenTheMode) {

@@ -1,0 +1,261 @@
+#include "passive/PassiveRTPSMessageProcessor.h"
+
+#include <chrono>
+#include <exception>
+#include <iomanip>
+#include <sstream>
+#include <thread>
+
+#include "config/EngineConfig.h"
+#include "core/Logger.h"
+#include "passive/PassiveEngineDB.h"
+#include "passive/PassiveUserDataProcessor.h"
+#include "passive/RTPSGuidKey.h"
+#include "passive/capture/RTPSDataBatchSubMessage.h"
+#include "passive/capture/RTPSDataSubMessage.h"
+#include "passive/capture/RTPSDataSubMessageHeader.h"
+#include "passive/capture/RTPSInfoTimestampDissector.h"
+#include "passive/capture/RTPSMessage.h"
+#include "passive/capture/RTPSMessageHeader.h"
+#include "passive/capture/RTPSSubmessageKinds.h"
+#include "platform/cdr/CdrReader.h"
+
+namespace {
+
+constexpr size_t RTPS_HEADER_SIZE = 20;
+constexpr uint32_t PARTICIPANT_WRITER = 0x000100c2;
+constexpr uint32_t PUBLICATIONS_WRITER = 0x000003c2;
+constexpr uint32_t SUBSCRIPTIONS_WRITER = 0x000004c2;
+constexpr uint8_t USER_WRITER_WITH_KEY = 0x02;
+constexpr uint8_t USER_WRITER_NO_KEY = 0x03;
+
+bool IsUserWriter(uint8_t kind) { return kind == USER_WRITER_WITH_KEY || kind == USER_WRITER_NO_KEY; }
+
+std::string HexByte(uint8_t value) {
+    std::ostringstream text;
+    text << std::hex << std::setw(2) << std::setfill('0') << static_cast<unsigned>(value);
+    return text.str();
+}
+
+} // namespace
+
+PassiveRTPSMessageProcessor::PassiveRTPSMessageProcessor(std::shared_ptr<EngineConfig> engineConfig,
+                                                         std::shared_ptr<EngineDB> engineDB)
+    : m_engineConfig(std::move(engineConfig)), m_engineDB(std::move(engineDB)),
+      m_passiveEngineDB(dynamic_cast<PassiveEngineDB*>(m_engineDB.get())),
+      m_inCaptureOrder(m_engineConfig->m_engineOperationMode == Zendrix::EngineOperationMode::RECORD_DISSECTION) {}
+
+PassiveRTPSMessageProcessor::~PassiveRTPSMessageProcessor() { ZLOG_DEBUG << "~PassiveRTPSMessageProcessor"; }
+
+void PassiveRTPSMessageProcessor::Init(std::weak_ptr<MessageQueueManager<RTPSMessage>> rtpsMessageQueue,
+                                       std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> participantQueue,
+                                       std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> endpointQueue,
+                                       std::weak_ptr<MessageQueueManager<RTPSDataBatchSubMessage>> dataBatchQueue) {
+    ZLOG_DEBUG << "Init";
+    m_rtpsMessageQueue = std::move(rtpsMessageQueue);
+    m_participantQueue = std::move(participantQueue);
+    m_endpointQueue = std::move(endpointQueue);
+    m_dataBatchQueue = std::move(dataBatchQueue);
+}
+
+std::string PassiveRTPSMessageProcessor::RTPSSubMessageTypeToName(uint8_t id) { return RTPSSubmessageKinds::Name(id); }
+
+void PassiveRTPSMessageProcessor::Operation() {
+    // In capture order the message is taken and routed under one lock, so runs route messages as they were queued.
+    std::unique_lock<std::mutex> order(m_captureOrderMutex, std::defer_lock);
+    if (m_inCaptureOrder) {
+        order.lock();
+    }
+    std::shared_ptr<RTPSMessage> message;
+    if (auto queue = m_rtpsMessageQueue.lock()) {
+        message = queue->Pop();
+    }
+    if (!message) {
+        ZLOG_DEBUG << "Operation" << "No message in RTPSMessageQueue (in shutdown process)";
+        return;
+    }
+    ZLOG_DEBUG << "Processing a UDP RTPS Message from " << message->ip_header->src_ip << ":"
+               << message->udp_header->src_port << " ip.id #" << message->ip_header->identification;
+    try {
+        Route(message);
+    } catch (const std::exception& error) {
+        ZLOG_ERROR << "Exception in PassiveRTPSMessageProcessor: " << error.what();
+    }
+}
+
+void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& message) {
+    std::vector<uint8_t>& bytes = *message->payload;
+    if (bytes.size() < RTPS_HEADER_SIZE) {
+        ZLOG_DEBUG << "Dropping a UDP RTPS Message of " << bytes.size() << " bytes: too short for an RTPS header";
+        return;
+    }
+    RTPSMessageHeader decoded;
+    if (!decoded.Init(bytes)) {
+        return;
+    }
+    auto current = std::make_shared<RTPSMessageHeader>(decoded);
+    RTPSSubmessageWalker walker(bytes, decoded.cursor);
+    RTPSSubmessageWalker::Submessage submessage;
+    RTPSSubmessageWalker::Step step;
+    while ((step = walker.Next(submessage)) == RTPSSubmessageWalker::Step::Submessage) {
+        switch (submessage.id) {
+        case RTPSSubmessageKinds::INFO_TS:
+            if (ApplyInfoTimestamp(submessage, decoded)) {
+                ZLOG_TRACE << "Updating sub-messages timestamp";
+                current = std::make_shared<RTPSMessageHeader>(decoded);
+            } else {
+                ZLOG_DEBUG << "Received an RTPS message with invalid timestamp";
+            }
+            break;
+        case RTPSSubmessageKinds::DATA:
+            RouteData(message, submessage, current);
+            break;
+        case RTPSSubmessageKinds::DATA_BATCH:
+        case RTPSSubmessageKinds::DATA_SESSION:
+            RouteBatch(message, submessage, current);
+            break;
+        default:
+            ZLOG_DEBUG << "Ignoring RTPS message type = " << RTPSSubMessageTypeToName(submessage.id) << " (0x"
+                       << HexByte(submessage.id) << ")";
+            break;
+        }
+    }
+    if (step == RTPSSubmessageWalker::Step::Truncated) {
+        ZLOG_DEBUG << "A submessage of the RTPS message from " << message->ip_header->src_ip << ":"
+                   << message->udp_header->src_port << " runs past its end; the rest of the message is dropped";
+    }
+}
+
+bool PassiveRTPSMessageProcessor::ApplyInfoTimestamp(const RTPSSubmessageWalker::Submessage& submessage,
+                                                     RTPSMessageHeader& decoded) {
+    if ((submessage.flags & RTPSSubmessageKinds::FLAG_INVALIDATE) != 0 || submessage.bytes.size() < 12) {
+        return false;
+    }
+    platform::CdrReader reader(std::as_bytes(submessage.bytes), submessage.LittleEndian(), 1);
+    reader.Skip(4);
+    const int64_t seconds = reader.ReadUnaligned<int32_t>();
+    const uint64_t fraction = reader.ReadUnaligned<uint32_t>();
+    const RTPSInfoTimestampDissector::Time time{seconds, fraction};
+    if (time == RTPSInfoTimestampDissector::TIME_ZERO || time == RTPSInfoTimestampDissector::TIME_INVALID ||
+        time == RTPSInfoTimestampDissector::TIME_INFINITE) {
+        return false;
+    }
+    const int64_t nanoseconds = seconds * 1000000000 + static_cast<int64_t>((fraction * 1000000000) >> 32);
+    if (nanoseconds == 0) {
+        return false;
+    }
+    decoded.source_timestamp = nanoseconds;
+    decoded.has_source_timestamp = true;
+    return true;
+}
+
+void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& message,
+                                            const RTPSSubmessageWalker::Submessage& submessage,
+                                            const std::shared_ptr<RTPSMessageHeader>& current) {
+    auto header = std::make_shared<RTPSDataSubMessageHeader>();
+    if (!header->Init(submessage.bytes)) {
+        ZLOG_DEBUG << "Skipping a malformed DATA submessage";
+        return;
+    }
+    auto record = std::make_shared<RTPSDataSubMessage>(
+        message->packet_header, message->ip_header, message->udp_header, current, message->payload,
+        static_cast<int32_t>(submessage.offset + header->payload_offset), header);
+    const uint64_t sn = header->writer_sn;
+    const std::string& guid = current->guid_prefix_text;
+    const std::string& writer = header->writer_id_text;
+
+    if (header->writer_id == PARTICIPANT_WRITER) {
+        if (header->data_flag) {
+            ZLOG_TRACE << "Enqueuing a Data(p) RTPS message #" << sn << " from Writer GUID 0x" << guid << writer;
+            if (auto queue = m_participantQueue.lock()) {
+                queue->Enqueue(std::move(record));
+            }
+        }
+        return;
+    }
+    if (header->writer_id == PUBLICATIONS_WRITER || header->writer_id == SUBSCRIPTIONS_WRITER) {
+        if (header->data_flag) {
+            ZLOG_TRACE << "Enqueuing a Endpoint Discovery RTPS message #" << sn << " from GUID 0x" << guid << writer;
+            if (auto queue = m_endpointQueue.lock()) {
+                queue->Enqueue(std::move(record));
+            }
+        }
+        return;
+    }
+    if (!IsUserWriter(header->writer_kind)) {
+        ZLOG_TRACE << "Discarding a non Discovery / UserData DDS message #" << sn << " from Writer GUID 0x" << guid
+                   << writer;
+        return;
+    }
+    if (m_inCaptureOrder) {
+        WaitForEndpointDiscovery();
+    }
+    std::shared_ptr<PassiveUserDataProcessor> processor;
+    if (m_passiveEngineDB != nullptr) {
+        processor = m_passiveEngineDB->GetPassiveUserDataProcessor(MakeRTPSGuidKey(current->guid_prefix_words,
+                                                                                   header->writer_id));
+    }
+    if (processor) {
+        ZLOG_TRACE << "Enqueuing a UserData RTPS message #" << sn << " from Writer GUID 0x" << guid << writer;
+        processor->Enqueue(std::move(record));
+    } else {
+        ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sn << " from Writer GUID 0x" << guid
+                     << writer << ". Make sure that Discovery messages are properly routed";
+    }
+}
+
+void PassiveRTPSMessageProcessor::RouteBatch(const std::shared_ptr<RTPSMessage>& message,
+                                             const RTPSSubmessageWalker::Submessage& submessage,
+                                             const std::shared_ptr<RTPSMessageHeader>& current) {
+    auto header = std::make_shared<RTPSDataBatchSubMessageHeader>();
+    if (!header->Init(submessage.bytes)) {
+        ZLOG_DEBUG << "Skipping a malformed DATA_BATCH submessage";
+        return;
+    }
+    auto record = std::make_shared<RTPSDataBatchSubMessage>(
+        message->packet_header, message->ip_header, message->udp_header, current, message->payload,
+        static_cast<int32_t>(submessage.offset + header->payload_offset), header);
+    const uint64_t sn = header->batch_sn;
+    const std::string& guid = current->guid_prefix_text;
+    const std::string& writer = header->writer_id_text;
+    if (!IsUserWriter(header->writer_kind)) {
+        ZLOG_TRACE << "Discarding a non UserData RTPS Batch message #" << sn << " from Writer GUID 0x" << guid
+                   << writer;
+        return;
+    }
+    if (m_inCaptureOrder) {
+        WaitForEndpointDiscovery();
+    }
+    std::shared_ptr<PassiveUserDataProcessor> processor;
+    if (m_passiveEngineDB != nullptr) {
+        processor = m_passiveEngineDB->GetPassiveUserDataProcessor(MakeRTPSGuidKey(current->guid_prefix_words,
+                                                                                   header->writer_id));
+    }
+    if (processor) {
+        ZLOG_TRACE << "Enqueuing a DataBatch RTPS message #" << sn << " from Writer GUID 0x" << guid << writer;
+        if (auto queue = m_dataBatchQueue.lock()) {
+            queue->Enqueue(std::move(record));
+        }
+    } else {
+        ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sn << " from Writer GUID 0x" << guid
+                     << writer << ". Make sure that Discovery messages are properly routed";
+    }
+}
+
+void PassiveRTPSMessageProcessor::WaitForEndpointDiscovery() {
+    // An announcement counts until its run has finished, not only until it was taken off the queue.
+    for (;;) {
+        auto queue = m_endpointQueue.lock();
+        if (!queue) {
+            return;
+        }
+        const bool pending = !queue->IsEmpty() ||
+                             (m_passiveEngineDB != nullptr && m_passiveEngineDB->EndpointDiscoveryActivity().Busy());
+        queue.reset();
+        if (!pending) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ZLOG_TRACE << "Waiting to finish processing discovery";
+    }
+}
