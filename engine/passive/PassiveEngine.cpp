@@ -115,7 +115,7 @@ void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool
     processor->Init(recordFilePath, m_rtpsMessageQueue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
     // The reading counts as pipeline work from now on, not only once its task starts.
     auto reading = std::make_shared<PipelineActivity::Scope>(m_passiveEngineDB->Activity());
-    boost::asio::post(*m_mainThreadPool, [processor, reading, db = m_passiveEngineDB]() mutable {
+    boost::asio::post(*m_mainThreadPool, [processor, reading = std::move(reading), db = m_passiveEngineDB]() mutable {
         processor->Operation();
         reading.reset();
     });
