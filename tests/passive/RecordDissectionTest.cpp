@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -115,6 +116,89 @@ TEST_P(RecordDissectionTest, DdsperfCaptureYieldsDiscoveryAndKeyedSeqSamples) {
         listed = listed || (writer.GUID == kDataWriterGuid && writer.typeName == "KeyedSeq");
     }
     EXPECT_TRUE(listed);
+}
+
+// The same capture without the writers' announcements (drop-publications.py): their data has no type to be decoded
+// with until the host declares the writer.
+TEST_P(RecordDissectionTest, UnannouncedWriterIsDecodedOnceTheHostDeclaresIt) {
+    SKIP_UNLESS_LOGGED(Zendrix::warning);
+    {
+        CapturedLog log;
+        engine.DissectRecordingFile(CapturePath("ddsperf_keyedseq_nopublications.pcap"), true);
+        EXPECT_TRUE(listener.UserJson().empty());
+        EXPECT_TRUE(listener.DiscoveryOfTopic("DataWriterEndpointDiscovery").empty());
+        EXPECT_EQ(log.Count("warning", "No DataWriter matches the UserData RTPS message #1 from Writer GUID 0x" +
+                                           kDataWriterGuid + ". Make sure that Discovery messages are properly routed"),
+                  1u);
+    }
+
+    engine.AddWriterDiscoveryData(kDataWriterGuid, "DDSPerfRDataKS", "KeyedSeq");
+    engine.DissectRecordingFile(CapturePath("ddsperf_keyedseq_nopublications.pcap"), true);
+    const auto samples = listener.UserJson();
+    ASSERT_EQ(samples.size(), 6u);
+    for (const auto& sample : samples) {
+        EXPECT_EQ(sample["SampleMetaData"]["CommonMetaData"]["topic_name"], "DDSPerfRDataKS");
+        // The writer's participant was announced, so its domain is known.
+        EXPECT_EQ(sample["SampleMetaData"]["CommonMetaData"]["domain_id"], 0);
+    }
+    const std::vector<WriterInfo> writers = engine.GetDiscoveredWritersInfo();
+    ASSERT_EQ(writers.size(), 1u);
+    EXPECT_EQ(writers[0].GUID, kDataWriterGuid);
+    EXPECT_EQ(writers[0].entityName, "");
+    EXPECT_EQ(writers[0].parentName, "Publisher");
+    EXPECT_EQ(writers[0].entityFullName, "Publisher::");
+    EXPECT_EQ(writers[0].topicName, "DDSPerfRDataKS");
+    EXPECT_EQ(writers[0].typeName, "KeyedSeq");
+}
+
+TEST_P(RecordDissectionTest, HostDeclaredWritersAreChecked) {
+    const std::string prefix = "Error adding Writer discovery data. Error = ";
+    const std::string missing = "Cannot find minimal required information (TopicName / TypeName / EntityID) in Data(w) "
+                                "message. Ignoring entity.";
+    const struct {
+        std::string guid, topic, type, expected;
+    } rows[] = {
+        {"0x" + kDataWriterGuid.substr(2), "T", "KeyedSeq", prefix + "Invalid input string"},
+        {"zz", "T", "KeyedSeq", prefix + "Invalid input string"},
+        {kDataWriterGuid + "00", "T", "KeyedSeq", prefix + "Invalid input string"},
+        {kDataWriterGuid, "", "KeyedSeq", prefix + missing},
+        {kDataWriterGuid, "T", "", prefix + missing},
+        {"", "T", "KeyedSeq", prefix + missing},
+        {kDataWriterGuid, "T", "NoSuchType", prefix + "Cannot find a matching TypeDefintion in DDS Type for TypeName = "
+                                                      "NoSuchType"},
+    };
+    for (const auto& row : rows) {
+        const std::string error = ErrorOf([&] { engine.AddWriterDiscoveryData(row.guid, row.topic, row.type); });
+        EXPECT_EQ(error.substr(0, row.expected.size()), row.expected) << row.guid << " " << row.topic << " " << row.type;
+    }
+    EXPECT_TRUE(engine.GetDiscoveredWritersInfo().empty());
+    // An odd digit at the end is ignored; fewer digits leave the entity id 0.
+    engine.AddWriterDiscoveryData(kDataWriterGuid + "f", "T", "KeyedSeq");
+    engine.AddWriterDiscoveryData("0110", "U", "KeyedSeq");
+    const std::vector<WriterInfo> writers = engine.GetDiscoveredWritersInfo();
+    ASSERT_EQ(writers.size(), 2u);
+    EXPECT_EQ(writers[0].GUID, "0110"); // key (0x1001, 0, 0, 0) sorts first
+    EXPECT_EQ(writers[1].GUID, kDataWriterGuid + "f");
+}
+
+TEST_P(RecordDissectionTest, CaptureFilesAreChecked) {
+    std::filesystem::create_directory("folder.pcap");
+    std::ofstream("upper.PCAP") << "x";
+    std::ofstream("archive.pcap.gz") << "x";
+    std::ofstream(".pcap") << "x";
+    const std::string prefix = "PassiveEngine::DissectRecordingFile Error : DissectRecordingFile";
+    const struct {
+        std::string path, expected;
+    } rows[] = {
+        {"missing.pcap", prefix + "missing.pcap doesn't exist."},
+        {"folder.pcap", prefix + "folder.pcap is not a file."},
+        {"upper.PCAP", prefix + "upper.PCAP is not a pcap file."},
+        {"archive.pcap.gz", prefix + "archive.pcap.gz is not a pcap file."},
+        {".pcap", prefix + ".pcap is not a pcap file."},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ErrorOf([&] { engine.DissectRecordingFile(row.path, true); }), row.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PoolSizes, RecordDissectionTest, ::testing::Values(1u, 4u));
