@@ -1,0 +1,254 @@
+// Hand-made RTPS traffic dissected through the public class: the cases real peers on this machine do not send
+// (DATA_BATCH, big-endian submessages, INFO_TS variants, chosen discovery parameters, broken payloads).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "Orvanta.h"
+#include "support/CapturedLog.h"
+#include "support/core/EngineTestSupport.h"
+#include "support/passive/CollectingListener.h"
+#include "support/passive/RtpsBytes.h"
+
+using namespace Zendrix;
+
+namespace {
+
+constexpr std::array<uint8_t, 12> kPrefix{0x01, 0x0f, 0x00, 0x0a, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+const std::string kPrefixText = "010f000a1122334455667788";
+constexpr uint32_t kWriter = 0x00000102; // a user writer with key
+const std::string kWriterGuid = kPrefixText + "00000102";
+
+constexpr uint32_t kParticipantWriter = 0x000100c2;
+constexpr uint32_t kPublicationsWriter = 0x000003c2;
+constexpr uint32_t kSubscriptionsWriter = 0x000004c2;
+
+class HandMadeTrafficTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EngineConfiguration configuration;
+        configuration.engineOperationMode = EngineOperationMode::RECORD_DISSECTION;
+        configuration.threadPoolSize = 3;
+        configuration.enableJsonOutput = true;
+        configuration.enableMapOutput = true;
+        configuration.ddsConfigurationFilesPath = {
+            (std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / "xml" / "ddsperf" / "ddsperf_types.xml").string()};
+        engine.Init(configuration);
+        engine.BindListener(&listener, CollectingListener::ALL_OUTPUTS);
+        engine.Run();
+    }
+    void TearDown() override { engine.Shutdown(); }
+
+    void Dissect(const std::vector<Bytes>& messages) {
+        WritePcap("traffic.pcap", messages);
+        engine.DissectRecordingFile("traffic.pcap", true);
+    }
+
+    // The user samples' seq values mapped to their publication sequence numbers.
+    std::map<uint64_t, uint64_t> SeqToSequenceNumber() const {
+        std::map<uint64_t, uint64_t> result;
+        for (const auto& sample : listener.UserJson()) {
+            result[sample["SampleData"]["seq"].get<uint64_t>()] =
+                sample["SampleMetaData"]["DDSSampleInfo"]["publication_sequence_number"].get<uint64_t>();
+        }
+        return result;
+    }
+
+    EngineTestEnvironment environment;
+    CollectingListener listener;
+    Orvanta engine;
+};
+
+Bytes KeyedSeqData(uint32_t seq) {
+    const Bytes payload = KeyedSeqPayload(seq, 7, {1, 2, 3});
+    return Bytes(payload.begin() + 4, payload.begin() + 4 + 15); // no header, no trailing padding
+}
+
+TEST_F(HandMadeTrafficTest, DataBatchesAreSplitIntoSamples) {
+    engine.AddWriterDiscoveryData(kWriterGuid, "Batched", "KeyedSeq");
+    for (const bool littleEndian : {true, false}) {
+        const std::vector<BatchEntry> entries = {
+            {0x08 | 0x01, KeyedSeqData(10), {}},                                    // with a timestamp
+            {0x08 | 0x04 | 0x02, KeyedSeqData(11), Parameter(0x0071, {0, 0, 0, 0}, littleEndian)},
+            {0x20, {}, {}},                                                         // key only: no data
+            {0x08, KeyedSeqData(13), {}},
+        };
+        Dissect({RtpsMessage(kPrefix).Raw(DataBatch(kWriter, 5, 100, entries, littleEndian)).Message()});
+    }
+    const auto samples = listener.UserJson();
+    ASSERT_EQ(samples.size(), 6u);
+    for (const auto& sample : samples) {
+        EXPECT_EQ(sample["SampleData"]["keyval"], 7);
+        EXPECT_EQ(sample["SampleData"]["baggage"], nlohmann::json({1, 2, 3}));
+        EXPECT_EQ(sample["SampleMetaData"]["CommonMetaData"]["topic_name"], "Batched");
+        EXPECT_EQ(sample["SampleMetaData"]["DDSSampleInfo"]["publication_handle"], "0x" + kWriterGuid);
+    }
+    // Each sample's sequence number is the batch's first one plus its place in the batch.
+    EXPECT_EQ(SeqToSequenceNumber(), (std::map<uint64_t, uint64_t>{{10, 100}, {11, 101}, {13, 103}}));
+}
+
+TEST_F(HandMadeTrafficTest, BatchesThatRunPastTheirBytesKeepTheSamplesBefore) {
+    SKIP_UNLESS_LOGGED(Zendrix::warning);
+    engine.AddWriterDiscoveryData(kWriterGuid, "Batched", "KeyedSeq");
+    Bytes batch = DataBatch(kWriter, 5, 100, {{0x08, KeyedSeqData(10), {}}, {0x08, KeyedSeqData(11), {}}}, true);
+    // The second entry (at 44 + 8) claims 255 bytes of data, more than the batch holds.
+    batch[44 + 8 + 4] = 0xff;
+    CapturedLog log;
+    Dissect({RtpsMessage(kPrefix).Raw(batch).Message()});
+    EXPECT_EQ(SeqToSequenceNumber(), (std::map<uint64_t, uint64_t>{{10, 100}}));
+    size_t warnings = 0;
+    for (const auto& record : log.Records()) {
+        warnings += record.severity == "warning" &&
+                    record.message.find("is malformed after its first samples; dropping the rest") != std::string::npos;
+    }
+    EXPECT_EQ(warnings, 1u);
+}
+
+TEST_F(HandMadeTrafficTest, InfoTimestampsApplyToTheSubmessagesBehindThem) {
+    engine.AddWriterDiscoveryData(kWriterGuid, "Timed", "KeyedSeq");
+    for (const bool littleEndian : {true, false}) {
+        const uint32_t base = littleEndian ? 0 : 100;
+        RtpsMessage message(kPrefix);
+        message.InfoTs(1800000000, 0x80000000, littleEndian)
+            .Data(kWriter, base + 1, KeyedSeqPayload(base + 1, 0, {}), littleEndian)
+            .InfoTs(0, 0, littleEndian, true) // invalidated: the time stays
+            .Data(kWriter, base + 2, KeyedSeqPayload(base + 2, 0, {}), littleEndian)
+            .InfoTs(1800000010, 0, littleEndian)
+            .Data(kWriter, base + 3, KeyedSeqPayload(base + 3, 0, {}), littleEndian)
+            .InfoTs(-1, 0xffffffff, littleEndian) // TIME_INVALID: the time stays
+            .Data(kWriter, base + 4, KeyedSeqPayload(base + 4, 0, {}), littleEndian);
+        Dissect({message.Message()});
+    }
+    std::map<uint64_t, int64_t> times;
+    for (const auto& sample : listener.UserJson()) {
+        times[sample["SampleData"]["seq"].get<uint64_t>()] =
+            sample["SampleMetaData"]["DDSSampleInfo"]["source_timestamp_microsec"].get<int64_t>();
+    }
+    const std::map<uint64_t, int64_t> expected = {
+        {1, 1800000000500000}, {2, 1800000000500000}, {3, 1800000010000000}, {4, 1800000010000000},
+        {101, 1800000000500000}, {102, 1800000000500000}, {103, 1800000010000000}, {104, 1800000010000000}};
+    EXPECT_EQ(times, expected);
+}
+
+std::vector<Bytes> ParticipantParameters(bool littleEndian, const std::string& name) {
+    Bytes domain;
+    PutU32(domain, 7, littleEndian);
+    return {Parameter(0x0050, GuidValue(kPrefix, 0x000001c1), littleEndian), Parameter(0x000f, domain, littleEndian),
+            Parameter(0x0015, {2, 3, 0, 0}, littleEndian), Parameter(0x8000, {6, 1, 200, 0}, littleEndian),
+            Parameter(0x0062, CdrString(name, littleEndian), littleEndian)};
+}
+
+Bytes EndpointAnnouncement(const std::string& topic, const std::string& type, uint32_t entityId, bool littleEndian) {
+    return ParameterListPayload({Parameter(0x0005, CdrString(topic, littleEndian), littleEndian),
+                                 Parameter(0x0007, CdrString(type, littleEndian), littleEndian),
+                                 Parameter(0x005a, GuidValue(kPrefix, entityId), littleEndian)},
+                                littleEndian);
+}
+
+TEST_F(HandMadeTrafficTest, AnnouncementsInEitherByteOrderGiveTheirDiscoverySamples) {
+    for (const bool littleEndian : {true, false}) {
+        RtpsMessage message(kPrefix);
+        message.Data(kParticipantWriter, 1, ParameterListPayload(ParticipantParameters(littleEndian, "P"), littleEndian),
+                     littleEndian);
+        Dissect({message.Message()});
+        Dissect({RtpsMessage(kPrefix)
+                     .Data(kPublicationsWriter, 1, EndpointAnnouncement("T", "KeyedSeq", kWriter, littleEndian),
+                           littleEndian)
+                     .Data(kSubscriptionsWriter, 1, EndpointAnnouncement("T", "KeyedSeq", 0x00000207, littleEndian),
+                           littleEndian)
+                     .Data(kWriter, 1, KeyedSeqPayload(42, 1, {}), littleEndian)
+                     .Message()});
+    }
+    const auto participants = listener.DiscoveryOfTopic("ParticipantDiscovery");
+    ASSERT_EQ(participants.size(), 2u);
+    for (const auto& sample : participants) {
+        const nlohmann::json expected = {{"domain_id", 7},
+                                         {"entity_name", "P"},
+                                         {"entity_guid", "0x" + kPrefixText + "000001c1"},
+                                         {"product_version", "6.1.200.0"},
+                                         {"protocol_version", "2.3"}};
+        EXPECT_EQ(sample["SampleData"], expected);
+        EXPECT_EQ(sample["SampleMetaData"]["CommonMetaData"]["domain_id"], 7);
+    }
+    const auto writers = listener.DiscoveryOfTopic("DataWriterEndpointDiscovery");
+    const auto readers = listener.DiscoveryOfTopic("DataReaderEndpointDiscovery");
+    ASSERT_EQ(writers.size(), 2u);
+    ASSERT_EQ(readers.size(), 2u);
+    EXPECT_EQ(writers[0]["SampleData"], (nlohmann::json{{"entity_name", "T_DW"},
+                                                        {"entity_guid", "0x" + kWriterGuid},
+                                                        {"topic_name", "T"},
+                                                        {"type_name", "KeyedSeq"}}));
+    EXPECT_EQ(readers[0]["SampleData"]["entity_name"], "T_DW");
+    EXPECT_EQ(readers[0]["SampleData"]["entity_guid"], "0x" + kPrefixText + "00000207");
+    EXPECT_EQ(readers[0]["SampleMetaData"]["CommonMetaData"]["domain_id"], 7);
+    // The writer's samples carry its participant's domain.
+    const auto samples = listener.UserJson();
+    ASSERT_EQ(samples.size(), 2u);
+    for (const auto& sample : samples) {
+        EXPECT_EQ(sample["SampleData"]["seq"], 42);
+        EXPECT_EQ(sample["SampleMetaData"]["CommonMetaData"]["domain_id"], 7);
+        EXPECT_EQ(sample["SampleMetaData"]["CommonMetaData"]["topic_name"], "T");
+    }
+    // Only the writer is listed; the first participant record stays.
+    const std::vector<WriterInfo> listed = engine.GetDiscoveredWritersInfo();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].entityName, "T_DW");
+}
+
+TEST_F(HandMadeTrafficTest, FaultyAnnouncementsAndPayloadsAreLoggedAndDropped) {
+    SKIP_UNLESS_LOGGED(Zendrix::error);
+    CapturedLog log;
+    Bytes wrongDomain;
+    PutU32(wrongDomain, 7, true);
+    PutU32(wrongDomain, 7, true);
+    Bytes cut = KeyedSeqPayload(2, 0, {9, 9, 9, 9});
+    cut.resize(cut.size() - 6);
+    Dissect({RtpsMessage(kPrefix)
+                 .Data(kParticipantWriter, 1,
+                       ParameterListPayload({Parameter(0x000f, wrongDomain, true),
+                                             Parameter(0x0050, GuidValue(kPrefix, 0x000001c1), true)},
+                                            true))
+                 .Data(kPublicationsWriter, 1, EndpointAnnouncement("U", "NoSuchType", 0x00000302, true))
+                 .Data(kPublicationsWriter, 2,
+                       ParameterListPayload({Parameter(0x0005, CdrString("V", true), true),
+                                             Parameter(0x005a, Bytes(12, 0), true)},
+                                            true))
+                 .Data(kPublicationsWriter, 3, EndpointAnnouncement("T", "KeyedSeq", kWriter, true))
+                 .Data(kWriter, 1, KeyedSeqPayload(1, 0, {}), true)
+                 .Data(kWriter, 2, cut, true)
+                 .Data(kWriter, 3, KeyedSeqPayload(3, 0, {}), true, false) // key only
+                 .Data(kWriter, 4, KeyedSeqPayload(4, 0, {}), true)
+                 .Message()});
+
+    const auto participants = listener.DiscoveryOfTopic("ParticipantDiscovery");
+    ASSERT_EQ(participants.size(), 1u);
+    EXPECT_EQ(participants[0]["SampleData"]["domain_id"], 0);
+    EXPECT_EQ(log.Count("error",
+                        "Dissected a Data(p) message with PID_DOMAIN_ID not equal to 4 bytes. Setting by default to 0"),
+              1u);
+    EXPECT_EQ(listener.DiscoveryOfTopic("DataWriterEndpointDiscovery").size(), 1u);
+    EXPECT_EQ(log.Count("error", "Dissected a Data(w)/(r) message with PID_ENDPOINT_GUID not equal to 16 bytes. "
+                                 "Setting by default to "),
+              1u);
+    EXPECT_EQ(log.Count("error", "Exception in PassiveEndpointDiscoveryProcessor: Cannot find minimal required "
+                                 "information (TopicName / TypeName / EntityID) in Data(w) message. Ignoring entity."),
+              1u);
+    size_t typeErrors = 0;
+    size_t payloadErrors = 0;
+    for (const auto& record : log.Records()) {
+        typeErrors += record.message.rfind("Exception in PassiveEndpointDiscoveryProcessor: Cannot find a matching "
+                                           "TypeDefintion in DDS Type for TypeName = NoSuchType",
+                                           0) == 0;
+        payloadErrors +=
+            record.message.rfind(" Error converting buffer to sample. Discarding message. Error = ", 0) == 0;
+    }
+    EXPECT_EQ(typeErrors, 1u);
+    EXPECT_EQ(payloadErrors, 1u);
+    EXPECT_EQ(log.Count("debug", "Received message with no data. Discarding ..."), 1u);
+    // The samples around the broken one are decoded.
+    EXPECT_EQ(SeqToSequenceNumber(), (std::map<uint64_t, uint64_t>{{1, 1}, {4, 4}}));
+}
+
+} // namespace
