@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "config/EngineConfig.h"
+#include "passive/PassiveEndPointDiscoveryRecord.h"
+#include "passive/PassiveEngineDB.h"
+#include "passive/PassiveParticipantDiscoveryRecord.h"
+#include "passive/RTPSGuidKey.h"
+#include "support/CapturedLog.h"
+
+namespace {
+
+TEST(RTPSGuidKeyTest, PrefixGroupsAreLittleEndianAndTheEntityIdBigEndian) {
+    const std::array<uint8_t, 16> guid{0x01, 0x0f, 0x00, 0x0a, 0x11, 0x22, 0x33, 0x44,
+                                       0x55, 0x66, 0x77, 0x88, 0x00, 0x00, 0x01, 0xc1};
+    EXPECT_EQ(MakeRTPSGuidKey(guid), RTPSGuidKey(0x0a000f01, 0x44332211, 0x88776655, 0x1c1));
+    EXPECT_EQ(MakeRTPSGuidKey({0x0a000f01, 0x44332211, 0x88776655}, PARTICIPANT_ENTITY_ID), MakeRTPSGuidKey(guid));
+}
+
+TEST(RTPSGuidKeyTest, GuidTextsAreHexDigitPairs) {
+    const struct {
+        std::string text;
+        RTPSGuidKey key;
+    } rows[] = {
+        {"01104ab451a68d8d2694369500000b02", {0xb44a1001, 0x8d8da651, 0x95369426, 0x00000b02}},
+        {"01104AB451A68D8D2694369500000B02", {0xb44a1001, 0x8d8da651, 0x95369426, 0x00000b02}},
+        {"01104ab451a68d8d2694369500000b02f", {0xb44a1001, 0x8d8da651, 0x95369426, 0x00000b02}}, // odd digit ignored
+        {"0110", {0x1001, 0, 0, 0}},
+        {"", {0, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(MakeRTPSGuidKey(ParseGuidText(row.text)), row.key) << row.text;
+    }
+    for (const std::string bad : {"0x0110", "zz", "01104ab451a68d8d2694369500000b0200", "01 0"}) {
+        EXPECT_THROW(
+            try { ParseGuidText(bad); } catch (const std::invalid_argument& e) {
+                EXPECT_STREQ(e.what(), "Invalid input string");
+                throw;
+            },
+            std::invalid_argument)
+            << bad;
+    }
+}
+
+class PassiveEngineDBTest : public ::testing::Test {
+protected:
+    static std::shared_ptr<PassiveEndPointDiscoveryRecord> Writer(const std::string& guid, const std::string& type) {
+        auto record = std::make_shared<PassiveEndPointDiscoveryRecord>();
+        record->m_guid = guid;
+        record->m_topicName = "T";
+        record->m_typeName = type;
+        return record;
+    }
+
+    PassiveEngineDB db{std::make_shared<EngineConfig>(), nullptr};
+};
+
+TEST_F(PassiveEngineDBTest, WritersAreReplacedAndListedInKeyOrder) {
+    db.InsertEndpointDiscoveryRecord(Writer("b", "X"), {2, 0, 0, 5});
+    db.InsertEndpointDiscoveryRecord(Writer("a", "X"), {1, 9, 9, 9});
+    db.InsertEndpointDiscoveryRecord(Writer("c", "X"), {2, 0, 0, 3});
+    db.InsertEndpointDiscoveryRecord(Writer("c2", "Y"), {2, 0, 0, 3});
+    std::vector<std::string> order;
+    for (const auto& [key, record] : db.GetEndpointDiscoveryRecords()) {
+        order.push_back(record->m_guid);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "c2", "b"}));
+    EXPECT_EQ(db.GetEndpointDiscoveryRecordByKey({2, 0, 0, 3})->m_typeName, "Y");
+    EXPECT_TRUE(db.IsEndpointDiscoveryRecordExists({1, 9, 9, 9}));
+    EXPECT_FALSE(db.IsEndpointDiscoveryRecordExists({1, 9, 9, 8}));
+    // No processor is registered for the writer's type.
+    EXPECT_EQ(db.GetPassiveUserDataProcessor({2, 0, 0, 3}), nullptr);
+    EXPECT_EQ(db.GetPassiveUserDataProcessor({7, 7, 7, 7}), nullptr);
+    EXPECT_TRUE(db.isIdle());
+
+    db.Terminate();
+    EXPECT_TRUE(db.GetEndpointDiscoveryRecords().empty());
+    EXPECT_EQ(db.GetEndpointDiscoveryRecordByKey({1, 9, 9, 9}), nullptr);
+}
+
+TEST_F(PassiveEngineDBTest, TheFirstRecordOfAParticipantStays) {
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
+    CapturedLog log;
+    auto first = std::make_shared<PassiveParticipantDiscoveryRecord>();
+    first->m_participantGuid = "p";
+    first->m_domainId = 3;
+    auto second = std::make_shared<PassiveParticipantDiscoveryRecord>();
+    second->m_participantGuid = "p";
+    second->m_domainId = 4;
+    db.InsertParticipantDiscoveryRecord(first, {1, 2, 3, PARTICIPANT_ENTITY_ID});
+    db.InsertParticipantDiscoveryRecord(second, {1, 2, 3, PARTICIPANT_ENTITY_ID});
+    EXPECT_EQ(db.GetParticipantDiscoveryRecordByKey({1, 2, 3, PARTICIPANT_ENTITY_ID})->m_domainId, 3);
+    EXPECT_EQ(log.Count("info", "Inserted a new Data(p) 0xp to DB"), 1u);
+    EXPECT_EQ(log.Count("debug", "Data(p) 0xp already in DB"), 1u);
+}
+
+TEST(PassiveDiscoveryRecordTest, DefaultsSayNothingWasAnnounced) {
+    const PassiveParticipantDiscoveryRecord participant;
+    EXPECT_EQ(participant.m_productVersionText, "0.0.0.0");
+    EXPECT_EQ(participant.m_protocolVersionText, "0.0");
+    EXPECT_EQ(participant.m_domainId, 0);
+    EXPECT_TRUE(participant.m_participantGuid.empty());
+    EXPECT_TRUE(participant.m_guid.empty());
+    EXPECT_EQ(participant.m_rtpsHeader, nullptr);
+}
+
+} // namespace
