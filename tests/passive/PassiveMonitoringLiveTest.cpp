@@ -1,0 +1,120 @@
+// PASSIVE_DYNAMIC_MONITORING on the loopback adapter of a private network namespace: the UDP payloads of a recorded
+// ddsperf capture are sent again on lo, and the live capture yields the same discovery and KeyedSeq samples as
+// dissecting the file.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Orvanta.h"
+#include "support/core/EngineTestSupport.h"
+#include "support/passive/CollectingListener.h"
+
+using namespace Zendrix;
+
+namespace {
+
+// Names of the interfaces that are up.
+std::set<std::string> InterfacesUp() {
+    std::set<std::string> names;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        return names;
+    }
+    for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if ((entry->ifa_flags & IFF_UP) != 0) {
+            names.insert(entry->ifa_name);
+        }
+    }
+    freeifaddrs(list);
+    return names;
+}
+
+// The UDP payloads of a classic pcap file of unfragmented Ethernet/IPv4/UDP frames, in file order.
+std::vector<std::string> UdpPayloads(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    in.ignore(24);
+    std::vector<std::string> payloads;
+    for (;;) {
+        char record[16];
+        if (!in.read(record, 16)) {
+            break;
+        }
+        uint32_t caplen = 0;
+        std::memcpy(&caplen, record + 8, 4);
+        std::string frame(caplen, '\0');
+        in.read(frame.data(), caplen);
+        const size_t udp = 14 + static_cast<size_t>(frame[14] & 0x0f) * 4;
+        if (frame.size() > udp + 8 && frame[23] == 17) {
+            payloads.push_back(frame.substr(udp + 8));
+        }
+    }
+    return payloads;
+}
+
+TEST(PassiveMonitoringLiveTest, LoopbackTrafficIsDissectedLive) {
+    if (InterfacesUp() != std::set<std::string>{"lo"}) {
+        GTEST_SKIP() << "needs a private network namespace in which only lo is up (unshare -n)";
+    }
+    EngineTestEnvironment environment;
+    EngineConfiguration configuration;
+    configuration.engineOperationMode = EngineOperationMode::PASSIVE_DYNAMIC_MONITORING;
+    configuration.monitoredInterfaceName = "lo";
+    configuration.threadPoolSize = 2;
+    configuration.enableJsonOutput = true;
+    configuration.ddsConfigurationFilesPath = {
+        (std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / "xml" / "ddsperf" / "ddsperf_types.xml").string()};
+    CollectingListener listener;
+    Orvanta engine;
+    engine.Init(configuration);
+    engine.BindListener(&listener, ON_USER_DATA_JSON | ON_DISCOVERY_DATA_JSON);
+    engine.Run();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the capture is open
+
+    const int sender = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(sender, 0);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(7400);
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (const std::string& payload :
+         UdpPayloads((std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / "capture" / "ddsperf_keyedseq.pcap").string())) {
+        sendto(sender, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&target), sizeof(target));
+        // Announcements are processed before the data behind them, as between real peers.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    close(sender);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (listener.UserJson().size() < 6 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    engine.Shutdown();
+
+    EXPECT_EQ(listener.DiscoveryOfTopic("ParticipantDiscovery").size(), 38u);
+    EXPECT_EQ(listener.DiscoveryOfTopic("DataWriterEndpointDiscovery").size(), 9u);
+    EXPECT_EQ(listener.DiscoveryOfTopic("DataReaderEndpointDiscovery").size(), 5u);
+    std::set<uint64_t> seqs;
+    for (const auto& sample : listener.UserJson()) {
+        EXPECT_EQ(sample["SampleMetaData"]["CommonMetaData"]["topic_name"], "DDSPerfRDataKS");
+        EXPECT_EQ(sample["SampleMetaData"]["PassiveMetaData"]["UDPHeader"]["dst_port"], 7400);
+        seqs.insert(sample["SampleData"]["seq"].get<uint64_t>());
+    }
+    EXPECT_EQ(seqs, (std::set<uint64_t>{0, 1, 2, 3, 4, 5}));
+}
+
+} // namespace
