@@ -143,7 +143,10 @@ void PassiveEthernetPacketsProcessor::Operation() {
             break;
         }
         if (result == PCAP_ERROR_BREAK) {
-            ZLOG_INFO << "EOF was reached reading from an offline capture " << m_path;
+            // Also what a read interrupted by Terminate returns.
+            if (m_running) {
+                ZLOG_INFO << "EOF was reached reading from an offline capture " << m_path;
+            }
             break;
         }
         if (result == 0) {
@@ -196,6 +199,11 @@ void PassiveEthernetPacketsProcessor::Terminate() {
         std::unique_lock<std::mutex> lock(m_loopMutex);
         m_terminated = true;
         m_running = false;
+        // A live read waits for the next frame however short its timeout (the kernel's block timeout does not wake
+        // a reader while no frame arrives), so a loop inside it is woken explicitly.
+        if (m_inLoop) {
+            pcap_breakloop(m_handle);
+        }
         m_loopLeft.wait(lock, [this]() { return !m_inLoop; });
     }
     if (m_thread.joinable()) {
