@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,28 +18,13 @@
 #include <vector>
 
 #include "Orvanta.h"
+#include "support/OnlyLoopback.h"
 #include "support/core/EngineTestSupport.h"
 #include "support/passive/CollectingListener.h"
 
 using namespace Zendrix;
 
 namespace {
-
-// Names of the interfaces that are up.
-std::set<std::string> InterfacesUp() {
-    std::set<std::string> names;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) {
-        return names;
-    }
-    for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if ((entry->ifa_flags & IFF_UP) != 0) {
-            names.insert(entry->ifa_name);
-        }
-    }
-    freeifaddrs(list);
-    return names;
-}
 
 // The UDP payloads of a classic pcap file of unfragmented Ethernet/IPv4/UDP frames, in file order.
 std::vector<std::string> UdpPayloads(const std::string& path) {
@@ -66,9 +49,7 @@ std::vector<std::string> UdpPayloads(const std::string& path) {
 }
 
 TEST(PassiveMonitoringLiveTest, LoopbackTrafficIsDissectedLive) {
-    if (InterfacesUp() != std::set<std::string>{"lo"}) {
-        GTEST_SKIP() << "needs a private network namespace in which only lo is up (unshare -n)";
-    }
+    SKIP_UNLESS_ONLY_LOOPBACK();
     EngineTestEnvironment environment;
     EngineConfiguration configuration;
     configuration.engineOperationMode = EngineOperationMode::PASSIVE_DYNAMIC_MONITORING;
