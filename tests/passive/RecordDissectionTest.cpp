@@ -118,6 +118,24 @@ TEST_P(RecordDissectionTest, DdsperfCaptureYieldsDiscoveryAndKeyedSeqSamples) {
     EXPECT_TRUE(listed);
 }
 
+// Samples of 4,000 bytes that crossed lo (MTU 1500) as three IPv4 fragments each: reassembled, then decoded.
+TEST_P(RecordDissectionTest, ReassembledDatagramsAreDecoded) {
+    engine.DissectRecordingFile(CapturePath("ddsperf_ipfragments.pcap"), true);
+    const auto samples = listener.UserJson();
+    ASSERT_EQ(samples.size(), 3u);
+    std::set<uint64_t> seqs;
+    for (const auto& sample : samples) {
+        seqs.insert(sample["SampleData"]["seq"].get<uint64_t>());
+        EXPECT_EQ(sample["SampleData"]["baggage"], nlohmann::json(std::vector<int>(3988, 0xee)));
+        // The metadata reports the IPv4 header of the frame that completed the datagram.
+        EXPECT_EQ(sample["SampleMetaData"]["PassiveMetaData"]["IPHeader"]["more_fragments_flag"], 0);
+        EXPECT_GT(sample["SampleMetaData"]["PassiveMetaData"]["IPHeader"]["fragment_offset"], 0);
+        EXPECT_EQ(sample["SampleMetaData"]["PassiveMetaData"]["UDPHeader"]["length"], 4100);
+    }
+    EXPECT_EQ(seqs, (std::set<uint64_t>{0, 1, 2}));
+    EXPECT_EQ(listener.DiscoveryOfTopic("DataWriterEndpointDiscovery").size(), 10u);
+}
+
 // The same capture without the writers' announcements (drop-publications.py): their data has no type to be decoded
 // with until the host declares the writer.
 TEST_P(RecordDissectionTest, UnannouncedWriterIsDecodedOnceTheHostDeclaresIt) {
