@@ -126,6 +126,7 @@ public:
         errors.push_back(ErrorOf([&] { m_engine.SetQueuedMessageKind(ON_USER_DATA_AVAILABLE_NOTIFICATION); }));
         errors.push_back(ErrorOf([&] { m_engine.UnbindListener(); }));
         errors.push_back(ErrorOf([&] { m_engine.Shutdown(); }));
+        errors.push_back(ErrorOf([&] { m_engine.DissectRecordingFile("capture.pcap", true); }));
         polled = !m_engine.GetNextDissectedSample()->IsNull(); // polling from a handler is allowed
     }
 
@@ -157,7 +158,9 @@ TEST_F(OrvantaWorkCallsTest, HandlerCallingBackIntoItsEngineGetsAnErrorNotADeadl
                   "same engine",
                   "Orvanta::UnbindListener Fatal Error: UnbindListener cannot be called from a listener handler of "
                   "the same engine",
-                  "Orvanta::Shutdown Error: Shutdown cannot be called from a listener handler of the same engine"}));
+                  "Orvanta::Shutdown Error: Shutdown cannot be called from a listener handler of the same engine",
+                  "PassiveEngine::DissectRecordingFile Error : a blocking DissectRecordingFile cannot be called from a "
+                  "listener handler of the same engine"}));
     EXPECT_TRUE(listener.polled);
 
     // Outside a handler the same calls work.
