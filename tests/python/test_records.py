@@ -165,3 +165,22 @@ def test_inheritance_follows_the_engine_records():
     collection = zo.CollectionElement()
     assert (collection.length, collection.contentTypeKind, collection.typeKind) == (
         0, zo.ElementTypeKind.NONE, zo.ElementTypeKind.NONE)
+
+
+def test_vector_str_offers_the_list_protocol():
+    v = zo.VectorStr(("a", "b", "c"))
+    assert zo.VectorStr(v) == v and zo.VectorStr() == zo.VectorStr([]) and not zo.VectorStr()
+    assert (len(v), v[-1], list(v[1:]), "b" in v, v.count("a")) == (3, "c", ["b", "c"], True, 1)
+    v[0:2] = zo.VectorStr(["x", "y"])
+    del v[-1]
+    v.append("z")
+    v.extend(["w"])
+    v.insert(0, "first")
+    assert v.pop() == "w" and v.pop(0) == "first"
+    v.remove("y")
+    assert list(v) == ["x", "z"] and v != zo.VectorStr(["x"])
+    assert repr(v) == "VectorStr[x, z]"
+    v.clear()
+    assert len(v) == 0
+    with pytest.raises(TypeError):
+        v.append(1)
