@@ -6,6 +6,18 @@
 
 namespace {
 
+// How many Python handler calls the thread is inside (a handler may deliver for another engine).
+thread_local int t_handlerDepth = 0;
+
+// Counts one handler call on the thread for the scope's lifetime.
+class HandlerScope {
+public:
+    HandlerScope() { ++t_handlerDepth; }
+    ~HandlerScope() { --t_handlerDepth; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
 // A finalising interpreter ends any other thread that asks for its lock, which would leave the engine's listener
 // lock held for ever; such a call is skipped instead.
 bool InterpreterFinalizing() {
@@ -23,6 +35,7 @@ void PyEngineListener::CallOverride(const char* name, const Args&... args) const
     if (InterpreterFinalizing()) {
         return;
     }
+    const HandlerScope handler;
     py::gil_scoped_acquire gil;
     try {
         // Null when the subclass does not override the method, or when its override is calling this base method.
@@ -35,6 +48,10 @@ void PyEngineListener::CallOverride(const char* name, const Args&... args) const
     } catch (const py::builtin_exception& e) {
         throw std::runtime_error(e.what());
     }
+}
+
+bool PyEngineListener::IsHandlerThread() {
+    return t_handlerDepth > 0;
 }
 
 void PyEngineListener::OnUserDataJson(const std::string& json) {

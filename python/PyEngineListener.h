@@ -20,6 +20,9 @@ public:
     void OnDiscoveryDataMap(const std::map<std::string, std::string>& values) override;
     void OnDiscoveryDataAvailableNotification() override;
 
+    // True on a thread that is running a Python handler of any listener.
+    static bool IsHandlerThread();
+
 private:
     template <class... Args>
     void CallOverride(const char* name, const Args&... args) const;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "BindingTypes.h"
 #include "EngineListener.h"
@@ -15,7 +17,9 @@
 class PyOrvanta {
 public:
     PyOrvanta();
-    // Destroys the engine (which shuts it down when the program did not) with the interpreter lock released.
+    // Destroys the engine (which shuts it down when the program did not) with the interpreter lock released. On a
+    // thread that runs a listener handler the engine is destroyed on a thread of its own instead: its shutdown
+    // waits for the handlers to return, this one among them.
     ~PyOrvanta();
     PyOrvanta(const PyOrvanta&) = delete;
     PyOrvanta& operator=(const PyOrvanta&) = delete;
@@ -29,6 +33,12 @@ public:
     void Shutdown();
 
 private:
+    // Runs the engine call with the interpreter lock released and, when it succeeds, swaps listener into the kept
+    // slot (the replaced object comes back in listener, for the caller to release with the lock held). The call and
+    // the swap are one step among the Python threads, so the slot always holds what the engine was bound to last.
+    void Rebind(const std::function<void(Zendrix::Orvanta&)>& engineCall, py::object& listener);
+
     std::unique_ptr<Zendrix::Orvanta> m_engine;
     py::object m_boundListener;
+    std::mutex m_rebindMutex;
 };

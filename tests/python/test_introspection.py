@@ -5,6 +5,7 @@ import gc
 import pytest
 
 import Zendrix_Orvanta_Py as zo
+from conftest import introspection_configuration
 
 ELEMENT_CLASSES = [
     ("stationId", zo.Element, zo.ElementTypeKind.UINT_32),
@@ -137,7 +138,6 @@ def test_types_and_endpoints_of_the_loaded_files(engine):
 
 def test_introspection_needs_a_running_engine_and_a_known_type():
     engine = zo.Orvanta()
-    from conftest import introspection_configuration
     engine.Init(introspection_configuration())
     with pytest.raises(RuntimeError, match="^Cannot IntrospectType Message if the engine in not running"):
         engine.IntrospectType("weather::Reading")

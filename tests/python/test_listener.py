@@ -9,6 +9,7 @@ import pytest
 
 import Zendrix_Orvanta_Py as zo
 import zendrix_sink_hook as hook
+from conftest import introspection_configuration
 
 ALL_EVENTS = (zo.ON_USER_DATA_JSON | zo.ON_USER_DATA_MAP | zo.ON_USER_DATA_AVAILABLE_NOTIFICATION |
               zo.ON_DISCOVERY_DATA_JSON | zo.ON_DISCOVERY_DATA_MAP | zo.ON_DISCOVERY_DATA_AVAILABLE_NOTIFICATION)
@@ -112,7 +113,6 @@ def test_a_listener_made_inline_stays_alive_while_bound_and_goes_when_replaced(e
 
 
 def test_a_failed_bind_keeps_the_listener_it_did_not_replace():
-    from conftest import introspection_configuration
     engine = zo.Orvanta()
     engine.Init(introspection_configuration(json=True))
     engine.Run()
@@ -245,3 +245,72 @@ def test_unbinding_from_another_thread_waits_for_the_running_handler(engine):
     assert log == ["handler start", "handler end", "unbound"]
     assert deliver(engine) == []
     assert log == ["handler start", "handler end", "unbound"]
+
+
+def test_a_handler_calling_into_its_engine_while_another_thread_binds_it(engine):
+    entered = threading.Event()
+    go = threading.Event()
+    errors = []
+
+    class Reentering(zo.EngineListener):
+        def OnUserDataJson(self, json):
+            entered.set()
+            go.wait(30)
+            try:
+                engine.UnbindListener()
+            except RuntimeError as error:
+                errors.append(str(error))
+
+    engine.BindListener(Reentering(), zo.ON_USER_DATA_JSON)
+    feeder = threading.Thread(target=deliver, args=(engine,))
+    feeder.start()
+    assert entered.wait(30)
+    binder = threading.Thread(target=engine.BindListener, args=(None, zo.ON_USER_DATA_AVAILABLE_NOTIFICATION))
+    binder.start()
+    time.sleep(0.2)  # lets the binder reach the engine's lock, which the handler's thread holds
+    go.set()
+    feeder.join(30)
+    binder.join(30)
+    assert not feeder.is_alive() and not binder.is_alive()
+    assert errors == ["Orvanta::UnbindListener Fatal Error: UnbindListener cannot be called from a listener handler "
+                      "of the same engine"]
+    assert deliver(engine) == []
+    assert not engine.GetNextDissectedSample().IsNull()  # the binder's call came last
+
+
+def test_concurrent_binds_keep_alive_the_listener_the_engine_holds(engine):
+    received = []
+
+    class Counting(zo.EngineListener):
+        def OnUserDataJson(self, json):
+            received.append(self)
+
+    def bind_many():
+        for _ in range(300):
+            engine.BindListener(Counting(), zo.ON_USER_DATA_JSON)
+
+    binders = [threading.Thread(target=bind_many) for _ in range(3)]
+    for binder in binders:
+        binder.start()
+    for binder in binders:
+        binder.join()
+    gc.collect()
+    assert deliver(engine, count=2) == []
+    assert len(received) == 2 and received[0] is received[1]
+
+
+def test_a_handler_that_drops_the_last_reference_to_an_engine(engine):
+    other = zo.Orvanta()
+    other.Init(introspection_configuration())
+    other.Run()
+    holder = {"engine": other}
+    del other
+
+    class Dropping(zo.EngineListener):
+        def OnUserDataJson(self, json):
+            holder.clear()
+
+    engine.BindListener(Dropping(), zo.ON_USER_DATA_JSON)
+    assert deliver(engine) == []
+    assert holder == {}
+
