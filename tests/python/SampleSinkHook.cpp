@@ -36,7 +36,8 @@ py::list Deliver(py::object engineObject, bool discovery, const std::string& typ
             auto data = std::make_shared<DDSSample>(0, nullptr, &kNoColumns, engine.m_engineConfig);
             data->m_outputter.m_outputMap = values;
             data->m_outputter.m_sampleJson["text"] = text;
-            auto sample = std::make_shared<PassiveDissectedSample>(data, nullptr, discovery ? DISCOVERY_DATA : USER_DATA);
+            auto sample =
+                std::make_shared<PassiveDissectedSample>(data, nullptr, discovery ? DISCOVERY_DATA : USER_DATA);
             sample->m_typeName = typeName;
             try {
                 engine.m_sampleSink(sample, nullptr);
