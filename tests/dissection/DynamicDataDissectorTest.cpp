@@ -170,7 +170,7 @@ TEST_P(CatalogueTest, SampleDataJsonAndMapAreTheDefaultShapeWithTheVariantsChang
 INSTANTIATE_TEST_SUITE_P(
     Shapes, CatalogueTest,
     testing::Values(
-        Variant{"DefaultFormats"},
+        Variant{"DefaultFormats", {}, {}, {}, {}, {}},
         Variant{"BooleanString",
                 [](EngineConfig& c) { c.m_booleanOutputFormat = Zendrix::BooleanFormat::STRING; },
                 {},
