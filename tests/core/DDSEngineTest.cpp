@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "DissectedSampleInterface.h"
@@ -288,6 +289,35 @@ TEST(DDSEngineInitTest, LoadFailureIsLoggedAtFatalOnceAndRethrownUnchanged) {
         message = error.what();
     }
     EXPECT_EQ(log.Count("fatal", "Init error loading dds xml files. err : " + message), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A handler that binds its own engine's listener gets the lock's refusal instead of a deadlock.
+class RebindingListener : public Zendrix::EngineListener {
+public:
+    explicit RebindingListener(DDSEngine& engine) : m_engine(engine) {}
+    void OnUserDataJson(const std::string&) override {
+        try {
+            m_engine.BindListener(this, 1);
+        } catch (const std::system_error& error) {
+            refused = error.code() == std::errc::resource_deadlock_would_occur;
+        }
+    }
+    bool refused = false;
+
+private:
+    DDSEngine& m_engine;
+};
+
+TEST(DDSEngineTest, HandlerThatBindsItsOwnEngineIsRefused) {
+    Engine e;
+    RebindingListener listener(e.engine);
+    e.engine.BindListener(&listener, Zendrix::ON_USER_DATA_JSON);
+    e.engine.HandleDissectedSample(e.Sample(USER_DATA), e.processor.get());
+    EXPECT_TRUE(listener.refused);
 }
 
 } // namespace
