@@ -181,13 +181,13 @@ TEST_P(BindRefusalTest, RefusedEventsLeaveNothingBound) {
     EXPECT_TRUE(e.engine.m_engineDB->m_registeredEvents.none());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, BindRefusalTest,
-    testing::Values(Refusal{true, false, 16, "Cannot register to MAP based events without enabling the engine MAP output"},
-                    Refusal{true, false, 32, "Cannot register to MAP based events without enabling the engine MAP output"},
-                    Refusal{false, true, 4, "Cannot register to JSON based events without enabling the engine JSON output"},
-                    Refusal{false, false, 1 | 16,
-                            "Cannot register to JSON based events without enabling the engine JSON output"}));
+const char* const MAP_REFUSED = "Cannot register to MAP based events without enabling the engine MAP output";
+const char* const JSON_REFUSED = "Cannot register to JSON based events without enabling the engine JSON output";
+
+INSTANTIATE_TEST_SUITE_P(Outputs, BindRefusalTest,
+                         testing::Values(Refusal{true, false, 16, MAP_REFUSED}, Refusal{true, false, 32, MAP_REFUSED},
+                                         Refusal{false, true, 4, JSON_REFUSED},
+                                         Refusal{false, false, 1 | 16, JSON_REFUSED}));
 
 TEST(DDSEngineTest, UnbindStopsDelivery) {
     Engine e;
@@ -249,8 +249,8 @@ TEST(DDSEngineTest, HandlerThatThrowsIsLoggedPerSampleAndTheBatchGoesOn) {
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"UserJson", "UserAvailable", "UserJson", "UserJson",
                                                         "UserAvailable"}));
     EXPECT_EQ(e.Queued(), 2u); // the failed sample was neither queued nor notified
-    EXPECT_EQ(log.Count("error", "DeliverSample error handing a sample of type Demo::Pair to the sink : handler failed"),
-              1u);
+    EXPECT_EQ(
+        log.Count("error", "DeliverSample error handing a sample of type Demo::Pair to the sink : handler failed"), 1u);
     // The listener lock was released: binding again works.
     EXPECT_NO_THROW(e.engine.BindListener(&listener, 1));
 }
