@@ -3,8 +3,6 @@
 #include "platform/cdr/SamplePrototype.h"
 #include "platform/cdr/StructPlan.h"
 
-#include "platform/types/DiscriminatorValue.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -188,18 +186,30 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
         const bool keyed = keyOnly_ && plan.HasKey();
         const MemberStep* step = plan.Steps().data();
         const MemberStep* const end = step + plan.Steps().size();
+        // The structure's byte block keeps its place while members are decoded (children are separate nodes).
+        std::byte* const block = node.bytes.Data();
         try {
-            for (; step != end; ++step) {
-                if (keyed && !step->key) {
-                    continue;
+            if (!keyed && form == Form::PLAIN) {
+                for (; step != end; ++step) {
+                    if (step->copySize != 0) {
+                        reader_.ReadPrimitiveTo(block + step->offset, step->copySize);
+                    } else if (step->boolean) {
+                        block[step->offset] = reader_.Read<uint8_t>() != 0 ? std::byte{1} : std::byte{0};
+                    } else if (step->text) {
+                        DecodeString(node.children[step->offset], *step->resolved);
+                    } else {
+                        DecodeMember(node, *step);
+                    }
                 }
-                // A shorter (older) version of an appendable type leaves the members it lacks at their defaults.
-                if (form == Form::DELIMITED && reader_.AtEnd()) {
-                    break;
-                }
-                if (step->copySize != 0 && !step->optional) {
-                    reader_.ReadPrimitiveTo(node.bytes.Data() + step->offset, step->copySize);
-                } else {
+            } else {
+                for (; step != end; ++step) {
+                    if (keyed && !step->key) {
+                        continue;
+                    }
+                    // A shorter (older) version of an appendable type leaves the members it lacks at their defaults.
+                    if (form == Form::DELIMITED && reader_.AtEnd()) {
+                        break;
+                    }
                     DecodeMember(node, *step);
                 }
             }
@@ -249,7 +259,8 @@ void CdrDecoder::DecodeMemberValue(DataNode& node, const MemberStep& step) {
         if (step.nested == nullptr) {
             step.nested = &StructPlan::For(*step.resolved);
         }
-        DecodeStruct(node.children[step.offset], *step.resolved, FormFor(*step.resolved), step.nested);
+        const Form form = plainKey_ ? Form::PLAIN : step.forms[static_cast<int>(version_) - 1];
+        DecodeStruct(node.children[step.offset], *step.resolved, form, step.nested);
     } else {
         DecodeValue(node.children[step.offset], *step.resolved);
     }

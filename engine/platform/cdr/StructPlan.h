@@ -5,6 +5,7 @@
 // Plans live in a thread-local table keyed by the type's address; each plan keeps its type alive, so an address is
 // never reused while its plan exists. Trim, called between samples and never while a plan is in use, empties the
 // table once it holds more than MAX_PLANS plans (programs that build many short-lived types), bounding its memory.
+#include "platform/cdr/CdrRules.h"
 #include "platform/types/DynamicType.h"
 
 #include <cstdint>
@@ -22,9 +23,13 @@ struct MemberStep {
     bool inBlock;
     bool optional;
     bool key;
-    // Bytes of a primitive member that is stored exactly as it travels (same width, no check), else 0: booleans
-    // (normalised) and enumerations (checked, maybe narrower on the wire) take the general path.
+    // Bytes of a primitive member that is stored exactly as it travels (same width, no check), else 0: optional
+    // members (presence), booleans (normalised) and enumerations (checked, maybe narrower) take the general path.
     uint8_t copySize;
+    bool boolean; // a non-optional boolean member: one byte, stored as 0 or 1
+    bool text;    // a non-optional string member
+    // Layout of a structure or union member in XCDR1 and XCDR2 (index: version - 1).
+    cdr_rules::Form forms[2];
     // Plan of a structure-typed member, looked up on first use. Plans of one thread are dropped together (Trim), so
     // the pointer never outlives its plan.
     mutable const StructPlan* nested = nullptr;

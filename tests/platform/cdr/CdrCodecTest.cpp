@@ -212,6 +212,14 @@ TEST(CdrCodec, AllTypesOfTheSharedFixtureRoundTrip) {
     }
 }
 
+// union g::U switch (<discriminator>) { case <label>: long a; default: octet b; }
+TypePtr UnionOn(TypePtr discriminator, int32_t label) {
+    return MakeUnion("g::U", std::move(discriminator),
+                     {{"a", test_types::Long(), {label}}, {"b", P(TypeKind::BYTE), {}, true}}, Extensibility::FINAL);
+}
+
+void SelectA(DataRef d) { d.LoanForWrite("v").Set("a", int32_t{7}); }
+
 // ---- golden bytes: each value followed by an octet sentinel 0x05 ----
 
 struct Golden {
@@ -282,6 +290,27 @@ INSTANTIATE_TEST_SUITE_P(
         Golden{"appendable_union_in_xcdr2_has_a_dheader", [] { return test_types::Shape(); }, FINAL,
                [](DataRef d) { d.LoanForWrite("v").Set("p", int32_t{7}); }, CDR2_LE,
                "0007 0003 08000000 01000000 07000000 05 000000"},
+        Golden{"union_on_boolean", [] { return UnionOn(P(TypeKind::BOOLEAN), 1); }, FINAL, SelectA, CDR_LE,
+               "0001 0003 01000000 07000000 05 000000"},
+        Golden{"union_on_char", [] { return UnionOn(P(TypeKind::CHAR8), 'x'); }, FINAL, SelectA, CDR_LE,
+               "0001 0003 78000000 07000000 05 000000"},
+        Golden{"union_on_octet_with_label_255", [] { return UnionOn(P(TypeKind::BYTE), 255); }, FINAL, SelectA, CDR_BE,
+               "0000 0003 ff000000 00000007 05 000000"},
+        Golden{"union_on_short_with_negative_label", [] { return UnionOn(P(TypeKind::INT16), -2); }, FINAL, SelectA,
+               CDR_LE, "0001 0003 feff0000 07000000 05 000000"},
+        Golden{"union_on_unsigned_long_with_label_minus_one", [] { return UnionOn(P(TypeKind::UINT32), -1); }, FINAL,
+               SelectA, CDR_LE, "0001 0003 ffffffff 07000000 05 000000"},
+        Golden{"union_on_long_long_aligned_to_8", [] { return UnionOn(P(TypeKind::INT64), 5); }, FINAL, SelectA,
+               CDR_LE, "0001 0003 05000000 00000000 07000000 05 000000"},
+        Golden{"union_on_8_bit_enum", [] { return UnionOn(MakeEnum("g::E", {{"A", 0}, {"B", 1}, {"C", 2}}, 8), 2); },
+               FINAL, SelectA, CDR2_LE, "0007 0003 02000000 07000000 05 000000"},
+        Golden{"union_default_case_keeps_the_discriminator_received", [] { return UnionOn(test_types::Long(), 1); },
+               FINAL,
+               [](DataRef d) {
+                   d.LoanForWrite("v").SetDiscriminator(42);
+                   d.LoanForWrite("v").LoanSelectedForWrite().Assign(uint8_t{9});
+               },
+               CDR_LE, "0001 0002 2a000000 09 05 0000"},
         Golden{"sequence_of_doubles_pads_after_its_length_in_xcdr1",
                [] { return MakeSequence(P(TypeKind::FLOAT64)); }, FINAL,
                [](DataRef d) {
@@ -398,6 +427,7 @@ TEST(CdrExtensibility, MutableTypeOutsideAParameterListIsRefused) {
     EXPECT_THROW(Decode(Pair(Extensibility::MUTABLE), Hex("0009 0000 04000000 0100 0200")), CdrError);
     DynamicData data(Pair(Extensibility::MUTABLE));
     EXPECT_THROW(EncodeAs(data.View(), CDR_LE), std::runtime_error);
+    EXPECT_THROW(EncodeAs(data.View(), 0x0004), std::runtime_error); // XML, not CDR
 }
 
 } // namespace
