@@ -52,10 +52,12 @@ const std::vector<TypePtr>& Types() {
 std::shared_ptr<EngineConfig> Config(uint8_t formats) {
     auto config = std::make_shared<EngineConfig>();
     config->m_dissectionBitMap = DissectionBitMap(DissectionBitMap::FLAT_MAP | DissectionBitMap::JSON_OBJECT);
-    config->m_charArrayOutputFormat = (formats & 1) != 0 ? Zendrix::CharArrayFormat::STRING : Zendrix::CharArrayFormat::BYTE;
+    config->m_charArrayOutputFormat =
+        (formats & 1) != 0 ? Zendrix::CharArrayFormat::STRING : Zendrix::CharArrayFormat::BYTE;
     config->m_byteArrayOutputFormat =
         (formats & 2) != 0 ? Zendrix::ByteArrayFormat::BUFFER : Zendrix::ByteArrayFormat::ELEMENT;
-    config->m_booleanOutputFormat = (formats & 4) != 0 ? Zendrix::BooleanFormat::STRING : Zendrix::BooleanFormat::NUMERIC;
+    config->m_booleanOutputFormat =
+        (formats & 4) != 0 ? Zendrix::BooleanFormat::STRING : Zendrix::BooleanFormat::NUMERIC;
     config->m_enumOutputFormat = static_cast<Zendrix::EnumFormat>((formats >> 3) % 3);
     return config;
 }
@@ -82,7 +84,8 @@ size_t Leaves(const OrderedJson& value) {
 }
 
 bool IsDissectionError(const std::string& message) {
-    return message.starts_with("FLOAT_128_TYPE N/A in") || message == "SEQUENCE_TYPE of WSTRING_TYPE is not supported" ||
+    return message.starts_with("FLOAT_128_TYPE N/A in") ||
+           message == "SEQUENCE_TYPE of WSTRING_TYPE is not supported" ||
            message.starts_with("Selected Union discriminator ");
 }
 
