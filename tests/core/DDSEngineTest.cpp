@@ -239,6 +239,7 @@ TEST(DDSEngineTest, NonAsciiTextIsWrittenAsItIs) {
 }
 
 TEST(DDSEngineTest, HandlerThatThrowsIsLoggedPerSampleAndTheBatchGoesOn) {
+    SKIP_UNLESS_LOGGED(Zendrix::error);
     CapturedLog log;
     Engine e;
     RecordingListener listener;
@@ -279,6 +280,7 @@ TEST(DDSEngineInitTest, LoadsTheTypeFilesAndLaysOutTheMetadataBlockAlsoWhenRetri
 }
 
 TEST(DDSEngineInitTest, LoadFailureIsLoggedAtFatalOnceAndRethrownUnchanged) {
+    SKIP_UNLESS_LOGGED(Zendrix::fatal);
     CapturedLog log;
     DDSEngine engine(IntrospectionConfig("/no/such/folder/types.xml"));
     std::string message;

@@ -436,6 +436,7 @@ TEST(DynamicDataDissectorTest, DerivedStructureListsItsBaseMembersFirst) {
 }
 
 TEST(DynamicDataDissectorTest, UnreadableDiscriminatorIsWarnedOnce) {
+    SKIP_UNLESS_LOGGED(Zendrix::warning);
     CapturedLog log;
     const TypePtr type = MakeStruct("Demo::Holder", nullptr, {{"v", U()}, {"z", Long()}});
     DissectWith(type, {}, [](DataRef) {});
