@@ -1,0 +1,27 @@
+#include "config/MetadataTypeProcessors.h"
+
+#include <array>
+#include <exception>
+#include <stdexcept>
+
+#include "config/EngineConfig.h"
+#include "dissection/TypeProcessor.h"
+
+void MetadataTypeProcessors::Build(const std::shared_ptr<EngineConfig>& self, const TypeSource& typeSource) {
+    const std::array<std::pair<const char*, std::shared_ptr<TypeProcessor> EngineConfig::*>, 3> rows = {{
+        {"SampleInfoStruct", &EngineConfig::m_sampleInfoTypeProcessor},
+        {"CommonMetadataStruct", &EngineConfig::m_commonMetadataTypeProcessor},
+        {"PassiveMetadataStruct", &EngineConfig::m_passiveMetadataTypeProcessor},
+    }};
+    for (const auto& [typeName, field] : rows) {
+        try {
+            (*self).*field = std::make_shared<TypeProcessor>(typeName, typeSource(typeName), self);
+        } catch (const std::exception& error) {
+            throw std::runtime_error(std::string("Error dissecting dynamic type = ") + typeName +
+                                     ". Error = " + error.what());
+        }
+    }
+    for (const auto& row : rows) {
+        self->m_metadataBlockSize += ((*self).*row.second)->totalSize;
+    }
+}

@@ -1,0 +1,74 @@
+#include "dissection/ColumnWalkPlan.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+void SetSubtreeEnds(const std::vector<Column*>& columns) {
+    std::vector<size_t> open;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        while (!open.empty() && columns[open.back()]->level >= columns[i]->level) {
+            columns[open.back()]->subtreeEnd = i;
+            open.pop_back();
+        }
+        open.push_back(i);
+    }
+    for (size_t index : open) {
+        columns[index]->subtreeEnd = columns.size();
+    }
+    // A derived structure's column is followed by its base's column at the same level; its members come after.
+    for (size_t i = columns.size(); i-- > 1;) {
+        if (columns[i - 1]->baseType && columns[i]->level == columns[i - 1]->level) {
+            columns[i - 1]->subtreeEnd = columns[i]->subtreeEnd;
+        }
+    }
+}
+
+std::shared_ptr<const UnionCaseTable> BuildCaseTable(const std::vector<Column*>& columns, size_t discriminator) {
+    const Column& unionColumn = *columns[discriminator - 1];
+    const platform::DynamicType& unionType = *unionColumn.DT();
+    const std::vector<platform::UnionMember>& members = unionType.UnionMembers();
+
+    auto table = std::make_shared<UnionCaseTable>();
+    size_t next = columns[discriminator]->subtreeEnd;
+    for (size_t position = 0; position < members.size(); ++position) {
+        if (next >= columns.size() || columns[next]->level != columns[discriminator]->level) {
+            throw std::runtime_error("Column list of union " + unionType.Name() + " lacks the column of case " +
+                                     members[position].name);
+        }
+        table->caseColumns.push_back(next);
+        next = columns[next]->subtreeEnd;
+        for (int32_t label : members[position].labels) {
+            table->labelToCase.emplace_back(label, static_cast<uint32_t>(position));
+        }
+        if (members[position].isDefault) {
+            table->defaultCase = static_cast<uint32_t>(position);
+        }
+    }
+    // Keep the last case declaring a label, as the label-to-member table does.
+    std::stable_sort(table->labelToCase.begin(), table->labelToCase.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto last = table->labelToCase.end();
+    std::vector<std::pair<int64_t, uint32_t>> unique;
+    for (auto it = table->labelToCase.begin(); it != last; ++it) {
+        if (!unique.empty() && unique.back().first == it->first) {
+            unique.back() = *it;
+        } else {
+            unique.push_back(*it);
+        }
+    }
+    table->labelToCase = std::move(unique);
+    return table;
+}
+
+} // namespace
+
+void ColumnWalkPlan::Complete(const std::vector<Column*>& columns) {
+    SetSubtreeEnds(columns);
+    for (size_t i = 1; i < columns.size(); ++i) {
+        if (columns[i]->unionCases && columns[i - 1]->typeKind == platform::TypeKind::UNION) {
+            columns[i]->unionCaseTable = BuildCaseTable(columns, i);
+        }
+    }
+}

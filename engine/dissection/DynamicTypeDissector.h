@@ -1,0 +1,34 @@
+#pragma once
+// Flattening of a dynamic type into the ordered column list that every walk of a sample follows.
+//
+// The list is depth first in declaration order: the type's own column, then per member its column(s). A structure
+// gives its column, its base type's columns, then its own members; a union its column, the discriminator and one
+// subtree per case; an array a length column and one subtree per element (or one leaf for a char/octet array
+// written as one text); a sequence a length column and one element template. Aliases add nothing. The type-file
+// metadata of the engine's EngineDDSConfig is attached on the way.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dissection/Column.h"
+#include "platform/types/DynamicType.h"
+
+class EngineConfig;
+
+class DynamicTypeDissector {
+public:
+    DynamicTypeDissector() = delete;
+
+    // Deeper nesting than this is refused: it can only come from a type that contains itself.
+    static constexpr uint64_t MAX_NESTING_LEVEL = 256;
+
+    // Appends the columns of type to columns (not cleared first); the caller owns them. Returns 1. Throws
+    // std::runtime_error for a type nested deeper than MAX_NESTING_LEVEL; columns appended before stay.
+    static int DissectDynamicType(const platform::DynamicType& type, std::vector<Column*>* columns,
+                                  const std::shared_ptr<EngineConfig>& config);
+
+    // One flattening step: describes type at the place working stands for, appending working itself (leaves) or
+    // copies of it (containers). Takes ownership of working. Returns 1.
+    static int DissectDynamicTypeRecursive(const platform::DynamicType& type, Column* working,
+                                           std::vector<Column*>* columns, const std::shared_ptr<EngineConfig>& config);
+};

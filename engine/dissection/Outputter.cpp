@@ -1,0 +1,115 @@
+#include "dissection/Outputter.h"
+
+#include <string_view>
+#include <type_traits>
+
+#include "config/EngineConfig.h"
+#include "core/Logger.h"
+
+namespace {
+
+// The text without a leading run of decimal digits followed by " - " ("2 - NOT_NEW_INSTANCE" gives
+// "NOT_NEW_INSTANCE"); unchanged when it does not start so.
+std::string WithoutLeadingValue(const std::string& text) {
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        ++digits;
+    }
+    if (digits == 0 || std::string_view(text).substr(digits, 3) != " - ") {
+        return text;
+    }
+    return text.substr(digits + 3);
+}
+
+template <typename T>
+OrderedJson JsonNumber(T value) {
+    if constexpr (std::is_same_v<T, char>) {
+        return static_cast<int64_t>(static_cast<signed char>(value));
+    } else if constexpr (std::is_signed_v<T>) {
+        return static_cast<int64_t>(value);
+    } else {
+        return static_cast<uint64_t>(value);
+    }
+}
+
+} // namespace
+
+Outputter::Outputter(uint64_t bufferSize, const std::vector<Column*>* columns,
+                     std::shared_ptr<EngineConfig> engineConfig)
+    : m_bufferSize(bufferSize), m_columns(columns), m_engineConfig(std::move(engineConfig)) {}
+
+Outputter::~Outputter() { ZLOG_TRACE << "~Outputter"; }
+
+template <typename T>
+void Outputter::AddValue(const std::string& group, const std::string& name, T value,
+                         const std::optional<std::string>& text) {
+    if (!text) {
+        return;
+    }
+    AddToMap(group, name, *text);
+    if (!JsonOutputOn()) {
+        return;
+    }
+    switch (m_engineConfig->m_enumOutputFormat) {
+    case Zendrix::EnumFormat::VALUE:
+        AddToTempJson(name, JsonNumber(value));
+        break;
+    case Zendrix::EnumFormat::NAME:
+        AddToTempJson(name, WithoutLeadingValue(*text));
+        break;
+    default:
+        AddToTempJson(name, *text);
+        break;
+    }
+}
+
+template void Outputter::AddValue<long>(const std::string&, const std::string&, long,
+                                        const std::optional<std::string>&);
+template void Outputter::AddValue<int>(const std::string&, const std::string&, int, const std::optional<std::string>&);
+template void Outputter::AddValue<unsigned char>(const std::string&, const std::string&, unsigned char,
+                                                 const std::optional<std::string>&);
+template void Outputter::AddValue<char>(const std::string&, const std::string&, char,
+                                        const std::optional<std::string>&);
+template void Outputter::AddValue<unsigned int>(const std::string&, const std::string&, unsigned int,
+                                                const std::optional<std::string>&);
+template void Outputter::AddValue<unsigned short>(const std::string&, const std::string&, unsigned short,
+                                                  const std::optional<std::string>&);
+template void Outputter::AddValue<unsigned long>(const std::string&, const std::string&, unsigned long,
+                                                 const std::optional<std::string>&);
+template void Outputter::AddValue<long long>(const std::string&, const std::string&, long long,
+                                             const std::optional<std::string>&);
+
+void Outputter::AddValueString(const std::string& group, const std::string& name, const std::string& /*rawBytes*/,
+                               const std::optional<std::string>& text) {
+    if (!text) {
+        return;
+    }
+    AddToMap(group, name, *text);
+    if (JsonOutputOn()) {
+        AddToTempJson(name, *text);
+    }
+}
+
+void Outputter::AddValueToMapPrint(const std::string& key, const std::string& text) { m_outputMap.emplace(key, text); }
+
+void Outputter::AddValueToTempJsonPrint(const std::string& name, const std::string& text) {
+    AddToTempJson(name, text);
+}
+
+void Outputter::AddToMap(const std::string& group, const std::string& name, const std::string& text) {
+    if (m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
+        std::string key;
+        key.reserve(group.size() + 1 + name.size());
+        key.append(group).append(".").append(name);
+        AddValueToMapPrint(key, text);
+    }
+}
+
+bool Outputter::JsonOutputOn() const {
+    return m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::JSON_OBJECT);
+}
+
+void Outputter::AddToTempJson(const std::string& name, OrderedJson value) {
+    // emplace keeps a member that is present, in its place; a null value first becomes an object.
+    m_tempJson.emplace(name, std::move(value));
+}

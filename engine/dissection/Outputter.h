@@ -1,0 +1,53 @@
+#pragma once
+// What the engine renders for one sample: its JSON document, its flat key/value map, the scratch object of the
+// metadata group being written, and the bookkeeping of the sample's fixed-layout buffer (which is never written).
+// Belongs to one sample and is filled by one thread.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dissection/Column.h"
+#include "dissection/OrderedJson.h"
+
+class EngineConfig;
+
+class Outputter {
+public:
+    Outputter(uint64_t bufferSize, const std::vector<Column*>* columns, std::shared_ptr<EngineConfig> engineConfig);
+    ~Outputter();
+
+    // Adds one number with its rendering: to the map under group + "." + name (map output on), and to m_tempJson
+    // under name (JSON output on), as the number (EnumFormat VALUE), the text without a leading "<digits> - "
+    // (NAME) or the text (otherwise). Without a text nothing is added. Instances: long, int, unsigned char, char,
+    // unsigned int, unsigned short, unsigned long, long long.
+    template <typename T>
+    void AddValue(const std::string& group, const std::string& name, T value, const std::optional<std::string>& text);
+
+    // Adds one text value the same way; the JSON value is always the text. rawBytes is the value's form for the
+    // fixed-layout buffer, which is never written.
+    void AddValueString(const std::string& group, const std::string& name, const std::string& rawBytes,
+                        const std::optional<std::string>& text);
+
+    // Inserts key -> text unless the key is present.
+    void AddValueToMapPrint(const std::string& key, const std::string& text);
+    // Adds name -> text (a JSON string) to m_tempJson unless the member is present.
+    void AddValueToTempJsonPrint(const std::string& name, const std::string& text);
+
+    uint64_t m_bufferSize;
+    uint64_t m_writePosition = 0;
+    const std::vector<Column*>* m_columns; // owned by the type processor
+    OrderedJson m_sampleJson;
+    OrderedJson m_tempJson;
+    std::vector<uint8_t> m_buffer;
+    std::map<std::string, std::string> m_outputMap;
+    std::shared_ptr<EngineConfig> m_engineConfig;
+
+private:
+    // Adds group + "." + name -> text to the map when map output is on.
+    void AddToMap(const std::string& group, const std::string& name, const std::string& text);
+    bool JsonOutputOn() const;
+    void AddToTempJson(const std::string& name, OrderedJson value);
+};

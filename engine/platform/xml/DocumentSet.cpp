@@ -1,0 +1,84 @@
+#include "platform/xml/DocumentSet.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view FILE_SCHEME = "file://";
+
+std::filesystem::path UrlToPath(std::string_view url) {
+    if (url.starts_with(FILE_SCHEME)) url.remove_prefix(FILE_SCHEME.size());
+    return std::filesystem::path(url);
+}
+
+} // namespace
+
+DocumentSet DocumentSet::Load(const ProviderParams& params) {
+    DocumentSet set;
+    const std::filesystem::path currentFolder = std::filesystem::current_path();
+    for (size_t i = 0; i < params.stringProfiles.size(); ++i) {
+        set.AddDocument(XmlDocument::FromText(params.stringProfiles[i],
+                                              "string profile #" + std::to_string(i + 1), currentFolder));
+    }
+    for (const std::string& url : params.urlProfiles) {
+        const std::filesystem::path path = std::filesystem::absolute(UrlToPath(url));
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) {
+            throw std::runtime_error("DDS-XML file " + path.string() + " does not exist or is not a file");
+        }
+        set.AddFile(std::filesystem::canonical(path));
+    }
+    return set;
+}
+
+void DocumentSet::AddFile(const std::filesystem::path& canonicalPath) {
+    if (!loadedFiles_.insert(canonicalPath.string()).second) return;
+    includeChain_.push_back(canonicalPath.string());
+    AddDocument(XmlDocument::FromFile(canonicalPath));
+    includeChain_.pop_back();
+}
+
+void DocumentSet::AddDocument(std::shared_ptr<const XmlDocument> document) {
+    const pugi::xml_node root = document->Root();
+    const std::string_view rootName = root.name();
+    if (rootName != "dds" && rootName != "types") {
+        document->Fail(root, "the root element of a DDS-XML document must be <dds> or <types>");
+    }
+    documents_.push_back(document);
+    if (rootName == "types") {
+        FollowIncludes(*document, root);
+        return;
+    }
+    for (const pugi::xml_node types : root.children("types")) FollowIncludes(*document, types);
+}
+
+void DocumentSet::FollowIncludes(const XmlDocument& document, pugi::xml_node scope) {
+    for (const pugi::xml_node child : scope.children()) {
+        const std::string_view name = child.name();
+        if (name == "module") {
+            FollowIncludes(document, child);
+            continue;
+        }
+        if (name != "include") continue;
+        const std::string file = child.attribute("file").value();
+        if (file.empty()) document.Fail(child, "include without a file attribute");
+        std::filesystem::path target(file);
+        if (target.is_relative()) target = document.BaseFolder() / target;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(target, error)) {
+            document.Fail(child, "included file " + target.lexically_normal().string() + " does not exist");
+        }
+        const std::string canonical = std::filesystem::canonical(target).string();
+        if (std::find(includeChain_.begin(), includeChain_.end(), canonical) != includeChain_.end()) {
+            std::string cycle;
+            for (const std::string& link : includeChain_) cycle += link + " -> ";
+            document.Fail(child, "include cycle: " + cycle + canonical);
+        }
+        AddFile(canonical);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// One parsed DDS-XML document with what is needed to point at its elements in error messages.
+#include "platform/xml/LineIndex.h"
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class XmlDocument {
+public:
+    // Reads and parses a file; `path` should be canonical, it names the document in messages.
+    static std::shared_ptr<const XmlDocument> FromFile(const std::filesystem::path& path);
+    // Parses an in-memory document; relative includes in it resolve against `baseFolder`.
+    static std::shared_ptr<const XmlDocument> FromText(std::string text, std::string sourceName,
+                                                      std::filesystem::path baseFolder);
+
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
+    pugi::xml_node Root() const { return document_.document_element(); }
+    const std::string& SourceName() const { return sourceName_; }
+    const std::filesystem::path& BaseFolder() const { return baseFolder_; }
+
+    size_t LineOf(pugi::xml_node node) const;
+    // "file:line: <element name="x">", the prefix of every message about that element.
+    std::string Locate(pugi::xml_node node) const;
+    [[noreturn]] void Fail(pugi::xml_node node, std::string_view what) const;
+
+private:
+    XmlDocument(std::string text, std::string sourceName, std::filesystem::path baseFolder);
+    const LineIndex& Lines() const;
+
+    std::string text_;
+    std::string sourceName_;
+    std::filesystem::path baseFolder_;
+    pugi::xml_document document_;
+    // Built on the first message only: loading a good document never needs line numbers.
+    mutable std::once_flag linesOnce_;
+    mutable std::optional<LineIndex> lines_;
+};
+
+// An error that already names its file, line and element.
+class XmlError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "<member name="x">" or "<reliability>": how messages name an element.
+std::string DescribeElement(pugi::xml_node node);
+
+} // namespace platform
