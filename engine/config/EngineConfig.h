@@ -7,13 +7,13 @@
 
 #include "EngineConfiguration.h"
 #include "config/DissectionBitMap.h"
-#include "config/EngineDDSConfig.h"
 
+class EngineDDSConfig;
 class TypeProcessor;
 
 // An engine's own, checked copy of its EngineConfiguration, with what the engine derives from it (the output option
-// word, the sample-kind mask) and its DDS side (type-file metadata, the metadata type processors). Filled during
-// Init; afterwards shared by every part of the engine and only read, without a lock.
+// word, the sample-kind mask). Filled once by InitializeAndVerifyConfiguration during Init; afterwards shared by
+// every part of the engine and only read, without a lock.
 class EngineConfig {
 public:
     // Copies and checks the record; throws std::runtime_error with the reason of the first refusal. A failed
@@ -45,6 +45,8 @@ public:
     DissectionBitMap m_dissectionBitMap;
     // Bit 1 admits samples with valid data, bit 2 samples without (dispose, unregister).
     uint64_t m_sampleKindMask = 0;
+    // The DDS side, set up by the engine after validation: its DDS-XML world, the type processors of the three
+    // metadata types, and the sum of their total sizes, which every later type processor adds to its own.
     std::shared_ptr<EngineDDSConfig> m_engineDDSConfig;
     std::shared_ptr<TypeProcessor> m_sampleInfoTypeProcessor;
     std::shared_ptr<TypeProcessor> m_commonMetadataTypeProcessor;

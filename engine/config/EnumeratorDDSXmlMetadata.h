@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-// What the type files say about one enumerator.
+// What a type file says about one enumerator: its comment and whether it is the enumeration's default literal.
 class EnumeratorDDSXmlMetadata {
 public:
     std::string userComment;

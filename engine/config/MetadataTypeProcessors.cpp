@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "config/EngineConfig.h"
+#include "config/EngineDDSConfig.h"
+#include "core/Logger.h"
 #include "dissection/TypeProcessor.h"
 
 void MetadataTypeProcessors::Build(const std::shared_ptr<EngineConfig>& self, const TypeSource& typeSource) {
@@ -24,4 +26,14 @@ void MetadataTypeProcessors::Build(const std::shared_ptr<EngineConfig>& self, co
     for (const auto& row : rows) {
         self->m_metadataBlockSize += ((*self).*row.second)->totalSize;
     }
+}
+
+void MetadataTypeProcessors::InitConstantTypeProcessors(const std::shared_ptr<EngineConfig>& self) {
+    ZLOG_DEBUG << "InitConstantTypeProcessors";
+    const std::shared_ptr<EngineDDSConfig> dds = self->m_engineDDSConfig;
+    if (!dds) {
+        throw std::runtime_error("InitConstantTypeProcessors needs the engine's DDS configuration");
+    }
+    dds->InitInternalTypes();
+    Build(self, [&dds](const std::string& typeName) { return dds->ExtractDynamicType(typeName); });
 }

@@ -21,4 +21,8 @@ public:
     // A failure to obtain or flatten a type throws std::runtime_error "Error dissecting dynamic type = <name>.
     // Error = <cause>".
     static void Build(const std::shared_ptr<EngineConfig>& self, const TypeSource& typeSource);
+
+    // The engine's set-up of its metadata types: loads the internal types into self's EngineDDSConfig (which must
+    // be set) and builds the three processors from them as Build does. Failures to load pass unchanged.
+    static void InitConstantTypeProcessors(const std::shared_ptr<EngineConfig>& self);
 };

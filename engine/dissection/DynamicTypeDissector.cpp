@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/EngineConfig.h"
+#include "config/EngineDDSConfig.h"
 #include "core/Logger.h"
 
 using platform::DynamicType;
@@ -288,6 +289,7 @@ private:
             working->nestedName.emplace_back("[]");
             working->id = 0;
             working->nestedIds.push_back(0);
+            working->memberIndex = 0;
             Append(std::move(working));
             return;
         }

@@ -8,6 +8,7 @@
 #include "Orvanta.h"
 #include "core/EngineFactory.h"
 #include "support/CapturedLog.h"
+#include "support/ParkProcessLog.h"
 #include "support/ScratchDirectory.h"
 
 using namespace Zendrix;
@@ -21,7 +22,10 @@ protected:
         m_work.EnterAsWorkingDirectory();
         Orvanta::FinalizeFactory();
     }
-    void TearDown() override { Orvanta::FinalizeFactory(); }
+    void TearDown() override {
+        Orvanta::FinalizeFactory();
+        ParkProcessLog(); // before the scratch folders go
+    }
 
     std::string WriteFile(const std::string& verbosity) {
         const std::filesystem::path file = m_work.Path() / "Zendrix_Orvanta_Config.xml";
@@ -38,7 +42,7 @@ protected:
 } // namespace
 
 TEST_F(FactoryConfigurationFile, ValidFileConfiguresTheFactoryOnce) {
-    Orvanta::SetFactoryConfiguration(WriteFile("TRACE"));
+    Orvanta::SetFactoryConfiguration(WriteFile("WARNING"));
     EXPECT_TRUE(EngineFactory::Instance()->IsConfigured());
 
     // A directory stands for the default file in it; the file is read, then the factory refuses.
@@ -70,7 +74,6 @@ TEST_F(FactoryConfigurationFile, FileErrorsComeFirstAndPassUnchanged) {
     // On a configured factory the file is still read first, so its error is the one reported.
     FactoryConfiguration record;
     record.loggerConfiguration.path = m_logs.Path().string();
-    record.loggerConfiguration.verbosity = trace; // leaves every record passing for later tests
     Orvanta::SetFactoryConfiguration(record);
     EXPECT_THROW(Orvanta::SetFactoryConfiguration(file), std::out_of_range);
     EXPECT_THROW(Orvanta::SetFactoryConfiguration((m_work.Path() / "absent.xml").string()), std::runtime_error);

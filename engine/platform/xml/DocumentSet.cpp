@@ -18,10 +18,11 @@ std::filesystem::path UrlToPath(std::string_view url) {
 
 DocumentSet DocumentSet::Load(const ProviderParams& params) {
     DocumentSet set;
-    const std::filesystem::path currentFolder = std::filesystem::current_path();
+    const std::filesystem::path currentFolder =
+        params.stringProfiles.empty() ? std::filesystem::path() : std::filesystem::current_path();
     for (size_t i = 0; i < params.stringProfiles.size(); ++i) {
-        set.AddDocument(XmlDocument::FromText(params.stringProfiles[i],
-                                              "string profile #" + std::to_string(i + 1), currentFolder));
+        set.AddDocument(
+            XmlDocument::FromText(params.stringProfiles[i], "string profile #" + std::to_string(i + 1), currentFolder));
     }
     for (const std::string& url : params.urlProfiles) {
         const std::filesystem::path path = std::filesystem::absolute(UrlToPath(url));
@@ -49,17 +50,20 @@ void DocumentSet::AddDocument(std::shared_ptr<const XmlDocument> document) {
     }
     documents_.push_back(document);
     if (rootName == "types") {
-        FollowIncludes(*document, root);
+        FollowIncludes(*document, root, 0);
         return;
     }
-    for (const pugi::xml_node types : root.children("types")) FollowIncludes(*document, types);
+    for (const pugi::xml_node types : root.children("types")) FollowIncludes(*document, types, 0);
 }
 
-void DocumentSet::FollowIncludes(const XmlDocument& document, pugi::xml_node scope) {
+void DocumentSet::FollowIncludes(const XmlDocument& document, pugi::xml_node scope, int depth) {
+    if (depth > MAX_ELEMENT_NESTING) {
+        document.Fail(scope, "modules nest deeper than " + std::to_string(MAX_ELEMENT_NESTING) + " levels");
+    }
     for (const pugi::xml_node child : scope.children()) {
         const std::string_view name = child.name();
         if (name == "module") {
-            FollowIncludes(document, child);
+            FollowIncludes(document, child, depth + 1);
             continue;
         }
         if (name != "include") continue;
@@ -72,6 +76,9 @@ void DocumentSet::FollowIncludes(const XmlDocument& document, pugi::xml_node sco
             document.Fail(child, "included file " + target.lexically_normal().string() + " does not exist");
         }
         const std::string canonical = std::filesystem::canonical(target).string();
+        if (includeChain_.size() >= static_cast<size_t>(MAX_ELEMENT_NESTING)) {
+            document.Fail(child, "includes nest deeper than " + std::to_string(MAX_ELEMENT_NESTING) + " files");
+        }
         if (std::find(includeChain_.begin(), includeChain_.end(), canonical) != includeChain_.end()) {
             std::string cycle;
             for (const std::string& link : includeChain_) cycle += link + " -> ";

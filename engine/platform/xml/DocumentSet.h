@@ -26,7 +26,7 @@ public:
 private:
     void AddDocument(std::shared_ptr<const XmlDocument> document);
     void AddFile(const std::filesystem::path& canonicalPath);
-    void FollowIncludes(const XmlDocument& document, pugi::xml_node types);
+    void FollowIncludes(const XmlDocument& document, pugi::xml_node types, int depth);
 
     std::vector<std::shared_ptr<const XmlDocument>> documents_;
     std::unordered_set<std::string> loadedFiles_;

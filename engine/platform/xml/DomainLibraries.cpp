@@ -15,17 +15,46 @@ std::string Attribute(pugi::xml_node node, const char* name) {
 } // namespace
 
 const RegisteredTypeDefinition* DomainDefinition::FindRegisteredType(std::string_view name) const {
-    for (const RegisteredTypeDefinition& registered : registeredTypes) {
-        if (registered.name == name) return &registered;
-    }
-    return nullptr;
+    const auto found = registeredTypeIndex.find(std::string(name));
+    return found == registeredTypeIndex.end() ? nullptr : &registeredTypes[found->second];
 }
 
 const TopicDefinition* DomainDefinition::FindTopic(std::string_view name) const {
-    for (const TopicDefinition& topic : topics) {
-        if (topic.name == name) return &topic;
+    const auto found = topicIndex.find(std::string(name));
+    return found == topicIndex.end() ? nullptr : &topics[found->second];
+}
+
+void DomainDefinition::AddEntities(const XmlDocument& document, pugi::xml_node container,
+                                   std::vector<std::string>& notes) {
+    for (const pugi::xml_node registered : container.children("register_type")) {
+        RegisteredTypeDefinition definition{Attribute(registered, "name"), Attribute(registered, "type_ref"), &document,
+                                            registered};
+        if (definition.name.empty()) document.Fail(registered, "register_type without a name");
+        if (definition.typeRef.empty()) {
+            if (Attribute(registered, "kind") != "userGenerated") {
+                document.Fail(registered, "register_type without a type_ref");
+            }
+            definition.typeRef = definition.name;
+        }
+        if (!registeredTypeIndex.try_emplace(definition.name, registeredTypes.size()).second) {
+            notes.push_back(document.Locate(registered) + ": repeated register_type; the first one is used");
+            continue;
+        }
+        registeredTypes.push_back(std::move(definition));
     }
-    return nullptr;
+    for (const pugi::xml_node topic : container.children("topic")) {
+        TopicDefinition definition{Attribute(topic, "name"), Attribute(topic, "register_type_ref"), &document, topic};
+        if (definition.name.empty()) document.Fail(topic, "topic without a name");
+        if (FindRegisteredType(definition.registerTypeRef) == nullptr) {
+            document.Fail(topic, "register_type_ref '" + definition.registerTypeRef +
+                                     "' names no register_type of domain " + name);
+        }
+        if (!topicIndex.try_emplace(definition.name, topics.size()).second) {
+            notes.push_back(document.Locate(topic) + ": repeated topic; the first one is used");
+            continue;
+        }
+        topics.push_back(std::move(definition));
+    }
 }
 
 DomainLibraries DomainLibraries::Load(const std::vector<std::shared_ptr<const XmlDocument>>& documents,
@@ -61,35 +90,7 @@ void DomainLibraries::ReadDomain(const XmlDocument& document, const std::string&
         }
         domain.domainId = static_cast<int32_t>(*value);
     }
-    for (const pugi::xml_node registered : node.children("register_type")) {
-        RegisteredTypeDefinition definition{Attribute(registered, "name"), Attribute(registered, "type_ref"),
-                                            registered};
-        if (definition.name.empty()) document.Fail(registered, "register_type without a name");
-        if (definition.typeRef.empty()) {
-            if (Attribute(registered, "kind") != "userGenerated") {
-                document.Fail(registered, "register_type without a type_ref");
-            }
-            definition.typeRef = definition.name;
-        }
-        if (domain.FindRegisteredType(definition.name) != nullptr) {
-            notes.push_back(document.Locate(registered) + ": repeated register_type; the first one is used");
-            continue;
-        }
-        domain.registeredTypes.push_back(std::move(definition));
-    }
-    for (const pugi::xml_node topic : node.children("topic")) {
-        TopicDefinition definition{Attribute(topic, "name"), Attribute(topic, "register_type_ref"), topic};
-        if (definition.name.empty()) document.Fail(topic, "topic without a name");
-        if (domain.FindRegisteredType(definition.registerTypeRef) == nullptr) {
-            document.Fail(topic, "register_type_ref '" + definition.registerTypeRef +
-                                     "' names no register_type of domain " + domain.name);
-        }
-        if (domain.FindTopic(definition.name) != nullptr) {
-            notes.push_back(document.Locate(topic) + ": repeated topic; the first one is used");
-            continue;
-        }
-        domain.topics.push_back(std::move(definition));
-    }
+    domain.AddEntities(document, node, notes);
     const std::string name = domain.name;
     const auto [entry, added] = domains_.try_emplace(name, std::move(domain));
     if (!added) {

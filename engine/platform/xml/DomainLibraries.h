@@ -14,12 +14,14 @@ namespace platform {
 struct RegisteredTypeDefinition {
     std::string name;    // the name the type is registered under
     std::string typeRef; // the type definition it registers (the name itself for kind="userGenerated")
+    const XmlDocument* document = nullptr;
     pugi::xml_node node;
 };
 
 struct TopicDefinition {
     std::string name;
     std::string registerTypeRef;
+    const XmlDocument* document = nullptr;
     pugi::xml_node node;
 };
 
@@ -33,6 +35,12 @@ struct DomainDefinition {
 
     const RegisteredTypeDefinition* FindRegisteredType(std::string_view name) const;
     const TopicDefinition* FindTopic(std::string_view name) const;
+    // Adds the register_type and topic children of `container` (a domain, or a participant that adds its own).
+    void AddEntities(const XmlDocument& document, pugi::xml_node container, std::vector<std::string>& notes);
+
+    // Positions in the vectors above by name.
+    std::unordered_map<std::string, size_t> registeredTypeIndex;
+    std::unordered_map<std::string, size_t> topicIndex;
 };
 
 class DomainLibraries {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace platform {
 namespace {
@@ -60,8 +61,8 @@ struct Located {
 };
 
 // Publishers (or subscribers) of a participant chain by name; a derived one replaces its base's of that name.
-std::vector<std::pair<std::string, Located>> Groups(const std::vector<std::pair<const XmlDocument*, pugi::xml_node>>& chain,
-                                                    const char* element) {
+std::vector<std::pair<std::string, Located>>
+Groups(const std::vector<std::pair<const XmlDocument*, pugi::xml_node>>& chain, const char* element) {
     std::vector<std::pair<std::string, Located>> groups;
     for (const auto& [document, participant] : chain) {
         std::vector<std::string> own;
@@ -72,8 +73,8 @@ std::vector<std::pair<std::string, Located>> Groups(const std::vector<std::pair<
                 document->Fail(group, "duplicate " + std::string(element) + " " + name);
             }
             own.push_back(name);
-            const auto existing = std::find_if(groups.begin(), groups.end(),
-                                               [&](const auto& entry) { return entry.first == name; });
+            const auto existing =
+                std::find_if(groups.begin(), groups.end(), [&](const auto& entry) { return entry.first == name; });
             if (existing != groups.end()) {
                 existing->second = {document, group};
             } else {
@@ -88,14 +89,16 @@ std::vector<EndpointConfig> Endpoints(const Located& group, const char* element,
                                       const DomainDefinition& domain, const QosProfileLibrary& profiles) {
     const char* qosElement = kind == QosEntityKind::DATAWRITER ? "datawriter_qos" : "datareader_qos";
     std::vector<EndpointConfig> endpoints;
+    std::unordered_set<std::string> names;
     for (const pugi::xml_node endpoint : group.node.children(element)) {
         EndpointConfig config{Attribute(endpoint, "name"), Attribute(endpoint, "topic_ref"), {}};
         if (config.name.empty()) group.document->Fail(endpoint, std::string(element) + " without a name");
-        for (const EndpointConfig& earlier : endpoints) {
-            if (earlier.name == config.name) group.document->Fail(endpoint, "duplicate " + std::string(element) + " " + config.name);
+        if (!names.insert(config.name).second) {
+            group.document->Fail(endpoint, "duplicate " + std::string(element) + " " + config.name);
         }
         if (domain.FindTopic(config.topicName) == nullptr) {
-            group.document->Fail(endpoint, "topic_ref '" + config.topicName + "' names no topic of domain " + domain.name);
+            group.document->Fail(endpoint,
+                                 "topic_ref '" + config.topicName + "' names no topic of domain " + domain.name);
         }
         EntityQos qos(profiles, kind, config.topicName);
         qos.Add(*group.document, endpoint.child(qosElement));
@@ -108,7 +111,8 @@ std::vector<EndpointConfig> Endpoints(const Located& group, const char* element,
 } // namespace
 
 ParticipantLibraries ParticipantLibraries::Load(const std::vector<std::shared_ptr<const XmlDocument>>& documents,
-                                                const DomainLibraries& domains, const QosProfileLibrary& profiles) {
+                                                const DomainLibraries& domains, const QosProfileLibrary& profiles,
+                                                std::vector<std::string>& notes) {
     ParticipantLibraries libraries;
     for (const auto& document : documents) {
         const pugi::xml_node root = document->Root();
@@ -131,7 +135,7 @@ ParticipantLibraries ParticipantLibraries::Load(const std::vector<std::shared_pt
         }
     }
     for (const std::string& name : libraries.names_) {
-        libraries.Resolve(libraries.participants_.at(name), domains, profiles, nullptr);
+        libraries.Resolve(libraries.participants_.at(name), domains, profiles, nullptr, &notes);
     }
     return libraries;
 }
@@ -143,7 +147,8 @@ std::vector<const ParticipantLibraries::Definition*> ParticipantLibraries::Chain
         const std::string written = Attribute(current.node, "base_name");
         if (written.empty()) break;
         std::string baseName = written;
-        if (!participants_.contains(baseName)) baseName = current.name.substr(0, current.name.rfind("::") + 2) + written;
+        if (!participants_.contains(baseName))
+            baseName = current.name.substr(0, current.name.rfind("::") + 2) + written;
         const auto base = participants_.find(baseName);
         if (base == participants_.end()) {
             current.document->Fail(current.node, "base_name names an undefined domain_participant " + written);
@@ -166,11 +171,12 @@ ParticipantConfig ParticipantLibraries::Build(std::string_view participantName, 
         throw std::runtime_error("No domain_participant named " + std::string(participantName) +
                                  " in the loaded DDS-XML documents");
     }
-    return Resolve(found->second, domains, profiles, &types);
+    return Resolve(found->second, domains, profiles, &types, nullptr);
 }
 
 ParticipantConfig ParticipantLibraries::Resolve(const Definition& definition, const DomainLibraries& domains,
-                                                const QosProfileLibrary& profiles, const TypeLibrary* types) const {
+                                                const QosProfileLibrary& profiles, const TypeLibrary* types,
+                                                std::vector<std::string>* notes) const {
     const std::vector<const Definition*> chain = Chain(definition);
     ParticipantConfig config;
     config.name = definition.name;
@@ -181,8 +187,16 @@ ParticipantConfig ParticipantLibraries::Resolve(const Definition& definition, co
     }
     if (domainOwner == nullptr) definition.document->Fail(definition.node, "domain_participant without a domain_ref");
     const std::string domainRef = Attribute(domainOwner->node, "domain_ref");
-    const DomainDefinition* domain = domains.Find(domainRef);
-    if (domain == nullptr) domainOwner->document->Fail(domainOwner->node, "domain_ref names an undefined domain " + domainRef);
+    const DomainDefinition* declared = domains.Find(domainRef);
+    if (declared == nullptr) {
+        domainOwner->document->Fail(domainOwner->node, "domain_ref names an undefined domain " + domainRef);
+    }
+    // A participant may register types and define topics of its own, in addition to its domain's.
+    DomainDefinition effective = *declared;
+    std::vector<std::string> repeated;
+    for (const Definition* link : chain) effective.AddEntities(*link->document, link->node, repeated);
+    if (notes != nullptr) notes->insert(notes->end(), repeated.begin(), repeated.end());
+    const DomainDefinition* domain = &effective;
     config.domainName = domain->name;
     config.domainId = domain->domainId;
 
@@ -196,12 +210,12 @@ ParticipantConfig ParticipantLibraries::Resolve(const Definition& definition, co
         if (types != nullptr) {
             topicConfig.type = types->Find(registered.typeRef);
             if (topicConfig.type == nullptr) {
-                domain->document->Fail(registered.node, "type " + registered.typeRef +
-                                                            " is defined by no loaded DDS-XML document");
+                registered.document->Fail(registered.node,
+                                          "type " + registered.typeRef + " is defined by no loaded DDS-XML document");
             }
         }
         EntityQos topicQos(profiles, QosEntityKind::TOPIC, topic.name);
-        topicQos.Add(*domain->document, topic.node.child("topic_qos"));
+        topicQos.Add(*topic.document, topic.node.child("topic_qos"));
         topicConfig.qos = topicQos.Policies(topic.name);
         config.topics.push_back(std::move(topicConfig));
     }

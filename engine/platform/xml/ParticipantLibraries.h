@@ -26,9 +26,12 @@ public:
     // QoS references and values, base cycles). Types are looked up only when a configuration is built, since the
     // files defining them may be loaded into another provider.
     static ParticipantLibraries Load(const std::vector<std::shared_ptr<const XmlDocument>>& documents,
-                                     const DomainLibraries& domains, const QosProfileLibrary& profiles);
+                                     const DomainLibraries& domains, const QosProfileLibrary& profiles,
+                                     std::vector<std::string>& notes);
 
-    bool Contains(std::string_view participantName) const { return participants_.contains(std::string(participantName)); }
+    bool Contains(std::string_view participantName) const {
+        return participants_.contains(std::string(participantName));
+    }
     const std::vector<std::string>& Names() const { return names_; }
 
     // Throws std::runtime_error naming the file, line and element of the first reference that does not resolve,
@@ -43,8 +46,10 @@ private:
         pugi::xml_node node;
     };
 
+    // Without `types` the registered types are not looked up; `notes` (may be null) receives what is ignored.
     ParticipantConfig Resolve(const Definition& definition, const DomainLibraries& domains,
-                              const QosProfileLibrary& profiles, const TypeLibrary* types) const;
+                              const QosProfileLibrary& profiles, const TypeLibrary* types,
+                              std::vector<std::string>* notes) const;
     // The participant and its bases, outermost base first.
     std::vector<const Definition*> Chain(const Definition& definition) const;
 

@@ -92,8 +92,8 @@ void QosProfileLibrary::ReadLibrary(const XmlDocument& document, pugi::xml_node 
         }
         const std::string_view profileName = TrimXmlSpace(child.attribute("name").value());
         if (profileName.empty()) document.Fail(child, "qos_profile without a name");
-        Profile profile{libraryName + "::" + std::string(profileName), libraryName, WrittenQosBases(child), {}, &document,
-                        child};
+        Profile profile{
+            libraryName + "::" + std::string(profileName), libraryName, WrittenQosBases(child), {}, &document, child};
         for (const pugi::xml_node element : child.children()) {
             if (element.type() != pugi::node_element || std::string_view(element.name()) == "base_name") continue;
             const std::optional<QosEntityKind> kind = EntityKindOf(element.name());
@@ -101,9 +101,9 @@ void QosProfileLibrary::ReadLibrary(const XmlDocument& document, pugi::xml_node 
                 notes.push_back(document.Locate(element) + ": QoS of another entity; not modelled");
                 continue;
             }
-            profile.elements.push_back(QosElement{*kind, std::string(TrimXmlSpace(element.attribute("topic_filter").value())),
-                                                  WrittenQosBases(element), QosSettings::FromElement(document, element),
-                                                  &document, element});
+            profile.elements.push_back(
+                QosElement{*kind, std::string(TrimXmlSpace(element.attribute("topic_filter").value())),
+                           WrittenQosBases(element), QosSettings::FromElement(document, element), &document, element});
         }
         const pugi::xml_attribute isDefault = child.attribute("is_default_qos");
         if (isDefault) {

@@ -42,7 +42,7 @@ public:
 private:
     struct QosElement {
         QosEntityKind kind;
-        std::string topicFilter; // empty: no filter
+        std::string topicFilter;        // empty: no filter
         std::vector<std::string> bases; // as written until loading resolves them
         QosSettings settings;
         const XmlDocument* document;

@@ -72,8 +72,7 @@ QosPolicies QosProvider::ProfileQos(std::string_view profileName, QosEntityKind 
     return policies;
 }
 
-QosPolicies QosProvider::DefaultProfileQos(QosEntityKind kind, std::string_view topicName,
-                                           bool requireDefault) const {
+QosPolicies QosProvider::DefaultProfileQos(QosEntityKind kind, std::string_view topicName, bool requireDefault) const {
     const std::shared_ptr<const ProviderContent> content = Content();
     const std::string& profile = content->profiles.DefaultProfileName();
     if (profile.empty()) {

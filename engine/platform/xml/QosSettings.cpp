@@ -28,11 +28,14 @@ bool HasElementChildren(pugi::xml_node element) {
 
 QosSettings QosSettings::FromElement(const XmlDocument& document, pugi::xml_node qosElement) {
     QosSettings settings;
-    settings.Flatten(document, qosElement, {});
+    settings.Flatten(document, qosElement, {}, 0);
     return settings;
 }
 
-void QosSettings::Flatten(const XmlDocument& document, pugi::xml_node element, const std::string& prefix) {
+void QosSettings::Flatten(const XmlDocument& document, pugi::xml_node element, const std::string& prefix, int depth) {
+    if (depth > MAX_ELEMENT_NESTING) {
+        document.Fail(element, "QoS settings nest deeper than " + std::to_string(MAX_ELEMENT_NESTING) + " levels");
+    }
     for (const pugi::xml_node child : element.children()) {
         if (child.type() != pugi::node_element) continue;
         if (prefix.empty() && std::string_view(child.name()) == "base_name") continue;
@@ -41,7 +44,7 @@ void QosSettings::Flatten(const XmlDocument& document, pugi::xml_node element, c
             QosSetting& setting = entries_[path] = QosSetting{{}, &document, child};
             for (const pugi::xml_node item : child.children("element")) setting.values.emplace_back(item.child_value());
         } else if (HasElementChildren(child)) {
-            Flatten(document, child, path + "/");
+            Flatten(document, child, path + "/", depth + 1);
         } else {
             entries_[path] = QosSetting{{child.child_value()}, &document, child};
         }

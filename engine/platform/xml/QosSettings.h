@@ -25,7 +25,7 @@ public:
     const std::map<std::string, QosSetting>& Entries() const { return entries_; }
 
 private:
-    void Flatten(const XmlDocument& document, pugi::xml_node element, const std::string& prefix);
+    void Flatten(const XmlDocument& document, pugi::xml_node element, const std::string& prefix, int depth);
 
     std::map<std::string, QosSetting> entries_;
 };

@@ -4,6 +4,7 @@
 #include "platform/xml/XmlValues.h"
 
 #include <array>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -25,7 +26,7 @@ constexpr std::array<std::pair<std::string_view, Extensibility>, 6> EXTENSIBILIT
 }};
 
 // Attributes by which DDS-XML writers declare maps; this layer has no map type.
-constexpr std::array<const char*, 3> MAP_ATTRIBUTES{"mapMaxLength", "mapKeyType", "keyType"};
+constexpr std::array<std::string_view, 3> MAP_ATTRIBUTES{"mapMaxLength", "mapKeyType", "keyType"};
 
 std::string Scoped(std::string_view scope, std::string_view name) {
     if (scope.empty()) return std::string(name);
@@ -35,12 +36,25 @@ std::string Scoped(std::string_view scope, std::string_view name) {
     return scoped;
 }
 
+bool Flag(const XmlDocument& document, pugi::xml_node element, const char* text, const char* attribute) {
+    if (text == nullptr) return false;
+    const std::optional<bool> flag = ParseXmlBoolean(text);
+    if (!flag) document.Fail(element, std::string(attribute) + " '" + text + "' is not a boolean");
+    return *flag;
+}
+
 bool Flag(const XmlDocument& document, pugi::xml_node element, const char* attribute) {
     const pugi::xml_attribute value = element.attribute(attribute);
-    if (!value) return false;
-    const std::optional<bool> flag = ParseXmlBoolean(value.value());
-    if (!flag) document.Fail(element, std::string(attribute) + " '" + value.value() + "' is not a boolean");
-    return *flag;
+    return Flag(document, element, value ? value.value() : nullptr, attribute);
+}
+
+uint32_t MemberId(const XmlDocument& document, pugi::xml_node element, const char* text) {
+    if (text == nullptr) return AUTO_MEMBER_ID;
+    const std::optional<int64_t> value = ParseXmlInteger(text);
+    if (!value || *value < 0 || *value > 0x0FFFFFFF) {
+        document.Fail(element, std::string("member id '") + text + "' is not a number from 0 to 0x0FFFFFFF");
+    }
+    return static_cast<uint32_t>(*value);
 }
 
 bool IsDiscriminatorKind(TypeKind kind) {
@@ -55,10 +69,8 @@ bool IsDiscriminatorKind(TypeKind kind) {
     case TypeKind::UINT64:
     case TypeKind::CHAR8:
     case TypeKind::CHAR16:
-    case TypeKind::ENUMERATION:
-        return true;
-    default:
-        return false;
+    case TypeKind::ENUMERATION: return true;
+    default: return false;
     }
 }
 
@@ -88,32 +100,35 @@ TypeLibrary TypeLoader::Load(const std::vector<std::shared_ptr<const XmlDocument
     for (const auto& document : documents) {
         const pugi::xml_node root = document->Root();
         if (std::string_view(root.name()) == "types") {
-            loader.Collect(*document, root, {});
+            loader.Collect(*document, root, {}, 0);
             continue;
         }
-        for (const pugi::xml_node types : root.children("types")) loader.Collect(*document, types, {});
+        for (const pugi::xml_node types : root.children("types")) loader.Collect(*document, types, {}, 0);
     }
     TypeLibrary library;
     for (Declaration* declaration : loader.order_) {
         if (declaration->kind == DeclarationKind::CONST) continue;
         TypePtr type = loader.Build(*declaration);
-        const bool nested = declaration->kind == DeclarationKind::STRUCT &&
-                            (Flag(*declaration->document, declaration->node, "nested") ||
-                             (declaration->node.attribute("topLevel") &&
-                              !Flag(*declaration->document, declaration->node, "topLevel")));
+        const bool nested =
+            declaration->kind == DeclarationKind::STRUCT &&
+            (Flag(*declaration->document, declaration->node, "nested") ||
+             (declaration->node.attribute("topLevel") && !Flag(*declaration->document, declaration->node, "topLevel")));
         library.Add(declaration->scopedName, std::move(type), nested);
     }
     return library;
 }
 
-void TypeLoader::Collect(const XmlDocument& document, pugi::xml_node container, const std::string& scope) {
+void TypeLoader::Collect(const XmlDocument& document, pugi::xml_node container, const std::string& scope, int depth) {
+    if (depth > MAX_ELEMENT_NESTING) {
+        document.Fail(container, "modules nest deeper than " + std::to_string(MAX_ELEMENT_NESTING) + " levels");
+    }
     for (const pugi::xml_node child : container.children()) {
         if (child.type() != pugi::node_element) continue;
         const std::string_view name = child.name();
         if (name == "module") {
             const std::string moduleName = child.attribute("name").value();
             if (moduleName.empty()) document.Fail(child, "module without a name");
-            Collect(document, child, Scoped(scope, moduleName));
+            Collect(document, child, Scoped(scope, moduleName), depth + 1);
         } else if (name == "struct") {
             Declare(DeclarationKind::STRUCT, document, child, scope);
         } else if (name == "union") {
@@ -144,8 +159,8 @@ void TypeLoader::Declare(DeclarationKind kind, const XmlDocument& document, pugi
     if (name.empty()) document.Fail(node, std::string(node.name()) + " without a name");
     if (name.find(':') != std::string_view::npos) document.Fail(node, "a declared name cannot contain ':'");
     std::string scopedName = Scoped(scope, name);
-    const auto [entry, added] =
-        declarations_.try_emplace(scopedName, Declaration{kind, node, &document, scope, scopedName, State::PENDING, nullptr, 0});
+    const auto [entry, added] = declarations_.try_emplace(
+        scopedName, Declaration{kind, node, &document, scope, scopedName, State::PENDING, nullptr, 0});
     if (!added) {
         const Declaration& first = entry->second;
         document.Fail(node, "duplicate definition of " + scopedName + ", first defined at " +
@@ -156,13 +171,16 @@ void TypeLoader::Declare(DeclarationKind kind, const XmlDocument& document, pugi
 
 TypeLoader::Declaration* TypeLoader::Find(std::string_view name, std::string_view scope) {
     if (name.starts_with("::")) {
-        const auto found = declarations_.find(std::string(name.substr(2)));
+        const auto found = declarations_.find(name.substr(2));
         return found == declarations_.end() ? nullptr : &found->second;
     }
     while (true) {
+        if (scope.empty()) {
+            const auto found = declarations_.find(name);
+            return found == declarations_.end() ? nullptr : &found->second;
+        }
         const auto found = declarations_.find(Scoped(scope, name));
         if (found != declarations_.end()) return &found->second;
-        if (scope.empty()) return nullptr;
         const size_t separator = scope.rfind("::");
         scope = separator == std::string_view::npos ? std::string_view() : scope.substr(0, separator);
     }
@@ -172,8 +190,8 @@ TypePtr TypeLoader::Build(Declaration& declaration) {
     if (declaration.state == State::DONE) return declaration.type;
     const XmlDocument& document = *declaration.document;
     if (declaration.state == State::BUILDING) {
-        document.Fail(declaration.node, declaration.scopedName +
-                                            " refers to itself; recursive types are not supported");
+        document.Fail(declaration.node,
+                      declaration.scopedName + " refers to itself; recursive types are not supported");
     }
     if (depth_ >= MAX_DEPTH) {
         document.Fail(declaration.node, "type definitions nest deeper than " + std::to_string(MAX_DEPTH) + " levels");
@@ -211,25 +229,22 @@ TypePtr TypeLoader::BuildStruct(const Declaration& declaration) {
     }
     const Extensibility extensibility = ReadExtensibility(document, declaration.node);
     std::vector<StructMember> members;
+    members.reserve(
+        static_cast<size_t>(std::distance(declaration.node.children().begin(), declaration.node.children().end())));
     for (const pugi::xml_node child : declaration.node.children()) {
         if (child.type() != pugi::node_element) continue;
         const std::string_view element = child.name();
         if (element == "directive") continue;
         if (element != "member") document.Fail(child, "unexpected element in a struct");
+        const TypeAttributes attributes = TypeAttributes::Read(child);
         StructMember member;
-        member.name = child.attribute("name").value();
-        if (member.name.empty()) document.Fail(child, "member without a name");
-        member.type = ElementType(context, child, declaration.scopedName + "." + member.name);
-        member.isKey = Flag(document, child, "key");
-        member.isOptional = Flag(document, child, "optional");
+        if (attributes.name == nullptr || *attributes.name == '\0') document.Fail(child, "member without a name");
+        member.name = attributes.name;
+        member.type = ElementType(context, child, attributes, declaration.scopedName, member.name);
+        member.isKey = Flag(document, child, attributes.key, "key");
+        member.isOptional = Flag(document, child, attributes.optional, "optional");
         if (member.isKey && member.isOptional) document.Fail(child, "a member cannot be both key and optional");
-        if (const pugi::xml_attribute id = child.attribute("id")) {
-            const std::optional<int64_t> value = ParseXmlInteger(id.value());
-            if (!value || *value < 0 || *value > 0x0FFFFFFF) {
-                document.Fail(child, std::string("member id '") + id.value() + "' is not a number from 0 to 0x0FFFFFFF");
-            }
-            member.id = static_cast<uint32_t>(*value);
-        }
+        member.id = MemberId(document, child, attributes.id);
         members.push_back(std::move(member));
     }
     return MakeStruct(declaration.scopedName, std::move(base), std::move(members), extensibility);
@@ -240,11 +255,12 @@ TypePtr TypeLoader::BuildUnion(const Declaration& declaration) {
     const Context context{document, declaration.scope};
     const pugi::xml_node discriminatorElement = declaration.node.child("discriminator");
     if (!discriminatorElement) document.Fail(declaration.node, "union without a discriminator");
-    TypePtr discriminator =
-        ElementType(context, discriminatorElement, declaration.scopedName + ".discriminator");
+    TypePtr discriminator = ElementType(context, discriminatorElement, TypeAttributes::Read(discriminatorElement),
+                                        declaration.scopedName, "discriminator");
     if (!IsDiscriminatorKind(discriminator->ResolvedKind())) {
         document.Fail(discriminatorElement, "a union discriminator must be an integer, character, boolean or "
-                                            "enumeration type, not " + discriminator->Name());
+                                            "enumeration type, not " +
+                                                discriminator->Name());
     }
     const Extensibility extensibility = ReadExtensibility(document, declaration.node);
     std::vector<UnionMember> members;
@@ -265,17 +281,12 @@ TypePtr TypeLoader::BuildUnion(const Declaration& declaration) {
             }
         }
         if (member.labels.empty() && !member.isDefault) document.Fail(child, "case without a caseDiscriminator");
-        member.name = memberElement.attribute("name").value();
-        if (member.name.empty()) document.Fail(memberElement, "member without a name");
-        member.type = ElementType(context, memberElement, declaration.scopedName + "." + member.name);
-        if (const pugi::xml_attribute id = memberElement.attribute("id")) {
-            const std::optional<int64_t> value = ParseXmlInteger(id.value());
-            if (!value || *value < 0 || *value > 0x0FFFFFFF) {
-                document.Fail(memberElement,
-                              std::string("member id '") + id.value() + "' is not a number from 0 to 0x0FFFFFFF");
-            }
-            member.id = static_cast<uint32_t>(*value);
-        }
+        const TypeAttributes attributes = TypeAttributes::Read(memberElement);
+        if (attributes.name == nullptr || *attributes.name == '\0')
+            document.Fail(memberElement, "member without a name");
+        member.name = attributes.name;
+        member.type = ElementType(context, memberElement, attributes, declaration.scopedName, member.name);
+        member.id = MemberId(document, memberElement, attributes.id);
         members.push_back(std::move(member));
     }
     return MakeUnion(declaration.scopedName, std::move(discriminator), std::move(members), extensibility);
@@ -315,7 +326,9 @@ TypePtr TypeLoader::BuildEnum(const Declaration& declaration) {
 
 TypePtr TypeLoader::BuildTypedef(const Declaration& declaration) {
     const Context context{*declaration.document, declaration.scope};
-    return MakeAlias(declaration.scopedName, ElementType(context, declaration.node, declaration.scopedName));
+    return MakeAlias(
+        declaration.scopedName,
+        ElementType(context, declaration.node, TypeAttributes::Read(declaration.node), declaration.scopedName, {}));
 }
 
 int64_t TypeLoader::ConstValue(Declaration& declaration) {
@@ -339,40 +352,81 @@ int64_t TypeLoader::ConstValue(Declaration& declaration) {
     return declaration.constValue;
 }
 
-TypePtr TypeLoader::ElementType(const Context& context, pugi::xml_node element, const std::string& where) {
-    for (const char* attribute : MAP_ATTRIBUTES) {
-        if (element.attribute(attribute)) {
-            try {
-                ThrowUnsupportedConstruct("map", where);
-            } catch (const std::runtime_error& error) {
-                context.document.Fail(element, error.what());
+TypeLoader::TypeAttributes TypeLoader::TypeAttributes::Read(pugi::xml_node element) {
+    static constexpr std::array<std::pair<std::string_view, const char * TypeAttributes::*>, 9> FIELDS{{
+        {"name", &TypeAttributes::name},
+        {"type", &TypeAttributes::type},
+        {"nonBasicTypeName", &TypeAttributes::nonBasicTypeName},
+        {"stringMaxLength", &TypeAttributes::stringMaxLength},
+        {"sequenceMaxLength", &TypeAttributes::sequenceMaxLength},
+        {"arrayDimensions", &TypeAttributes::arrayDimensions},
+        {"key", &TypeAttributes::key},
+        {"optional", &TypeAttributes::optional},
+        {"id", &TypeAttributes::id},
+    }};
+    TypeAttributes attributes;
+    for (const pugi::xml_attribute attribute : element.attributes()) {
+        const std::string_view name = attribute.name();
+        for (const auto& [fieldName, field] : FIELDS) {
+            if (fieldName == name) {
+                attributes.*field = attribute.value();
+                break;
             }
         }
+        for (const std::string_view map : MAP_ATTRIBUTES) {
+            if (map == name && attributes.mapAttribute == nullptr) attributes.mapAttribute = attribute.name();
+        }
     }
-    const std::string_view typeName = element.attribute("type").value();
-    const pugi::xml_attribute nonBasicName = element.attribute("nonBasicTypeName");
+    return attributes;
+}
+
+TypePtr TypeLoader::Primitive(TypeKind kind) {
+    TypePtr& type = primitives_[static_cast<uint32_t>(kind)];
+    if (type == nullptr) type = MakePrimitive(kind);
+    return type;
+}
+
+TypePtr TypeLoader::String(TypeKind kind, uint32_t bound) {
+    TypePtr& type = strings_[(static_cast<uint64_t>(kind) << 32) | bound];
+    if (type == nullptr) type = kind == TypeKind::STRING ? MakeString(bound) : MakeWString(bound);
+    return type;
+}
+
+TypePtr TypeLoader::ElementType(const Context& context, pugi::xml_node element, const TypeAttributes& attributes,
+                                std::string_view owner, std::string_view member) {
+    const auto where = [&] {
+        return member.empty() ? std::string(owner) : std::string(owner) + "." + std::string(member);
+    };
+    if (attributes.mapAttribute != nullptr) {
+        try {
+            ThrowUnsupportedConstruct("map", where());
+        } catch (const std::runtime_error& error) {
+            context.document.Fail(element, error.what());
+        }
+    }
+    const std::string_view typeName = attributes.type == nullptr ? std::string_view() : attributes.type;
     TypePtr type;
     if (typeName == "nonBasic") {
-        if (TrimXmlSpace(nonBasicName.value()).empty()) {
-            context.document.Fail(element, "type nonBasic without a nonBasicTypeName");
-        }
-        type = ReferencedType(context, element, TrimXmlSpace(nonBasicName.value()));
+        const std::string_view referenced =
+            TrimXmlSpace(attributes.nonBasicTypeName == nullptr ? "" : attributes.nonBasicTypeName);
+        if (referenced.empty()) context.document.Fail(element, "type nonBasic without a nonBasicTypeName");
+        type = ReferencedType(context, element, referenced);
     } else {
-        if (nonBasicName) {
+        if (attributes.nonBasicTypeName != nullptr) {
             context.document.Fail(element, "nonBasicTypeName given with type '" + std::string(typeName) +
                                                "'; it needs type=\"nonBasic\"");
         }
         if (typeName == "string") {
-            type = MakeString(Bound(context, element, "stringMaxLength"));
+            type = String(TypeKind::STRING, Bound(context, element, attributes.stringMaxLength, "stringMaxLength"));
         } else if (typeName == "wstring") {
-            type = MakeWString(Bound(context, element, "stringMaxLength"));
+            type = String(TypeKind::WSTRING, Bound(context, element, attributes.stringMaxLength, "stringMaxLength"));
         } else if (const std::optional<TypeKind> kind = PrimitiveKindByName(typeName)) {
-            type = MakePrimitive(*kind);
+            type = Primitive(*kind);
         } else if (typeName.empty()) {
             context.document.Fail(element, "no type attribute");
         } else if (typeName == "map" || typeName == "bitset" || typeName == "bitmask") {
             try {
-                ThrowUnsupportedConstruct(typeName, where);
+                ThrowUnsupportedConstruct(typeName, where());
             } catch (const std::runtime_error& error) {
                 context.document.Fail(element, error.what());
             }
@@ -380,10 +434,13 @@ TypePtr TypeLoader::ElementType(const Context& context, pugi::xml_node element, 
             context.document.Fail(element, "unknown primitive type name '" + std::string(typeName) + "'");
         }
     }
-    if (element.attribute("sequenceMaxLength")) {
-        type = MakeSequence(std::move(type), Bound(context, element, "sequenceMaxLength"));
+    if (attributes.sequenceMaxLength != nullptr) {
+        type =
+            MakeSequence(std::move(type), Bound(context, element, attributes.sequenceMaxLength, "sequenceMaxLength"));
     }
-    if (element.attribute("arrayDimensions")) type = MakeArray(std::move(type), Dimensions(context, element));
+    if (attributes.arrayDimensions != nullptr) {
+        type = MakeArray(std::move(type), Dimensions(context, element, attributes.arrayDimensions));
+    }
     return type;
 }
 
@@ -399,10 +456,9 @@ TypePtr TypeLoader::ReferencedType(const Context& context, pugi::xml_node elemen
     return Build(*declaration);
 }
 
-uint32_t TypeLoader::Bound(const Context& context, pugi::xml_node element, const char* attribute) {
-    const pugi::xml_attribute written = element.attribute(attribute);
-    if (!written) return UNBOUNDED;
-    const int64_t value = IntegerOrConstant(context, element, written.value(), attribute);
+uint32_t TypeLoader::Bound(const Context& context, pugi::xml_node element, const char* text, const char* attribute) {
+    if (text == nullptr) return UNBOUNDED;
+    const int64_t value = IntegerOrConstant(context, element, text, attribute);
     if (value == -1 || value == UNBOUNDED) return UNBOUNDED;
     if (value <= 0 || value > UNBOUNDED) {
         context.document.Fail(element, std::string(attribute) + " " + std::to_string(value) +
@@ -411,15 +467,15 @@ uint32_t TypeLoader::Bound(const Context& context, pugi::xml_node element, const
     return static_cast<uint32_t>(value);
 }
 
-std::vector<uint32_t> TypeLoader::Dimensions(const Context& context, pugi::xml_node element) {
+std::vector<uint32_t> TypeLoader::Dimensions(const Context& context, pugi::xml_node element, std::string_view text) {
     std::vector<uint32_t> dimensions;
-    std::string_view text = element.attribute("arrayDimensions").value();
     while (true) {
         const size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
         const int64_t value = IntegerOrConstant(context, element, item, "arrayDimensions");
         if (value <= 0 || value > UNBOUNDED) {
-            context.document.Fail(element, "array dimension " + std::to_string(value) + " is not a positive 32-bit size");
+            context.document.Fail(element,
+                                  "array dimension " + std::to_string(value) + " is not a positive 32-bit size");
         }
         dimensions.push_back(static_cast<uint32_t>(value));
         if (comma == std::string_view::npos) break;

@@ -10,6 +10,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,13 +36,27 @@ private:
         TypePtr type;
         int64_t constValue = 0;
     };
-    // What a member, typedef or discriminator is read in: its document, scope and the name used in messages.
+    // What a member, typedef or discriminator is read in: its document and scope.
     struct Context {
         const XmlDocument& document;
         const std::string& scope;
     };
+    // The attributes of a member, typedef or discriminator, read in one pass (null when absent).
+    struct TypeAttributes {
+        const char* name = nullptr;
+        const char* type = nullptr;
+        const char* nonBasicTypeName = nullptr;
+        const char* stringMaxLength = nullptr;
+        const char* sequenceMaxLength = nullptr;
+        const char* arrayDimensions = nullptr;
+        const char* key = nullptr;
+        const char* optional = nullptr;
+        const char* id = nullptr;
+        const char* mapAttribute = nullptr; // the name of the first attribute that declares a map
+        static TypeAttributes Read(pugi::xml_node element);
+    };
 
-    void Collect(const XmlDocument& document, pugi::xml_node container, const std::string& scope);
+    void Collect(const XmlDocument& document, pugi::xml_node container, const std::string& scope, int depth);
     void Declare(DeclarationKind kind, const XmlDocument& document, pugi::xml_node node, const std::string& scope);
     Declaration* Find(std::string_view name, std::string_view scope);
 
@@ -52,17 +67,28 @@ private:
     TypePtr BuildTypedef(const Declaration& declaration);
     int64_t ConstValue(Declaration& declaration);
 
-    TypePtr ElementType(const Context& context, pugi::xml_node element, const std::string& where);
+    // `owner` and `member` name the element in messages ("a::S" and "x" for a::S.x; a typedef has no member).
+    TypePtr ElementType(const Context& context, pugi::xml_node element, const TypeAttributes& attributes,
+                        std::string_view owner, std::string_view member);
     TypePtr ReferencedType(const Context& context, pugi::xml_node element, std::string_view name);
-    uint32_t Bound(const Context& context, pugi::xml_node element, const char* attribute);
-    std::vector<uint32_t> Dimensions(const Context& context, pugi::xml_node element);
+    uint32_t Bound(const Context& context, pugi::xml_node element, const char* text, const char* attribute);
+    std::vector<uint32_t> Dimensions(const Context& context, pugi::xml_node element, std::string_view text);
+    // Primitive and string types are shared by every member that uses them.
+    TypePtr Primitive(TypeKind kind);
+    TypePtr String(TypeKind kind, uint32_t bound);
     int64_t IntegerOrConstant(const Context& context, pugi::xml_node element, std::string_view text,
                               std::string_view what);
     int32_t CaseLabel(const Context& context, pugi::xml_node element, std::string_view text,
                       const DynamicType& discriminator);
 
-    std::unordered_map<std::string, Declaration> declarations_;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, Declaration, NameHash, std::equal_to<>> declarations_;
     std::vector<Declaration*> order_;
+    std::unordered_map<uint32_t, TypePtr> primitives_;
+    std::unordered_map<uint64_t, TypePtr> strings_;
     int depth_ = 0;
 };
 

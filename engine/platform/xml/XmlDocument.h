@@ -1,6 +1,7 @@
 #pragma once
 // One parsed DDS-XML document with what is needed to point at its elements in error messages.
 #include "platform/xml/LineIndex.h"
+#include "platform/xml/XmlError.h"
 
 #include <pugixml.hpp>
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -20,7 +20,7 @@ public:
     static std::shared_ptr<const XmlDocument> FromFile(const std::filesystem::path& path);
     // Parses an in-memory document; relative includes in it resolve against `baseFolder`.
     static std::shared_ptr<const XmlDocument> FromText(std::string text, std::string sourceName,
-                                                      std::filesystem::path baseFolder);
+                                                       std::filesystem::path baseFolder);
 
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;
@@ -47,11 +47,9 @@ private:
     mutable std::optional<LineIndex> lines_;
 };
 
-// An error that already names its file, line and element.
-class XmlError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// How deep modules and QoS settings may nest; deeper documents are refused so that hostile input cannot exhaust
+// the stack of the recursive readers.
+inline constexpr int MAX_ELEMENT_NESTING = 64;
 
 // "<member name="x">" or "<reliability>": how messages name an element.
 std::string DescribeElement(pugi::xml_node node);

@@ -24,6 +24,15 @@ struct BadInput {
 
 const std::string TYPES_HEAD = "<types>\n";
 
+// `depth` modules inside one another on the second line, a struct in the innermost.
+std::string NestedModules(int depth) {
+    std::string text = TYPES_HEAD;
+    for (int i = 0; i < depth; ++i) text += "<module name=\"m\">";
+    text += "<struct name=\"S\"><member name=\"x\" type=\"int32\"/></struct>";
+    for (int i = 0; i < depth; ++i) text += "</module>";
+    return text + "\n</types>";
+}
+
 const BadInput BAD_INPUTS[] = {
     {"UndefinedType",
      {{"main.xml", TYPES_HEAD + "<struct name=\"S\">\n  <member name=\"m\" type=\"nonBasic\" nonBasicTypeName=\"Missing\"/>\n</struct></types>"}},
@@ -105,6 +114,9 @@ const BadInput BAD_INPUTS[] = {
     {"BaseNameCycle",
      {{"main.xml", "<dds><qos_library name=\"L\">\n<qos_profile name=\"A\" base_name=\"C\"/>\n<qos_profile name=\"B\" base_name=\"A\"/>\n<qos_profile name=\"C\" base_name=\"L::B\"/></qos_library></dds>"}},
      "main.xml", 2, "<qos_profile name=\"A\">", "base_name cycle: L::A -> L::C -> L::B -> L::A"},
+    {"ModulesNestedTooDeep",
+     {{"main.xml", NestedModules(70)}},
+     "main.xml", 2, "<module name=\"m\">", "modules nest deeper than 64 levels"},
     {"DuplicateProfile",
      {{"main.xml", "<dds><qos_library name=\"L\"><qos_profile name=\"A\"/></qos_library>\n<qos_library name=\"L\"><qos_profile name=\"A\"/></qos_library></dds>"}},
      "main.xml", 2, "<qos_profile name=\"A\">", "duplicate QoS profile L::A"},

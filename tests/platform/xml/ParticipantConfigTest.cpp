@@ -47,8 +47,8 @@ TEST_F(MonitorParticipantTest, TwoPublishersWithTheirWriters) {
     EXPECT_EQ(writer.name, "AllTypesWriter");
     EXPECT_EQ(writer.topicName, "AllTypesTopic");
     EXPECT_EQ(writer.qos.entityName, "AllTypesWriter");
-    EXPECT_EQ(writer.qos.history.depth, 30);                          // its own setting
-    EXPECT_EQ(writer.qos.ownership, OwnershipKind::EXCLUSIVE);        // AppLib::Telemetry
+    EXPECT_EQ(writer.qos.history.depth, 30);                           // its own setting
+    EXPECT_EQ(writer.qos.ownership, OwnershipKind::EXCLUSIVE);         // AppLib::Telemetry
     EXPECT_EQ(writer.qos.durability, DurabilityKind::TRANSIENT_LOCAL); // AppLib::Durable
     EXPECT_EQ(writer.qos.reliability.kind, ReliabilityKind::RELIABLE); // built-in base
 
@@ -75,7 +75,7 @@ TEST_F(MonitorParticipantTest, SubscriberWithTwoReaders) {
     EXPECT_EQ(status.qos.reliability.kind, ReliabilityKind::RELIABLE);
 }
 
-TEST(ParticipantInheritance, DerivedParticipantTakesDomainQosAndEntitiesOfItsBase) {
+TEST(ParticipantInheritance, DerivedParticipantTakesDomainQosAndEntitiesOfItsBaseAndAddsTopics) {
     const std::string document = R"(<dds>
   <types><struct name="T"><member name="x" type="int32"/></struct></types>
   <domain_library name="D"><domain name="Zero"><register_type name="T" type_ref="T"/>
@@ -87,7 +87,9 @@ TEST(ParticipantInheritance, DerivedParticipantTakesDomainQosAndEntitiesOfItsBas
       <subscriber name="Sub"><data_reader name="R1" topic_ref="A"/></subscriber>
     </domain_participant>
     <domain_participant name="Derived" base_name="Base">
-      <subscriber name="Sub"><data_reader name="R2" topic_ref="A"/></subscriber>
+      <register_type name="Own" type_ref="T"/>
+      <topic name="B" register_type_ref="Own"/>
+      <subscriber name="Sub"><data_reader name="R2" topic_ref="A"/><data_reader name="R3" topic_ref="B"/></subscriber>
       <subscriber name="Extra"/>
     </domain_participant>
   </domain_participant_library>
@@ -101,6 +103,10 @@ TEST(ParticipantInheritance, DerivedParticipantTakesDomainQosAndEntitiesOfItsBas
     EXPECT_EQ(config.publishers[0].dataWriters[0].name, "W1");
     ASSERT_EQ(config.subscribers.size(), 2u);
     EXPECT_EQ(config.subscribers[0].dataReaders[0].name, "R2");
+    EXPECT_EQ(config.subscribers[0].dataReaders[1].topicName, "B");
+    ASSERT_EQ(config.topics.size(), 2u);
+    EXPECT_EQ(config.topics[1].registeredTypeName, "Own");
+    EXPECT_EQ(config.topics[1].type->Name(), "T");
     EXPECT_EQ(config.subscribers[1].name, "Extra");
     EXPECT_THROW(provider.CreateParticipantConfig("P::Missing"), std::runtime_error);
 }
@@ -121,11 +127,11 @@ TEST(ParticipantTypes, RegisteredTypeDefinedElsewhereIsNeededOnlyWhenBuilding) {
         provider.CreateParticipantConfig("P::Perf");
         FAIL() << "a type that no document defines must be refused";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "string profile #1:2: <register_type name=\"KeyedSeq\">: type KeyedSeq is defined by "
-                                   "no loaded DDS-XML document");
+        EXPECT_STREQ(error.what(),
+                     "string profile #1:2: <register_type name=\"KeyedSeq\">: type KeyedSeq is defined by "
+                     "no loaded DDS-XML document");
     }
-    provider.SetProviderParams(
-        {{document}, {std::string(ZENDRIX_TEST_DATA_DIR) + "/xml/ddsperf/ddsperf_types.xml"}});
+    provider.SetProviderParams({{document}, {std::string(ZENDRIX_TEST_DATA_DIR) + "/xml/ddsperf/ddsperf_types.xml"}});
     EXPECT_EQ(provider.CreateParticipantConfig("P::Perf").topics[0].type->Name(), "KeyedSeq");
 }
 

@@ -15,22 +15,20 @@ const std::string PARTICIPANT_FILE = std::string(ZENDRIX_TEST_DATA_DIR) + "/xml/
 
 class AppQosTest : public testing::Test {
 protected:
-    void SetUp() override {
-        provider.SetProviderParams({{}, {PARTICIPANT_FILE}});
-    }
+    void SetUp() override { provider.SetProviderParams({{}, {PARTICIPANT_FILE}}); }
     std::vector<std::string> notes;
     QosProvider provider{[this](const std::string& note) { notes.push_back(note); }};
 };
 
 TEST_F(AppQosTest, ThreeLevelsOfInheritanceStandingOnABuiltinProfile) {
     const QosPolicies writer = provider.ProfileQos("AppLib::Telemetry", QosEntityKind::DATAWRITER);
-    EXPECT_EQ(writer.reliability.kind, ReliabilityKind::RELIABLE);       // built-in KeepLastReliable
-    EXPECT_EQ(writer.history.kind, HistoryKind::KEEP_LAST);              // built-in KeepLastReliable
-    EXPECT_EQ(writer.deadline, (QosDuration{2, 500000000}));             // Reliable
-    EXPECT_EQ(writer.durability, DurabilityKind::TRANSIENT_LOCAL);       // Durable
-    EXPECT_EQ(writer.resourceLimits.maxSamples, 100);                    // Durable
-    EXPECT_EQ(writer.resourceLimits.maxInstances, LENGTH_UNLIMITED);     // Durable
-    EXPECT_EQ(writer.history.depth, 20);                                 // Telemetry over Reliable's 10
+    EXPECT_EQ(writer.reliability.kind, ReliabilityKind::RELIABLE);   // built-in KeepLastReliable
+    EXPECT_EQ(writer.history.kind, HistoryKind::KEEP_LAST);          // built-in KeepLastReliable
+    EXPECT_EQ(writer.deadline, (QosDuration{2, 500000000}));         // Reliable
+    EXPECT_EQ(writer.durability, DurabilityKind::TRANSIENT_LOCAL);   // Durable
+    EXPECT_EQ(writer.resourceLimits.maxSamples, 100);                // Durable
+    EXPECT_EQ(writer.resourceLimits.maxInstances, LENGTH_UNLIMITED); // Durable
+    EXPECT_EQ(writer.history.depth, 20);                             // Telemetry over Reliable's 10
     EXPECT_EQ(writer.ownership, OwnershipKind::EXCLUSIVE);
     EXPECT_EQ(writer.ownershipStrength, 5);
 }
@@ -61,6 +59,17 @@ TEST_F(AppQosTest, PlatformSpecificSettingsAreKeptAsUnknownAndReported) {
     EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& note) {
         return note.find("publish_mode/kind") != std::string::npos;
     }));
+}
+
+TEST(UnmodelledSections, AreReportedAndIgnored) {
+    std::vector<std::string> notes;
+    QosProvider provider([&](const std::string& note) { notes.push_back(note); });
+    provider.SetProviderParams({{"<dds>\n<application_library name=\"A\"/>\n<qos_library name=\"L\">"
+                                 "<datawriter_qos name=\"Loose\"/></qos_library></dds>"},
+                                {}});
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "string profile #1:2: <application_library name=\"A\">: section not modelled; ignored",
+                         "string profile #1:3: <datawriter_qos name=\"Loose\">: not a qos_profile; not modelled"}));
 }
 
 TEST(NoDefaultProfile, TopicQosLookupThrowsAndTheDefaultIsTheDdsDefault) {
@@ -110,8 +119,7 @@ TEST(BuiltinQosProfiles, EachGivesThePoliciesItsNamePromises) {
         {"Pattern.AlarmEvent", ReliabilityKind::RELIABLE, HistoryKind::KEEP_ALL, DurabilityKind::VOLATILE},
         {"Pattern.Status", ReliabilityKind::RELIABLE, HistoryKind::KEEP_LAST, DurabilityKind::TRANSIENT_LOCAL},
         {"Pattern.AlarmStatus", ReliabilityKind::RELIABLE, HistoryKind::KEEP_LAST, DurabilityKind::TRANSIENT_LOCAL},
-        {"Pattern.LastValueCache", ReliabilityKind::RELIABLE, HistoryKind::KEEP_LAST,
-         DurabilityKind::TRANSIENT_LOCAL},
+        {"Pattern.LastValueCache", ReliabilityKind::RELIABLE, HistoryKind::KEEP_LAST, DurabilityKind::TRANSIENT_LOCAL},
     };
     QosProvider provider;
     for (const auto& expected : cases) {

@@ -97,10 +97,9 @@ TEST_F(RichTypesTest, EveryPrimitiveSpellingMapsToItsKind) {
         const char* member;
         TypeKind kind;
     } cases[] = {
-        {"wide", TypeKind::FLOAT128}, {"small", TypeKind::BYTE},  {"big", TypeKind::UINT64},
-        {"flag", TypeKind::UINT16},   {"count", TypeKind::UINT32}, {"stamp", TypeKind::INT64},
-        {"ch", TypeKind::CHAR8},      {"wch", TypeKind::CHAR16},  {"f32", TypeKind::FLOAT32},
-        {"f64", TypeKind::FLOAT64},   {"i16", TypeKind::INT16},   {"ld", TypeKind::FLOAT128},
+        {"wide", TypeKind::FLOAT128}, {"small", TypeKind::BYTE},  {"big", TypeKind::UINT64}, {"flag", TypeKind::UINT16},
+        {"count", TypeKind::UINT32},  {"stamp", TypeKind::INT64}, {"ch", TypeKind::CHAR8},   {"wch", TypeKind::CHAR16},
+        {"f32", TypeKind::FLOAT32},   {"f64", TypeKind::FLOAT64}, {"i16", TypeKind::INT16},  {"ld", TypeKind::FLOAT128},
     };
     for (const auto& expected : cases) {
         EXPECT_EQ(Member("rich::Tagged", expected.member).Kind(), expected.kind) << expected.member;

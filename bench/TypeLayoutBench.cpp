@@ -1,0 +1,88 @@
+// Flattening of types with big arrays, against default-constructing one sample of the same type (which touches
+// every element once). Reports the time of each and their ratio; flattening runs once per type, off the sample path.
+#include <benchmark/benchmark.h>
+#include <boost/log/core.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "config/EngineConfig.h"
+#include "config/EngineDDSConfig.h"
+#include "dissection/TypeProcessor.h"
+#include "platform/data/DynamicData.h"
+
+namespace {
+
+using platform::MakeArray;
+using platform::MakePrimitive;
+using platform::MakeStruct;
+using platform::TypeKind;
+using platform::TypePtr;
+
+TypePtr OctetArrayType() {
+    return MakeStruct("bench::Octets", nullptr,
+                      {{"data", MakeArray(MakePrimitive(TypeKind::BYTE), {65536})},
+                       {"after", MakePrimitive(TypeKind::INT32)}});
+}
+
+TypePtr StructArrayType() {
+    const TypePtr point = MakeStruct("bench::Point", nullptr,
+                                     {{"x", MakePrimitive(TypeKind::INT32)},
+                                      {"y", MakePrimitive(TypeKind::FLOAT64)},
+                                      {"label", platform::MakeString(16)}});
+    return MakeStruct("bench::Points", nullptr,
+                      {{"points", MakeArray(point, {10000})}, {"after", MakePrimitive(TypeKind::INT32)}});
+}
+
+// Metadata for every structure and member, so that the log stays quiet.
+std::shared_ptr<EngineConfig> QuietConfig() {
+    auto config = std::make_shared<EngineConfig>();
+    config->m_engineDDSConfig = std::make_shared<EngineDDSConfig>(
+        Zendrix::EngineOperationMode::TYPE_INTROSPECTION, std::vector<std::filesystem::path>{}, -1, "", false);
+    for (const char* key : {"bench::Octets", "bench::Octets.data", "bench::Octets.after", "bench::Point",
+                            "bench::Point.x", "bench::Point.y", "bench::Point.label", "bench::Points",
+                            "bench::Points.points", "bench::Points.after"}) {
+        config->m_engineDDSConfig->TypeFilesMetadataMap[key] = DDSXmlMetadata();
+    }
+    return config;
+}
+
+void FlattenAgainstSample(benchmark::State& state, TypePtr (*makeType)()) {
+    const TypePtr type = makeType();
+    const auto config = QuietConfig();
+    double flattenSeconds = 0;
+    double sampleSeconds = 0;
+    size_t columns = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const TypeProcessor processor(type->Name(), type, config);
+        const auto flattened = std::chrono::steady_clock::now();
+        const platform::DynamicData sample(type);
+        const auto sampled = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(processor.columns.data());
+        benchmark::DoNotOptimize(&sample);
+        columns = processor.columns.size();
+        flattenSeconds += std::chrono::duration<double>(flattened - start).count();
+        sampleSeconds += std::chrono::duration<double>(sampled - flattened).count();
+        state.SetIterationTime(std::chrono::duration<double>(flattened - start).count());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["columns"] = static_cast<double>(columns);
+    state.counters["flatten_ms"] = 1000 * flattenSeconds / iterations;
+    state.counters["sample_ms"] = 1000 * sampleSeconds / iterations;
+    state.counters["flatten_per_sample"] = flattenSeconds / sampleSeconds;
+}
+
+BENCHMARK_CAPTURE(FlattenAgainstSample, octet_array_64KiB, OctetArrayType)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FlattenAgainstSample, struct_array_10000, StructArrayType)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    boost::log::core::get()->set_logging_enabled(false); // the flattening's trace lines are not measured here
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
