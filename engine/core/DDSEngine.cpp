@@ -1,0 +1,153 @@
+#include "core/DDSEngine.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <stdexcept>
+#include <string>
+
+#include "config/EngineConfig.h"
+#include "core/DDSSample.h"
+#include "core/DissectedSample.h"
+#include "core/EngineDB.h"
+#include "core/Logger.h"
+
+using Zendrix::EngineListenerEventsOptions;
+
+namespace {
+
+// The same document with every object's members in ascending byte-wise key order, as the JSON library's default
+// object keeps them.
+nlohmann::json SortedCopy(const OrderedJson& value) {
+    switch (value.type()) {
+    case OrderedJson::value_t::object: {
+        nlohmann::json object = nlohmann::json::object();
+        for (const auto& [key, member] : value.items()) {
+            object.emplace(key, SortedCopy(member));
+        }
+        return object;
+    }
+    case OrderedJson::value_t::array: {
+        nlohmann::json array = nlohmann::json::array();
+        array.get_ref<nlohmann::json::array_t&>().reserve(value.size());
+        for (const OrderedJson& element : value) {
+            array.push_back(SortedCopy(element));
+        }
+        return array;
+    }
+    case OrderedJson::value_t::string:
+        return value.get_ref<const std::string&>();
+    case OrderedJson::value_t::boolean:
+        return value.get<bool>();
+    case OrderedJson::value_t::number_integer:
+        return value.get<int64_t>();
+    case OrderedJson::value_t::number_unsigned:
+        return value.get<uint64_t>();
+    case OrderedJson::value_t::number_float:
+        return value.get<double>();
+    case OrderedJson::value_t::binary:
+        return nlohmann::json::binary(value.get_binary());
+    default:
+        return nullptr;
+    }
+}
+
+// The listener's JSON text: compact, non-ASCII as it is, invalid UTF-8 replaced by U+FFFD.
+std::string ListenerJsonText(const DDSSample& sample, const EngineConfig& config) {
+    const OrderedJson& document = sample.m_outputter.m_sampleJson;
+    if (config.m_jsonFieldsOrderingFormat != Zendrix::JsonFieldsOrderingFormat::TYPE_BASED_ORDERING) {
+        return SortedCopy(document).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return document.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+} // namespace
+
+DDSEngine::DDSEngine(std::shared_ptr<EngineConfig> engineConfig) : m_engineConfig(std::move(engineConfig)) {
+    ZLOG_DEBUG << "DDSEngine";
+}
+
+DDSEngine::~DDSEngine() = default;
+
+DissectedSampleSink DDSEngine::MakeSampleSink() {
+    return [this](std::shared_ptr<DissectedSample> sample, DataProcessor* processor) {
+        HandleDissectedSample(std::move(sample), processor);
+    };
+}
+
+void DDSEngine::BindListener(Zendrix::EngineListener* listener, std::bitset<32> events) {
+    EngineDB& db = *m_engineDB;
+    std::unique_lock lock(db.m_listenerLock);
+    db.m_listener = listener;
+    db.m_registeredEvents = events;
+    const auto refuse = [&db](const char* message) {
+        db.m_listener = nullptr;
+        db.m_registeredEvents.reset();
+        throw std::runtime_error(message);
+    };
+    if (!m_engineConfig->m_enableJsonOutput &&
+        (db.CheckRegisteredEvent(Zendrix::ON_DISCOVERY_DATA_JSON) ||
+         db.CheckRegisteredEvent(Zendrix::ON_USER_DATA_JSON))) {
+        refuse("Cannot register to JSON based events without enabling the engine JSON output");
+    }
+    if (!m_engineConfig->m_enableMapOutput &&
+        (db.CheckRegisteredEvent(Zendrix::ON_DISCOVERY_DATA_MAP) ||
+         db.CheckRegisteredEvent(Zendrix::ON_USER_DATA_MAP))) {
+        refuse("Cannot register to MAP based events without enabling the engine MAP output");
+    }
+}
+
+void DDSEngine::UnbindListener() {
+    EngineDB& db = *m_engineDB;
+    std::unique_lock lock(db.m_listenerLock);
+    db.m_listener = nullptr;
+    db.m_registeredEvents.reset();
+}
+
+void DDSEngine::HandleDissectedSample(std::shared_ptr<DissectedSample> sample, DataProcessor* /*processor*/) {
+    ZLOG_DEBUG << "HandleDissectedSample";
+    EngineDB& db = *m_engineDB;
+    const bool userData = sample->DataType() == USER_DATA;
+    const bool discoveryData = sample->DataType() == DISCOVERY_DATA;
+    const DDSSample& data = *sample->m_sample;
+
+    {
+        std::unique_lock lock(db.m_listenerLock);
+        if (Zendrix::EngineListener* listener = db.m_listener) {
+            if (userData && db.CheckRegisteredEvent(Zendrix::ON_USER_DATA_JSON)) {
+                listener->OnUserDataJson(ListenerJsonText(data, *m_engineConfig));
+            }
+            if (discoveryData && db.CheckRegisteredEvent(Zendrix::ON_DISCOVERY_DATA_JSON)) {
+                listener->OnDiscoveryDataJson(ListenerJsonText(data, *m_engineConfig));
+            }
+            if (userData && db.CheckRegisteredEvent(Zendrix::ON_USER_DATA_MAP)) {
+                listener->OnUserDataMap(data.m_outputter.m_outputMap);
+            }
+            if (discoveryData && db.CheckRegisteredEvent(Zendrix::ON_DISCOVERY_DATA_MAP)) {
+                listener->OnDiscoveryDataMap(data.m_outputter.m_outputMap);
+            }
+        }
+    }
+
+    const auto poll = [&](EngineListenerEventsOptions event, void (Zendrix::EngineListener::*notify)()) {
+        bool registered = false;
+        {
+            std::shared_lock lock(db.m_listenerLock);
+            registered = db.CheckRegisteredEvent(event);
+        }
+        if (!registered) {
+            return;
+        }
+        db.QueueSample(sample);
+        std::unique_lock lock(db.m_listenerLock);
+        if (Zendrix::EngineListener* listener = db.m_listener) {
+            (listener->*notify)();
+        }
+    };
+    if (userData) {
+        poll(Zendrix::ON_USER_DATA_AVAILABLE_NOTIFICATION, &Zendrix::EngineListener::OnUserDataAvailableNotification);
+    }
+    if (discoveryData) {
+        poll(Zendrix::ON_DISCOVERY_DATA_AVAILABLE_NOTIFICATION,
+             &Zendrix::EngineListener::OnDiscoveryDataAvailableNotification);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <bitset>
+#include <memory>
+
+#include "EngineListener.h"
+#include "core/DissectedSampleSink.h"
+
+class EngineConfig;
+class EngineDB;
+
+// Base of the active and the passive engine: the validated configuration, the database and the one sample sink of
+// the whole system. Every dissected sample, user or discovery data, ends in HandleDissectedSample, which delivers
+// it to the bound listener's handlers and/or to the polling queue by the registered events.
+class DDSEngine {
+public:
+    explicit DDSEngine(std::shared_ptr<EngineConfig> engineConfig);
+    virtual ~DDSEngine();
+    DDSEngine(const DDSEngine&) = delete;
+    DDSEngine& operator=(const DDSEngine&) = delete;
+
+    // Binds a listener (may be null, for polling only) with its events under the database's listener lock. Events
+    // of an output the configuration does not enable are refused with std::runtime_error, and then nothing stays
+    // bound. Requires the database.
+    void BindListener(Zendrix::EngineListener* listener, std::bitset<32> events);
+    void UnbindListener();
+
+    // The sample sink. Runs on many worker threads at once; all handler calls of one sample happen within one
+    // exclusive hold of the listener lock. An exception of a handler leaves this call (after the lock is released)
+    // and skips the rest of that sample's delivery; the calling processor catches it.
+    void HandleDissectedSample(std::shared_ptr<DissectedSample> sample, DataProcessor* processor);
+
+    // The sink bound to this engine, for the concrete engine to hand to its database and processors.
+    DissectedSampleSink MakeSampleSink();
+
+    std::shared_ptr<EngineConfig> m_engineConfig;
+    std::shared_ptr<EngineDB> m_engineDB;
+    DissectedSampleSink m_sampleSink;
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include <bitset>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "EngineEnumerations.h"
+#include "EngineListener.h"
+#include "core/DissectedSampleSink.h"
+
+class EngineConfig;
+
+// What an engine shares between its sample sink and the host: the queue of samples waiting to be polled, and the
+// bound listener with its registered events. The queue mutex and the listener lock are never held together, so a
+// handler running under the listener lock may poll the queue.
+class EngineDB {
+public:
+    EngineDB(std::shared_ptr<EngineConfig> engineConfig, DissectedSampleSink sampleSink);
+    virtual ~EngineDB();
+    EngineDB(const EngineDB&) = delete;
+    EngineDB& operator=(const EngineDB&) = delete;
+
+    // Whether the bit of that option (its highest set bit; NONE counts as bit 0) is registered. Takes no lock.
+    bool CheckRegisteredEvent(Zendrix::EngineListenerEventsOptions option) const;
+
+    // Appends a sample at the back of the queue, under the queue mutex.
+    void QueueSample(std::shared_ptr<DissectedSample> sample);
+    // Takes the front sample under the queue mutex; null when the queue is empty.
+    std::shared_ptr<DissectedSample> TakeNextSample();
+
+    std::deque<std::shared_ptr<DissectedSample>> m_sampleQueue;
+    std::mutex m_queueMutex;
+    Zendrix::EngineListener* m_listener = nullptr; // not owned
+    std::bitset<32> m_registeredEvents;
+    std::shared_mutex m_listenerLock;
+    std::shared_ptr<EngineConfig> m_engineConfig;
+    DissectedSampleSink m_sampleSink;
+};

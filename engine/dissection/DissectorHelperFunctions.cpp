@@ -1,0 +1,29 @@
+#include "dissection/DissectorHelperFunctions.h"
+
+namespace {
+constexpr char kHexDigits[] = "0123456789abcdef";
+}
+
+void DissectorHelperFunctions::AppendHex(std::string& out, const uint8_t* bytes, size_t count) {
+    const size_t start = out.size();
+    out.resize(start + 2 * count);
+    char* write = out.data() + start;
+    for (size_t i = 0; i < count; ++i) {
+        *write++ = kHexDigits[bytes[i] >> 4];
+        *write++ = kHexDigits[bytes[i] & 0x0F];
+    }
+}
+
+std::string DissectorHelperFunctions::ByteArrayToHexStringWithNotation(const uint8_t* bytes, size_t count) {
+    std::string text = "0x";
+    AppendHex(text, bytes, count);
+    return text;
+}
+
+std::string DissectorHelperFunctions::NumberToHexString(uint32_t value) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                              static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    std::string text;
+    AppendHex(text, bytes, 4);
+    return text;
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Text forms of identifiers shared by the dissectors.
+class DissectorHelperFunctions {
+public:
+    DissectorHelperFunctions() = delete;
+
+    // "0x" followed by two lower-case hex digits per byte, in stored order (GUIDs, instance handles).
+    static std::string ByteArrayToHexStringWithNotation(const uint8_t* bytes, size_t count);
+    // Exactly 8 lower-case hex digits, zero-padded, no "0x" (entity ids).
+    static std::string NumberToHexString(uint32_t value);
+    // Appends two lower-case hex digits per byte.
+    static void AppendHex(std::string& out, const uint8_t* bytes, size_t count);
+};

@@ -1,0 +1,501 @@
+#include "dissection/DynamicDataDissector.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <type_traits>
+
+#include "config/EngineConfig.h"
+#include "core/DDSSample.h"
+#include "core/Logger.h"
+#include "dissection/DissectorHelperFunctions.h"
+#include "dissection/Outputter.h"
+#include "platform/data/Utf16.h"
+
+using platform::DataView;
+using platform::TypeKind;
+
+namespace {
+
+constexpr std::string_view kDataGroup = "SampleData.";
+
+template <typename T>
+struct Tag {
+    using type = T;
+};
+
+// Calls f with the value type of a primitive kind: wide characters are read and written as their 16-bit number.
+// FLOAT128 and kinds outside the table are refused, naming the member (or, for a collection, its length column).
+template <typename F>
+OrderedJson WithValueType(TypeKind kind, const Column& column, bool collection, F&& f) {
+    switch (kind) {
+    case TypeKind::BOOLEAN:
+        return f(Tag<bool>{});
+    case TypeKind::BYTE:
+        return f(Tag<uint8_t>{});
+    case TypeKind::INT16:
+        return f(Tag<int16_t>{});
+    case TypeKind::UINT16:
+    case TypeKind::CHAR16:
+        return f(Tag<uint16_t>{});
+    case TypeKind::INT32:
+        return f(Tag<int32_t>{});
+    case TypeKind::UINT32:
+        return f(Tag<uint32_t>{});
+    case TypeKind::INT64:
+        return f(Tag<int64_t>{});
+    case TypeKind::UINT64:
+        return f(Tag<uint64_t>{});
+    case TypeKind::FLOAT32:
+        return f(Tag<float>{});
+    case TypeKind::FLOAT64:
+        return f(Tag<double>{});
+    case TypeKind::CHAR8:
+        return f(Tag<char>{});
+    case TypeKind::FLOAT128:
+        throw std::runtime_error((collection ? "FLOAT_128_TYPE N/A in " : "FLOAT_128_TYPE N/A in") + column.fullName);
+    default:
+        throw std::runtime_error("dataTypeKind not identified : " + column.fullName);
+    }
+}
+
+bool IsAggregate(TypeKind kind) {
+    return kind == TypeKind::STRUCTURE || kind == TypeKind::UNION || kind == TypeKind::ARRAY ||
+           kind == TypeKind::SEQUENCE;
+}
+
+void AddMember(OrderedJson& object, const std::string& name, OrderedJson value) {
+    if (!object.is_object()) {
+        object = OrderedJson::object();
+    }
+    object.get_ref<OrderedJson::object_t&>().emplace(name, std::move(value));
+}
+
+std::string Decimal(int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string(digits, result.ptr);
+}
+
+} // namespace
+
+DynamicDataDissector::DynamicDataDissector(const DataView& value, std::shared_ptr<DDSSample> sample,
+                                           std::shared_ptr<EngineConfig> engineConfig)
+    : m_columns(sample->m_columns != nullptr
+                    ? *sample->m_columns
+                    : throw std::runtime_error("DynamicDataDissector: the sample has no column list")),
+      m_sample(std::move(sample)), m_engineConfig(std::move(engineConfig)), m_outputter(m_sample->m_outputter),
+      m_mapOutput(m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
+    m_key.reserve(128);
+    OrderedJson data = DissectDynamicData(value);
+    m_outputter.m_sampleJson["SampleData"] = std::move(data);
+}
+
+DynamicDataDissector::~DynamicDataDissector() = default;
+
+const Column& DynamicDataDissector::ColumnAt(size_t index) const { return *m_columns.at(index); }
+
+OrderedJson DynamicDataDissector::DissectDynamicData(const DataView& value) {
+    if (m_headerIter >= m_columns.size()) {
+        return {};
+    }
+    switch (value.Kind()) {
+    case TypeKind::STRUCTURE:
+        return DissectStructure(value);
+    case TypeKind::UNION:
+        return DissectUnion(value);
+    case TypeKind::ARRAY:
+    case TypeKind::SEQUENCE:
+        return DissectCollection(value);
+    case TypeKind::STRING:
+        ZLOG_TRACE << "TOP LEVEL STRING_TYPE N/A";
+        return {};
+    case TypeKind::WSTRING:
+        ZLOG_TRACE << "TOP LEVEL WSTRING_TYPE N/A";
+        return {};
+    case TypeKind::ENUMERATION:
+        ZLOG_TRACE << "TOP LEVEL ENUMERATION_TYPE N/A";
+        return {};
+    default:
+        if (platform::IsPrimitive(value.Kind())) {
+            ZLOG_TRACE << "TOP LEVEL PRIMITIVE_TYPE N/A";
+        }
+        return {};
+    }
+}
+
+OrderedJson DynamicDataDissector::DissectStructure(const DataView& value) {
+    const Column& own = ColumnAt(m_headerIter - 1);
+    if (own.baseType) {
+        // The base types' own columns follow the structure's column; the members come after them.
+        while (ColumnAt(m_headerIter).baseType) {
+            ++m_headerIter;
+        }
+        ++m_headerIter;
+    }
+    OrderedJson result;
+    const uint32_t count = value.MemberCount();
+    for (uint32_t n = 1; n <= count && m_headerIter < m_columns.size(); ++n) {
+        const Column& column = *m_columns[m_headerIter];
+        if (column.isOptional && !value.MemberExists(n)) {
+            m_headerIter = column.subtreeEnd; // an absent member writes nothing, nor does anything inside it
+            continue;
+        }
+        const TypeKind kind = column.DT()->ResolvedKind();
+        switch (kind) {
+        case TypeKind::STRING: {
+            const std::string_view text = value.Get<std::string_view>(n);
+            InsertStringValueToBuffer(text, column);
+            AddMember(result, column.name, std::string(text));
+            break;
+        }
+        case TypeKind::WSTRING:
+            AddMember(result, column.name, InsertWStringValueToBuffer(value.Get<std::u16string_view>(n), column));
+            break;
+        case TypeKind::ENUMERATION: {
+            const int32_t number = value.Get<int32_t>(n);
+            AddMember(result, column.name, EnumJson(number, InsertEnumValueToBuffer(number, column)));
+            break;
+        }
+        default:
+            if (IsAggregate(kind)) {
+                ++m_headerIter;
+                AddMember(result, column.name, DissectDynamicData(value.Loan(n)));
+            } else if (platform::IsPrimitive(kind)) {
+                AddMember(result, column.name, DissectPrimitiveMember(value, n, kind, column));
+            } else {
+                m_headerIter = column.subtreeEnd;
+            }
+            break;
+        }
+    }
+    m_headerIter = own.subtreeEnd;
+    return result;
+}
+
+OrderedJson DynamicDataDissector::DissectUnion(const DataView& value) {
+    const Column& own = ColumnAt(m_headerIter - 1);
+    const Column& discriminatorColumn = ColumnAt(m_headerIter);
+    bool readable = true;
+    int64_t discriminator = 0;
+    if (const std::optional<int64_t> received = value.Discriminator()) {
+        discriminator = *received;
+    } else {
+        try {
+            discriminator = value.DiscriminatorValue(); // throws, with the platform's reason
+        } catch (const std::exception& error) {
+            ZLOG_WARNING << "Erroneous union discriminator value was provided (possibly due to dispose/unregister "
+                            "message) for a NON-KEY field: "
+                         << discriminatorColumn.fullName << " - error = " << error.what()
+                         << " setting to default value";
+            const auto& labels = discriminatorColumn.unionLabelToMemberId;
+            discriminator = labels && !labels->empty() ? labels->begin()->first : 0;
+            readable = false;
+        }
+    }
+
+    OrderedJson result = OrderedJson::object();
+    if (discriminatorColumn.DT()->ResolvedKind() == TypeKind::ENUMERATION) {
+        const auto number = static_cast<int32_t>(discriminator);
+        AddMember(result, discriminatorColumn.name,
+                  EnumJson(number, InsertEnumValueToBuffer(number, discriminatorColumn)));
+    } else if (discriminator >= 0) {
+        AddMember(result, discriminatorColumn.name,
+                  InsertPrimitiveValueToBuffer<uint64_t>(static_cast<uint64_t>(discriminator)));
+    } else {
+        AddMember(result, discriminatorColumn.name, InsertPrimitiveValueToBuffer<int64_t>(discriminator));
+    }
+
+    if (readable) {
+        const UnionCaseTable* cases = discriminatorColumn.unionCaseTable.get();
+        if (cases == nullptr || !cases->CaseFor(discriminator)) {
+            throw std::runtime_error("Selected Union discriminator " + Decimal(discriminator) +
+                                     " was not found in union " + discriminatorColumn.plainFullName);
+        }
+        // The value's own selection names the case column; the other cases' columns are jumped over.
+        if (const platform::UnionMember* selected = value.SelectedMember()) {
+            const auto position = static_cast<size_t>(selected - value.Type().UnionMembers().data());
+            m_headerIter = cases->caseColumns.at(position);
+            DissectUnionCase(value.LoanSelected(), ColumnAt(m_headerIter), result);
+        }
+    }
+    m_headerIter = own.subtreeEnd;
+    return result;
+}
+
+void DynamicDataDissector::DissectUnionCase(const DataView& selected, const Column& column, OrderedJson& result) {
+    const TypeKind kind = column.DT()->ResolvedKind();
+    switch (kind) {
+    case TypeKind::STRING: {
+        const std::string_view text = selected.As<std::string_view>();
+        InsertStringValueToBuffer(text, column);
+        AddMember(result, column.name, std::string(text));
+        return;
+    }
+    case TypeKind::WSTRING:
+        AddMember(result, column.name, InsertWStringValueToBuffer(selected.As<std::u16string_view>(), column));
+        return;
+    case TypeKind::ENUMERATION: {
+        const int32_t number = selected.As<int32_t>();
+        AddMember(result, column.name, EnumJson(number, InsertEnumValueToBuffer(number, column)));
+        return;
+    }
+    default:
+        if (IsAggregate(kind)) {
+            ++m_headerIter;
+            AddMember(result, column.name, DissectDynamicData(selected));
+        } else if (platform::IsPrimitive(kind)) {
+            AddMember(result, column.name, DissectPrimitiveValue(selected, kind, column));
+        }
+        return;
+    }
+}
+
+OrderedJson DynamicDataDissector::DissectCollection(const DataView& value) {
+    const Column& length = ColumnAt(m_headerIter - 1);
+    const bool sequence = value.Kind() == TypeKind::SEQUENCE;
+    const size_t start = m_headerIter;
+    const uint32_t count = value.MemberCount();
+    OrderedJson result = OrderedJson::array();
+    if (count == 0) {
+        m_headerIter = length.subtreeEnd;
+        return result;
+    }
+    const TypeKind kind = value.Type().ElementType()->ResolvedKind();
+    if (sequence) {
+        m_sequenceIndexList.push_back(0);
+    }
+    if (platform::IsPrimitive(kind)) {
+        result = DissectPrimitiveCollection(value, length, kind);
+    } else if (kind == TypeKind::STRING) {
+        result = DissectStringCollectionType(value);
+    } else if (kind == TypeKind::ENUMERATION) {
+        result = DissectEnumCollectionType(value);
+    } else if (kind == TypeKind::WSTRING) {
+        throw std::runtime_error("SEQUENCE_TYPE of WSTRING_TYPE is not supported");
+    } else if (IsAggregate(kind)) {
+        result.get_ref<OrderedJson::array_t&>().reserve(count);
+        for (uint32_t i = 1; i <= count; ++i) {
+            if (sequence) {
+                // Every element is walked through the sequence's one element template.
+                m_headerIter = start;
+                m_sequenceIndexList.back() = i - 1;
+            }
+            ++m_headerIter; // past the element's own column
+            result.push_back(DissectDynamicData(value.Loan(i)));
+        }
+    }
+    if (sequence) {
+        m_sequenceIndexList.pop_back();
+    }
+    m_headerIter = length.subtreeEnd;
+    return result;
+}
+
+bool DynamicDataDissector::IsOneTextCollection(const DataView& value, TypeKind elementKind) const {
+    const EngineConfig& config = *m_engineConfig;
+    const bool oneTextFormat =
+        (elementKind == TypeKind::CHAR8 && config.m_charArrayOutputFormat == Zendrix::CharArrayFormat::STRING) ||
+        (elementKind == TypeKind::BYTE && config.m_byteArrayOutputFormat == Zendrix::ByteArrayFormat::BUFFER);
+    if (!oneTextFormat) {
+        return false;
+    }
+    // Arrays are written as one text only where the layout collapsed them into one column (one dimension).
+    return value.Kind() == TypeKind::SEQUENCE || ColumnAt(m_headerIter).nestedName.back() == "[]";
+}
+
+OrderedJson DynamicDataDissector::DissectPrimitiveCollection(const DataView& value, const Column& l, TypeKind kind) {
+    if (IsOneTextCollection(value, kind)) {
+        return kind == TypeKind::BYTE ? DissectByteBuffer(value, l) : DissectCharString(value, l);
+    }
+    return WithValueType(kind, l, true, [&](auto tag) {
+        return DissectPrimitiveCollectionType<typename decltype(tag)::type>(value, l);
+    });
+}
+
+template <typename T>
+OrderedJson DynamicDataDissector::DissectPrimitiveCollectionType(const DataView& value, const Column& /*l*/) {
+    const std::span<const T> elements = value.PrimitiveElements<T>();
+    const bool sequence = value.Kind() == TypeKind::SEQUENCE;
+    const size_t start = m_headerIter;
+    OrderedJson result = OrderedJson::array();
+    auto& array = result.get_ref<OrderedJson::array_t&>();
+    array.reserve(elements.size());
+    for (size_t j = 0; j < elements.size(); ++j) {
+        if (sequence) {
+            m_headerIter = start;
+            m_sequenceIndexList.back() = static_cast<int64_t>(j);
+        }
+        array.push_back(InsertPrimitiveValueToBuffer<T>(elements[j]));
+    }
+    return result;
+}
+
+OrderedJson DynamicDataDissector::DissectByteBuffer(const DataView& value, const Column& l) {
+    const std::span<const uint8_t> bytes = value.PrimitiveElements<uint8_t>();
+    // Every byte as two digits, zero bytes included, so that the text decodes back to the bytes.
+    std::string text = "0x";
+    DissectorHelperFunctions::AppendHex(text, bytes.data(), bytes.size());
+    InsertStringValueToBuffer(text, l);
+    return text;
+}
+
+OrderedJson DynamicDataDissector::DissectCharString(const DataView& value, const Column& l) {
+    std::string text;
+    for (const char c : value.PrimitiveElements<char>()) {
+        if (c != '\0') {
+            text += c;
+        }
+    }
+    InsertStringValueToBuffer(text, l);
+    return text;
+}
+
+OrderedJson DynamicDataDissector::DissectStringCollectionType(const DataView& value) {
+    const bool sequence = value.Kind() == TypeKind::SEQUENCE;
+    const size_t start = m_headerIter;
+    const uint32_t count = value.MemberCount();
+    OrderedJson result = OrderedJson::array();
+    for (uint32_t i = 1; i <= count; ++i) {
+        if (sequence) {
+            m_headerIter = start;
+            m_sequenceIndexList.back() = i - 1;
+        }
+        const std::string_view text = value.Get<std::string_view>(i);
+        InsertStringValueToBuffer(text, ColumnAt(m_headerIter));
+        result.push_back(std::string(text));
+    }
+    return result;
+}
+
+OrderedJson DynamicDataDissector::DissectEnumCollectionType(const DataView& value) {
+    const std::span<const int32_t> elements = value.PrimitiveElements<int32_t>();
+    const bool sequence = value.Kind() == TypeKind::SEQUENCE;
+    const size_t start = m_headerIter;
+    OrderedJson result = OrderedJson::array();
+    for (size_t j = 0; j < elements.size(); ++j) {
+        if (sequence) {
+            m_headerIter = start;
+            m_sequenceIndexList.back() = static_cast<int64_t>(j);
+        }
+        result.push_back(EnumJson(elements[j], InsertEnumValueToBuffer(elements[j], ColumnAt(m_headerIter))));
+    }
+    return result;
+}
+
+OrderedJson DynamicDataDissector::DissectPrimitiveMember(const DataView& value, uint32_t index, TypeKind kind,
+                                                         const Column& column) {
+    return WithValueType(kind, column, false, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        return InsertPrimitiveValueToBuffer<T>(value.Get<T>(index));
+    });
+}
+
+OrderedJson DynamicDataDissector::DissectPrimitiveValue(const DataView& value, TypeKind kind, const Column& column) {
+    return WithValueType(kind, column, false, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        return InsertPrimitiveValueToBuffer<T>(value.As<T>());
+    });
+}
+
+template <typename T>
+OrderedJson DynamicDataDissector::InsertPrimitiveValueToBuffer(T value) {
+    char digits[40];
+    std::string_view text;
+    OrderedJson json;
+    if constexpr (std::is_same_v<T, bool>) {
+        switch (m_engineConfig->m_booleanOutputFormat) {
+        case Zendrix::BooleanFormat::STRING:
+            text = value ? "TRUE" : "FALSE";
+            json = std::string(text);
+            break;
+        case Zendrix::BooleanFormat::NUMERIC:
+            text = value ? "1" : "0";
+            json = value;
+            break;
+        default:
+            json = value;
+            break;
+        }
+    } else if constexpr (std::is_same_v<T, char>) {
+        text = std::string_view(&value, 1);
+        json = std::string(text);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        constexpr int precision = std::is_same_v<T, float> ? 9 : 17;
+        const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
+        text = std::string_view(digits, static_cast<size_t>(result.ptr - digits));
+        json = static_cast<double>(value);
+    } else {
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        text = std::string_view(digits, static_cast<size_t>(result.ptr - digits));
+        if constexpr (std::is_signed_v<T>) {
+            json = static_cast<int64_t>(value);
+        } else {
+            json = static_cast<uint64_t>(value);
+        }
+    }
+    if (m_mapOutput) {
+        RecordLeaf(ColumnAt(m_headerIter), text);
+    } else {
+        ++m_headerIter;
+    }
+    return json;
+}
+
+void DynamicDataDissector::InsertStringValueToBuffer(std::string_view text, const Column& column) {
+    RecordLeaf(column, text);
+}
+
+std::string DynamicDataDissector::InsertWStringValueToBuffer(std::u16string_view units, const Column& column) {
+    std::string text = platform::Utf16ToUtf8(units);
+    RecordLeaf(column, text);
+    return text;
+}
+
+std::string DynamicDataDissector::InsertEnumValueToBuffer(int32_t value, const Column& column) {
+    const auto name = [&]() -> const std::string* {
+        if (!column.enumerators) {
+            return nullptr;
+        }
+        const auto found = column.enumerators->find(value);
+        return found == column.enumerators->end() ? nullptr : &found->second.name;
+    };
+    std::string text;
+    switch (m_engineConfig->m_enumOutputFormat) {
+    case Zendrix::EnumFormat::VALUE:
+        text = Decimal(value);
+        break;
+    case Zendrix::EnumFormat::NAME: {
+        // A value no enumerator has is written as its number rather than as nothing.
+        const std::string* known = name();
+        text = known != nullptr ? *known : Decimal(value);
+        break;
+    }
+    default: {
+        const std::string* known = name();
+        text = "(" + Decimal(value) + ") - " + (known != nullptr ? *known : std::string());
+        break;
+    }
+    }
+    RecordLeaf(column, text);
+    return text;
+}
+
+OrderedJson DynamicDataDissector::EnumJson(int32_t value, std::string text) const {
+    if (m_engineConfig->m_enumOutputFormat == Zendrix::EnumFormat::VALUE) {
+        return static_cast<int64_t>(value);
+    }
+    return std::move(text);
+}
+
+void DynamicDataDissector::RecordLeaf(const Column& column, std::string_view text) {
+    if (m_mapOutput) {
+        m_key.assign(kDataGroup);
+        column.AppendDataKey(m_key, m_sequenceIndexList);
+        const auto [entry, inserted] = m_outputter.m_outputMap.try_emplace(m_key, text);
+        if (!inserted) {
+            ZLOG_ERROR << "duplicate field names in MAP_PRINT under field : "
+                       << std::string_view(m_key).substr(kDataGroup.size());
+        }
+    }
+    ++m_headerIter;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Renders the data of one sample as the "SampleData" part of its outputs: a JSON value that mirrors the type
+// (objects for structures and unions, arrays for arrays and sequences), and with the flat-map output one entry per
+// leaf keyed "SampleData." + the leaf's member path with the enclosing sequences' indices filled in.
+//
+// The walk moves a cursor over the type's column list in step with the value. It reads the walk plan that the
+// type processor completed (each column's position in its parent, where its subtree ends, the union case tables,
+// the offsets of "[i]" in its key), so no value costs a name search: members and elements are read by index,
+// skipped subtrees (absent optional members, unselected union cases, sequence templates) are jumped over, and each
+// aggregate ends with the cursor at the end of its own subtree.
+//
+// The whole work happens in the constructor; the JSON value enters the sample only when the walk succeeded, while
+// map entries written before a failure stay (the producer drops such a sample).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dissection/Column.h"
+#include "dissection/OrderedJson.h"
+#include "platform/data/DataView.h"
+
+class DDSSample;
+class EngineConfig;
+class Outputter;
+
+class DynamicDataDissector {
+public:
+    // Throws what ends the walk: std::runtime_error for a discriminator that selects no case, a collection of wide
+    // strings, a FLOAT128 value; std::out_of_range when the column list does not fit the value; the platform's
+    // errors of a refused access.
+    DynamicDataDissector(const platform::DataView& value, std::shared_ptr<DDSSample> sample,
+                         std::shared_ptr<EngineConfig> engineConfig);
+    ~DynamicDataDissector();
+    DynamicDataDissector(const DynamicDataDissector&) = delete;
+    DynamicDataDissector& operator=(const DynamicDataDissector&) = delete;
+
+private:
+    // Renders the aggregate or collection whose first inner column the cursor designates (its own column is the
+    // one before) and leaves the cursor at the end of its subtree. Absent members never get here: their subtree is
+    // jumped over, so nothing inside them is written.
+    OrderedJson DissectDynamicData(const platform::DataView& value);
+    OrderedJson DissectStructure(const platform::DataView& value);
+    OrderedJson DissectUnion(const platform::DataView& value);
+    OrderedJson DissectCollection(const platform::DataView& value);
+    // The selected case of a union, its column at the cursor.
+    void DissectUnionCase(const platform::DataView& selected, const Column& column, OrderedJson& result);
+
+    // Writers of one leaf value through a column; each moves the cursor by one and returns the JSON value.
+    OrderedJson DissectPrimitiveMember(const platform::DataView& value, uint32_t index, platform::TypeKind kind,
+                                       const Column& column);
+    OrderedJson DissectPrimitiveValue(const platform::DataView& value, platform::TypeKind kind,
+                                      const Column& column);
+    template <typename T>
+    OrderedJson InsertPrimitiveValueToBuffer(T value);
+    void InsertStringValueToBuffer(std::string_view text, const Column& column);
+    std::string InsertWStringValueToBuffer(std::u16string_view units, const Column& column);
+    std::string InsertEnumValueToBuffer(int32_t value, const Column& column);
+    OrderedJson EnumJson(int32_t value, std::string text) const;
+
+    // Writers of whole collections of leaves; the length column l precedes the cursor.
+    OrderedJson DissectPrimitiveCollection(const platform::DataView& value, const Column& l, platform::TypeKind kind);
+    template <typename T>
+    OrderedJson DissectPrimitiveCollectionType(const platform::DataView& value, const Column& l);
+    OrderedJson DissectStringCollectionType(const platform::DataView& value);
+    OrderedJson DissectEnumCollectionType(const platform::DataView& value);
+    // Octets as one "0x" hex text, characters as one text, recorded through the length column.
+    OrderedJson DissectByteBuffer(const platform::DataView& value, const Column& l);
+    OrderedJson DissectCharString(const platform::DataView& value, const Column& l);
+    // Whether a collection of octets or characters is written as one text rather than element by element.
+    bool IsOneTextCollection(const platform::DataView& value, platform::TypeKind elementKind) const;
+
+    // Records text under the column's key (flat-map output on) and moves the cursor by one.
+    void RecordLeaf(const Column& column, std::string_view text);
+    // The column at index, bounds-checked.
+    const Column& ColumnAt(size_t index) const;
+
+    uint64_t m_headerIter = 1;
+    const std::vector<Column*>& m_columns;
+    std::shared_ptr<DDSSample> m_sample;
+    std::shared_ptr<EngineConfig> m_engineConfig;
+    // 0-based index of the current element of each enclosing sequence, outermost first.
+    std::vector<int64_t> m_sequenceIndexList;
+
+    Outputter& m_outputter;
+    bool m_mapOutput;
+    std::string m_key; // reused for every flat-map key
+};

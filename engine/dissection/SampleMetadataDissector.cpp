@@ -1,0 +1,219 @@
+#include "dissection/SampleMetadataDissector.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "config/EngineConfig.h"
+#include "core/DDSSample.h"
+#include "core/Logger.h"
+#include "dissection/CommonHelperFunctions.h"
+#include "dissection/DissectorHelperFunctions.h"
+#include "dissection/SampleMetadata.h"
+#include "passive/capture/RTPSUserDataMessage.h"
+
+namespace {
+
+const std::string kSampleInfoGroup = "SampleMetaData.DDSSampleInfo";
+const std::string kCommonGroup = "SampleMetaData.CommonMetaData";
+const std::string kIpGroup = "SampleMetaData.PassiveMetaData.IPHeader";
+const std::string kUdpGroup = "SampleMetaData.PassiveMetaData.UDPHeader";
+
+template <typename T>
+std::string Decimal(T value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string(digits, result.ptr);
+}
+
+std::string GuidText(const std::array<uint8_t, 16>& bytes) {
+    return DissectorHelperFunctions::ByteArrayToHexStringWithNotation(bytes.data(), bytes.size());
+}
+
+std::string SampleStateText(uint32_t state) {
+    switch (state) {
+    case 2:
+        return "(2) - NOT_READ_SAMPLE";
+    case 1:
+        return "(1) - ALREADY_READ_SAMPLE";
+    default:
+        return {};
+    }
+}
+
+std::string ViewStateText(uint32_t state) {
+    switch (state) {
+    case 1:
+        return "1 - NEW_INSTANCE";
+    case 2:
+        return "2 - NOT_NEW_INSTANCE";
+    default:
+        return {};
+    }
+}
+
+std::string InstanceStateText(uint32_t state) {
+    switch (state) {
+    case 1:
+        return "1 - ALIVE_INSTANCE";
+    case 2:
+        return "2 - NOT_ALIVE_DISPOSED";
+    case 4:
+        return "4 - NOT_ALIVE_NO_WRITERS";
+    default:
+        return {};
+    }
+}
+
+std::string BooleanText(bool value, Zendrix::BooleanFormat format) {
+    switch (format) {
+    case Zendrix::BooleanFormat::STRING:
+        return value ? "TRUE" : "FALSE";
+    case Zendrix::BooleanFormat::NUMERIC:
+        return value ? "1" : "0";
+    default:
+        return {};
+    }
+}
+
+int64_t Microseconds(const platform::Time& time) {
+    return static_cast<int64_t>(time.sec) * 1000000 + static_cast<int64_t>(time.nanosec / 1000);
+}
+
+// Clears the group's scratch object (null stays null), lets fill add the group's values, then hands the scratch
+// object over to the document at the group's place (moving it leaves null, which the next group starts from as
+// it would from a cleared object).
+template <typename Fill>
+void WriteGroup(Outputter& out, std::initializer_list<const char*> path, Fill fill) {
+    if (out.m_tempJson.is_object()) {
+        out.m_tempJson.clear();
+    }
+    fill();
+    OrderedJson* place = &out.m_sampleJson;
+    for (const char* part : path) {
+        place = &(*place)[part];
+    }
+    *place = std::move(out.m_tempJson);
+}
+
+} // namespace
+
+void SampleMetadataDissector::FeedOutputter(const std::shared_ptr<DDSSample>& sample,
+                                            const std::shared_ptr<EngineConfig>& config) {
+    ZLOG_DEBUG << "FeedOutputter";
+    Outputter& out = sample->m_outputter;
+    out.m_writePosition = out.m_bufferSize - config->m_metadataBlockSize;
+    FeedOutputterSampleInfo(sample, config);
+    FeedOutputterCommonMetadata(sample, config);
+    FeedOutputterPassiveMetadata(sample, config);
+}
+
+void SampleMetadataDissector::FeedOutputterSampleInfo(const std::shared_ptr<DDSSample>& sample,
+                                                      const std::shared_ptr<EngineConfig>& config) {
+    ZLOG_TRACE << "FeedOutputterSampleInfo";
+    Outputter& out = sample->m_outputter;
+    const platform::SampleInfo& info = sample->m_metadata->m_sampleInfo.Info();
+    const std::string& g = kSampleInfoGroup;
+    WriteGroup(out, {"SampleMetaData", "DDSSampleInfo"}, [&] {
+        const auto state = [&](const char* name, uint32_t value, std::string text) {
+            out.AddValue<unsigned long>(g, name, value, std::move(text));
+        };
+        state("sample_state", info.sampleState, SampleStateText(info.sampleState));
+        state("view_state", info.viewState, ViewStateText(info.viewState));
+        state("instance_state", info.instanceState, InstanceStateText(info.instanceState));
+
+        const int64_t reception = Microseconds(info.receptionTimestamp);
+        int64_t source = Microseconds(info.sourceTimestamp);
+        if (source == -1000000) {
+            source = reception; // source time unknown: the reception time stands in
+        }
+        const auto sourceCount = static_cast<unsigned long>(source);
+        const auto receptionCount = static_cast<unsigned long>(reception);
+        out.AddValue<unsigned long>(g, "source_timestamp_microsec", sourceCount, Decimal(sourceCount));
+        out.AddValueString(g, "source_timestamp_iso", {}, CommonHelperFunctions::EpochMicrosecondsToIso8601(sourceCount));
+        out.AddValue<unsigned long>(g, "reception_timestamp_microsec", receptionCount, Decimal(receptionCount));
+        out.AddValueString(g, "reception_timestamp_iso", {},
+                           CommonHelperFunctions::EpochMicrosecondsToIso8601(receptionCount));
+
+        const auto sequence = [&](const char* name, const platform::SequenceNumber& number) {
+            const long long value = number.Value();
+            out.AddValue<long long>(g, name, value, Decimal(value));
+        };
+        const auto guid = [&](const char* name, const std::array<uint8_t, 16>& bytes) {
+            out.AddValueString(g, name, {}, GuidText(bytes));
+        };
+        const auto count = [&](const char* name, int32_t value) { out.AddValue<int>(g, name, value, Decimal(value)); };
+
+        sequence("publication_sequence_number", info.publicationSequenceNumber);
+        sequence("reception_sequence_number", info.receptionSequenceNumber);
+        guid("instance_handle", info.instanceHandle.keyHash);
+        guid("publication_handle", info.publicationHandle.keyHash);
+        count("disposed_generation_count", info.disposedGenerationCount);
+        count("no_writers_generation_count", info.noWritersGenerationCount);
+        count("sample_rank", info.sampleRank);
+        count("generation_rank", info.generationRank);
+        count("absolute_generation_rank", info.absoluteGenerationRank);
+        out.AddValue<char>(g, "valid_data", info.validData ? 1 : 0,
+                           BooleanText(info.validData, config->m_booleanOutputFormat));
+        guid("publicationVirtualGuid", info.publicationVirtualGuid.bytes);
+        sequence("publication_virtual_sequence_number", info.publicationVirtualSequenceNumber);
+        guid("original_publication_virtual_guid", info.originalPublicationVirtualGuid.bytes);
+        sequence("original_publication_virtual_sequence_number", info.originalPublicationVirtualSequenceNumber);
+        guid("source_guid", info.sourceGuid.bytes);
+        guid("related_source_guid", info.relatedSourceGuid.bytes);
+        guid("related_subscription_guid", info.relatedSubscriptionGuid.bytes);
+    });
+}
+
+void SampleMetadataDissector::FeedOutputterCommonMetadata(const std::shared_ptr<DDSSample>& sample,
+                                                          const std::shared_ptr<EngineConfig>& /*config*/) {
+    ZLOG_TRACE << "FeedOutputterCommonMetadata";
+    Outputter& out = sample->m_outputter;
+    const SampleCommonMetadata& common = sample->m_metadata->m_commonMetadata;
+    WriteGroup(out, {"SampleMetaData", "CommonMetaData"}, [&] {
+        out.AddValueString(kCommonGroup, "topic_name", {}, common.m_topicName);
+        const long domainId = common.m_domainId.value_or(0);
+        out.AddValue<long>(kCommonGroup, "domain_id", domainId,
+                           common.m_domainId ? std::optional<std::string>(Decimal(domainId)) : std::nullopt);
+    });
+}
+
+void SampleMetadataDissector::FeedOutputterPassiveMetadata(const std::shared_ptr<DDSSample>& sample,
+                                                           const std::shared_ptr<EngineConfig>& /*config*/) {
+    ZLOG_TRACE << "FeedOutputterPassiveMetadata";
+    const RTPSUserDataMessage* message = sample->m_metadata->m_passiveMetadata.m_message.get();
+    if (message == nullptr) {
+        return;
+    }
+    Outputter& out = sample->m_outputter;
+    if (const IPHeader* header = message->ip_header.get()) {
+        const IPHeader& ip = *header;
+        const std::string& g = kIpGroup;
+        WriteGroup(out, {"SampleMetaData", "PassiveMetaData", "IPHeader"}, [&] {
+            out.AddValue<unsigned char>(g, "version", ip.version, Decimal(ip.version));
+            out.AddValue<unsigned int>(g, "header_length", ip.header_length, Decimal(ip.header_length));
+            out.AddValue<unsigned char>(g, "tos", ip.tos, Decimal(ip.tos));
+            out.AddValue<unsigned int>(g, "total_len", ip.total_len, Decimal(ip.total_len));
+            out.AddValue<unsigned short>(g, "identification", ip.identification, Decimal(ip.identification));
+            out.AddValue<unsigned char>(g, "dont_fragment_flag", ip.dont_fragment_flag,
+                                        Decimal(ip.dont_fragment_flag));
+            out.AddValue<unsigned char>(g, "more_fragments_flag", ip.more_fragments_flag,
+                                        Decimal(ip.more_fragments_flag));
+            out.AddValue<unsigned short>(g, "fragment_offset", ip.fragment_offset, Decimal(ip.fragment_offset));
+            out.AddValue<unsigned short>(g, "ttl", ip.ttl, Decimal(ip.ttl));
+            out.AddValue<unsigned short>(g, "crc", ip.crc, Decimal(ip.crc));
+            out.AddValueString(g, "src_ip", {}, ip.src_ip);
+            out.AddValueString(g, "dst_ip", {}, ip.dst_ip);
+        });
+    }
+    if (const UDPHeader* header = message->udp_header.get()) {
+        const UDPHeader& udp = *header;
+        const std::string& g = kUdpGroup;
+        WriteGroup(out, {"SampleMetaData", "PassiveMetaData", "UDPHeader"}, [&] {
+            out.AddValue<unsigned short>(g, "src_port", udp.src_port, Decimal(udp.src_port));
+            out.AddValue<unsigned short>(g, "dst_port", udp.dst_port, Decimal(udp.dst_port));
+            out.AddValue<unsigned short>(g, "length", udp.length, Decimal(udp.length));
+            out.AddValue<unsigned short>(g, "crc", udp.crc, Decimal(udp.crc));
+        });
+    }
+}

@@ -1,0 +1,60 @@
+#include "support/dissection/SampleFixture.h"
+
+#include "active/ActiveDissectedSample.h"
+#include "dissection/DynamicDataDissector.h"
+#include "dissection/SampleMetadata.h"
+#include "dissection/SampleMetadataDissector.h"
+
+namespace test_dissection {
+
+std::shared_ptr<EngineConfig> MakeConfig() {
+    auto config = std::make_shared<EngineConfig>();
+    config->m_enableJsonOutput = true;
+    config->m_enableMapOutput = true;
+    config->m_dissectionBitMap = DissectionBitMap(DissectionBitMap::FLAT_MAP | DissectionBitMap::JSON_OBJECT);
+    return config;
+}
+
+TestProcessor::TestProcessor(platform::TypePtr type, std::shared_ptr<EngineConfig> config, DissectedSampleSink sink)
+    : DataProcessor(type->Name(), type, std::move(sink), std::move(config), nullptr) {}
+
+platform::SampleInfo TestProcessor::ActiveSampleInfo() {
+    platform::SampleInfo info = platform::SampleInfo::Default();
+    info.sampleState = platform::NOT_READ_SAMPLE_STATE;
+    info.viewState = platform::NEW_VIEW_STATE;
+    info.instanceState = platform::ALIVE_INSTANCE_STATE;
+    info.validData = true;
+    info.sourceTimestamp = {1700000000, 123456000};
+    info.receptionTimestamp = {1700000001, 500000};
+    info.publicationSequenceNumber = {0, 1};
+    info.receptionSequenceNumber = {0, 1};
+    return info;
+}
+
+std::shared_ptr<DDSSample> TestProcessor::Dissect(const platform::DynamicData& value,
+                                                  std::shared_ptr<RTPSUserDataMessage> message,
+                                                  const platform::SampleInfo& info,
+                                                  std::shared_ptr<DDSSample>* partial) {
+    auto metadata = std::make_shared<SampleMetadata>(std::make_shared<platform::SampleInfo>(info), topicName,
+                                                     domainId, std::move(message));
+    auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
+    if (partial != nullptr) {
+        *partial = sample;
+    }
+    const DynamicDataDissector dissector(value.View(), sample, m_engineConfig);
+    SampleMetadataDissector::FeedOutputter(sample, m_engineConfig);
+    return sample;
+}
+
+void TestProcessor::DeliverAll(const std::vector<std::shared_ptr<DissectedSample>>& samples) {
+    for (const auto& sample : samples) {
+        DeliverSample(sample);
+    }
+}
+
+std::shared_ptr<DissectedSample> Wrap(std::shared_ptr<DDSSample> sample, DataProcessor* processor,
+                                      DissectedSampleDataType dataType) {
+    return std::make_shared<ActiveDissectedSample>(std::move(sample), processor, dataType);
+}
+
+} // namespace test_dissection
