@@ -1,6 +1,7 @@
 #include "dissection/DynamicDataInjector.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -81,6 +82,23 @@ T ReadInteger(const std::string& text, const std::string& fieldName) {
     return value;
 }
 
+// The text conversions refuse results they cannot represent in full precision, subnormal numbers included; those
+// are valid values that dissection writes, so they are read back here.
+template <class T>
+T ReadFloating(const std::string& text, const std::string& fieldName) {
+    try {
+        return DynamicDataInjector::InputToValue<T>(text, fieldName);
+    } catch (const std::runtime_error&) {
+        char* end = nullptr;
+        errno = 0;
+        const T value = std::is_same_v<T, float> ? std::strtof(text.c_str(), &end) : std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && errno == ERANGE && std::fpclassify(value) == FP_SUBNORMAL) {
+            return value;
+        }
+        throw;
+    }
+}
+
 std::u16string ToUtf16(const std::string& text, const Column& column, const std::string& fieldName) {
     std::u16string units;
     try {
@@ -129,10 +147,10 @@ bool WriteLeaf(DataRef& value, Key key, TypeKind kind, const std::string& text, 
         value.Set(key, static_cast<uint64_t>(ReadInteger<unsigned long>(text, fieldName)));
         return true;
     case TypeKind::FLOAT32:
-        value.Set(key, Injector::InputToValue<float>(text, fieldName));
+        value.Set(key, ReadFloating<float>(text, fieldName));
         return true;
     case TypeKind::FLOAT64:
-        value.Set(key, Injector::InputToValue<double>(text, fieldName));
+        value.Set(key, ReadFloating<double>(text, fieldName));
         return true;
     case TypeKind::CHAR8:
         value.Set(key, Injector::InputToValue<char>(text, fieldName));
@@ -177,6 +195,36 @@ struct InputItem {
     uint64_t position;
 };
 
+// The members of a JSON array, or of an object whose member names are all decimal indexes (the flat-map form gives
+// such objects when index 0 is absent, "v[2]" alone), with their 0-based indexes. False for anything else.
+bool IndexedMembers(const OrderedJson& container, std::vector<std::pair<uint64_t, const OrderedJson*>>& members) {
+    members.clear();
+    if (container.is_array()) {
+        uint64_t index = 0;
+        for (const OrderedJson& member : container) {
+            members.emplace_back(index++, &member);
+        }
+        return true;
+    }
+    if (!container.is_object()) {
+        return false;
+    }
+    for (auto it = container.begin(); it != container.end(); ++it) {
+        const std::string& key = it.key();
+        if (key.empty() || key.size() > 9 || (key.size() > 1 && key.front() == '0') ||
+            key.find_first_not_of("0123456789") != std::string::npos) {
+            members.clear();
+            return false;
+        }
+        members.emplace_back(std::stoull(key), &it.value());
+    }
+    return true;
+}
+
+std::string ElementPath(const std::string& path, uint64_t index) {
+    return path + "[" + std::to_string(index) + "]";
+}
+
 // Nested rows of a multi-dimensional array: the item at [i][j]... goes to its row-major position.
 void CollectRows(const OrderedJson& rows, const std::string& path, const std::vector<uint32_t>& dimensions,
                  size_t depth, uint64_t offset, bool elementsAreCollections, std::vector<InputItem>& items) {
@@ -185,9 +233,11 @@ void CollectRows(const OrderedJson& rows, const std::string& path, const std::ve
         stride *= dimensions[d];
     }
     const bool innermost = depth + 1 == dimensions.size();
-    uint64_t index = 0;
-    for (const OrderedJson& row : rows) {
-        const std::string rowPath = path + "[" + std::to_string(index) + "]";
+    std::vector<std::pair<uint64_t, const OrderedJson*>> members;
+    IndexedMembers(rows, members);
+    std::vector<std::pair<uint64_t, const OrderedJson*>> inner;
+    for (const auto& [index, row] : members) {
+        const std::string rowPath = ElementPath(path, index);
         if (index >= dimensions[depth]) {
             throw std::runtime_error("User provided a higher seuqence relative to the sequence maximum size. "
                                      "FieldName " + path + " .User provided sequence index: " +
@@ -195,20 +245,20 @@ void CollectRows(const OrderedJson& rows, const std::string& path, const std::ve
                                      std::to_string(dimensions[depth]));
         }
         const uint64_t rowOffset = offset + index * stride;
+        const bool rowIsIndexed = IndexedMembers(*row, inner);
         if (!innermost) {
-            if (!row.is_array()) {
+            if (!rowIsIndexed) {
                 throw std::runtime_error("Expected a row of " + std::to_string(dimensions[depth + 1]) +
-                                         " elements for field '" + rowPath + "' .Received instead :" + row.dump());
+                                         " elements for field '" + rowPath + "' .Received instead :" + row->dump());
             }
-            CollectRows(row, rowPath, dimensions, depth + 1, rowOffset, elementsAreCollections, items);
-        } else if (row.is_array() && !elementsAreCollections) {
+            CollectRows(*row, rowPath, dimensions, depth + 1, rowOffset, elementsAreCollections, items);
+        } else if (row->is_array() && !elementsAreCollections) {
             throw std::runtime_error("Cannot process a " + std::to_string(dimensions.size() + 1) +
                                      " dimentional array (only " + std::to_string(dimensions.size()) +
                                      "d is supported). Field -  '" + path);
         } else {
-            items.push_back({&row, rowPath, rowOffset + 1});
+            items.push_back({row, rowPath, rowOffset + 1});
         }
-        ++index;
     }
 }
 
@@ -407,19 +457,27 @@ void DynamicDataInjector::InjectCollection(DataRef value, const std::string& pat
     }
     const TypeKind elementKind = lengthColumn.contentType->Kind();
 
+    // The elements: an array's items by position, an object's items by their index names (or else in order), a
+    // scalar as the one element; a multi-dimensional array also as nested rows.
     std::vector<InputItem> items;
-    const bool rows = !isSequence && value.Type().Dimensions().size() > 1 && given->is_array() &&
-                      given->front().is_array();
-    if (rows) {
+    std::vector<std::pair<uint64_t, const OrderedJson*>> members;
+    std::vector<std::pair<uint64_t, const OrderedJson*>> firstRow;
+    const bool indexed = IndexedMembers(*given, members);
+    if (!isSequence && value.Type().Dimensions().size() > 1 && indexed && !members.empty() &&
+        IndexedMembers(*members.front().second, firstRow)) {
         CollectRows(*given, path, value.Type().Dimensions(), 0, 0, IsAggregateKind(elementKind), items);
-    } else if (given->is_structured()) {
+    } else if (indexed) {
+        for (const auto& [index, item] : members) {
+            items.push_back({item, ElementPath(path, index), index + 1});
+        }
+    } else if (given->is_object()) {
         uint64_t index = 0;
         for (const OrderedJson& item : *given) {
-            items.push_back({&item, path + "[" + std::to_string(index) + "]", index + 1});
+            items.push_back({&item, ElementPath(path, index), index + 1});
             ++index;
         }
     } else {
-        items.push_back({given, path + "[0]", 1}); // a scalar is the one element
+        items.push_back({given, ElementPath(path, 0), 1}); // a scalar is the one element
     }
 
     const uint64_t bound = isSequence ? lengthColumn.bound.value_or(platform::UNBOUNDED)

@@ -292,6 +292,7 @@ TEST(DynamicDataInjector, BadInputIsRefusedWithPathValueAndReason) {
          "field 'SampleData.c[0]'. Can only provide a single charecter as input."},
         {all, R"({"d":"x1"})", "Erroneous value 'x1' provided for field 'SampleData.d' Error = stod"},
         {all, R"({"f":"1e39"})", "Erroneous value '1e39' provided for field 'SampleData.f' Error = stof"},
+        {all, R"({"f":"1e-50"})", "Erroneous value '1e-50' provided for field 'SampleData.f' Error = stof"},
         {demo, R"({"a":""})", "Invalid empty input ('') provided for field: SampleData.a"},
         {demo, R"({"arr":[1,""]})", "Invalid empty input ('') provided for field: SampleData.arr[1]"},
         // out of range
@@ -364,6 +365,11 @@ TEST(DynamicDataInjector, WholeNumbersInAnyJsonNotationFillIntegers) {
     EXPECT_EQ(sample.Get<char16_t>("w"), u'A');
     EXPECT_EQ(sample.Get<char>("c"), 'A');
     EXPECT_TRUE(sample.Get<bool>("b"));
+
+    // Subnormal numbers are values like any other.
+    const DynamicData tiny = injection.FromJsonText(R"({"SampleData":{"f":"1e-40","d":-4.9e-324}})");
+    EXPECT_EQ(tiny.Get<float>("f"), 1e-40f);
+    EXPECT_EQ(tiny.Get<double>("d"), -4.9e-324);
 }
 
 TEST(DynamicDataInjector, FailedInjectionLeavesTheSampleUnchanged) {
@@ -481,6 +487,11 @@ TEST(DynamicDataInjector, CollectionShapes) {
     const std::vector<int32_t> elements(flat.Loan("arr").PrimitiveElements<int32_t>().begin(),
                                         flat.Loan("arr").PrimitiveElements<int32_t>().end());
     EXPECT_EQ(elements, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    // Flat-map keys that skip index 0 give objects named by index: each element goes to its own position.
+    const DynamicData sparse = injection.FromMap({{"SampleData.seq[1].y", "4"}, {"SampleData.arr[1][2]", "6"}});
+    EXPECT_EQ(sparse.Loan("seq").MemberCount(), 2u);
+    EXPECT_EQ(sparse.Loan("seq").Loan(2u).Get<int32_t>("y"), 4);
+    EXPECT_EQ(sparse.Loan("arr").Get<int32_t>(6u), 6);
     // A short row leaves the rest of its row at the default.
     const DynamicData shortRow = injection.FromJsonText(R"({"SampleData":{"arr":[[1],[4,5,6]]}})");
     EXPECT_EQ(shortRow.Loan("arr").Get<int32_t>(4u), 4);
