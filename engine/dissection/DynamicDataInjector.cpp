@@ -225,6 +225,39 @@ std::string ElementPath(const std::string& path, uint64_t index) {
     return path + "[" + std::to_string(index) + "]";
 }
 
+// The elements of a character or octet collection given as one text, as dissection writes them under the STRING
+// and BUFFER formats: the text's characters, or the octets of "0x" followed by two hexadecimal digits per octet.
+// False when the value is no such text.
+bool OneTextElements(const OrderedJson& given, TypeKind elementKind, const std::string& path, std::string& bytes) {
+    if (!given.is_string()) {
+        return false;
+    }
+    const std::string& text = given.get_ref<const std::string&>();
+    if (elementKind == TypeKind::CHAR8) {
+        bytes = text;
+        return true;
+    }
+    if (elementKind != TypeKind::BYTE || !text.starts_with("0x")) {
+        return false;
+    }
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    bytes.clear();
+    for (size_t i = 2; i < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = i + 1 < text.size() ? digit(text[i + 1]) : -1;
+        if (high < 0 || low < 0) {
+            throw std::runtime_error(Erroneous(text, path, "not two hexadecimal digits per octet"));
+        }
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
 // Nested rows of a multi-dimensional array: the item at [i][j]... goes to its row-major position.
 void CollectRows(const OrderedJson& rows, const std::string& path, const std::vector<uint32_t>& dimensions,
                  size_t depth, uint64_t offset, bool elementsAreCollections, std::vector<InputItem>& items) {
@@ -457,6 +490,35 @@ void DynamicDataInjector::InjectCollection(DataRef value, const std::string& pat
     }
     const TypeKind elementKind = lengthColumn.contentType->Kind();
 
+    const uint64_t bound = isSequence ? lengthColumn.bound.value_or(platform::UNBOUNDED)
+                                      : value.Type().TotalElementCount();
+    auto checkBound = [&](uint64_t position) {
+        if ((!isSequence || !lengthColumn.isUnbounded) && bound < position) {
+            throw std::runtime_error("User provided a higher seuqence relative to the sequence maximum size. "
+                                     "FieldName " + path + " .User provided sequence index: " +
+                                     std::to_string(position) + " .Sequence max size: " + std::to_string(bound));
+        }
+    };
+
+    std::string bytes;
+    if ((isSequence || value.Type().Dimensions().size() == 1) && OneTextElements(*given, elementKind, path, bytes)) {
+        checkBound(bytes.size());
+        if (isSequence) {
+            value.ResizeSequence(static_cast<uint32_t>(bytes.size()));
+        }
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (elementKind == TypeKind::CHAR8) {
+                value.Set(static_cast<uint32_t>(i + 1), bytes[i]);
+            } else {
+                value.Set(static_cast<uint32_t>(i + 1), static_cast<uint8_t>(bytes[i]));
+            }
+        }
+        m_input.Consume(path);
+        m_currentColumn = start;
+        SkipCollectionRemainder(lengthColumn.level);
+        return;
+    }
+
     // The elements: an array's items by position, an object's items by their index names (or else in order), a
     // scalar as the one element; a multi-dimensional array also as nested rows.
     std::vector<InputItem> items;
@@ -480,18 +542,12 @@ void DynamicDataInjector::InjectCollection(DataRef value, const std::string& pat
         items.push_back({given, ElementPath(path, 0), 1}); // a scalar is the one element
     }
 
-    const uint64_t bound = isSequence ? lengthColumn.bound.value_or(platform::UNBOUNDED)
-                                      : value.Type().TotalElementCount();
     uint64_t length = 0;
     for (const InputItem& item : items) {
         if (item.value->is_null()) {
             throw std::runtime_error("Value of field '" + item.path + " cannot be null");
         }
-        if ((!isSequence || !lengthColumn.isUnbounded) && bound < item.position) {
-            throw std::runtime_error("User provided a higher seuqence relative to the sequence maximum size. "
-                                     "FieldName " + path + " .User provided sequence index: " +
-                                     std::to_string(item.position) + " .Sequence max size: " + std::to_string(bound));
-        }
+        checkBound(item.position);
         length = std::max(length, item.position);
     }
     if (isSequence) {

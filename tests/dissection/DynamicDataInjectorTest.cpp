@@ -332,6 +332,11 @@ TEST(DynamicDataInjector, BadInputIsRefusedWithPathValueAndReason) {
         {demo, R"({"name":null})",
          "Expected boolean or number for field 'SampleData.name' .Received an object / array instead :null"},
         {demo, R"({"arr":[1,null]})", "Value of field 'SampleData.arr[1] cannot be null"},
+        {all, R"({"octets":"0x1"})",
+         "Erroneous value '0x1' provided for field 'SampleData.octets' Error = not two hexadecimal digits per octet"},
+        {demo, R"({"c":"hello"})",
+         "User provided a higher seuqence relative to the sequence maximum size. FieldName SampleData.c .User "
+         "provided sequence index: 5 .Sequence max size: 4"},
         {all, R"({"arr":[[[1]]]})",
          "Cannot process a 3 dimentional array (only 2d is supported). Field -  'SampleData.arr[0]"},
         {all, R"({"arr":[[1,2,3],4]})",

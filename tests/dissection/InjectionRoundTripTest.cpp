@@ -141,6 +141,25 @@ INSTANTIATE_TEST_SUITE_P(
                       c.m_booleanOutputFormat = Zendrix::BooleanFormat::STRING;
                       c.m_enumOutputFormat = Zendrix::EnumFormat::VALUE_AND_NAME;
                   }},
+        RoundTrip{"CharArrayAsStringAndOctetArrayAsBuffer", S, FillS,
+                  [](EngineConfig& c) {
+                      c.m_charArrayOutputFormat = Zendrix::CharArrayFormat::STRING;
+                      c.m_byteArrayOutputFormat = Zendrix::ByteArrayFormat::BUFFER;
+                  }},
+        Member("CharSequenceAsString", [] { return MakeSequence(Char(), 8); },
+               [](DataRef s) {
+                   const char t[] = {'a', 'b', 'c'};
+                   s.LoanForWrite("v").AssignPrimitives(std::span<const char>(t));
+               },
+               [](EngineConfig& c) { c.m_charArrayOutputFormat = Zendrix::CharArrayFormat::STRING; }),
+        Member("OctetSequenceAsBuffer", [] { return MakeSequence(Octet()); },
+               [](DataRef s) {
+                   const uint8_t b[] = {0, 1, 0xab, 0};
+                   s.LoanForWrite("v").AssignPrimitives(std::span<const uint8_t>(b));
+               },
+               [](EngineConfig& c) { c.m_byteArrayOutputFormat = Zendrix::ByteArrayFormat::BUFFER; }),
+        Member("EmptyOctetSequenceAsBuffer", [] { return MakeSequence(Octet()); }, [](DataRef) {},
+               [](EngineConfig& c) { c.m_byteArrayOutputFormat = Zendrix::ByteArrayFormat::BUFFER; }),
         RoundTrip{"UnionFirstCaseOptionalPresentEmptySequenceAndString", S,
                   [](DataRef s) {
                       FillS(s);
