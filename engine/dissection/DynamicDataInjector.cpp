@@ -188,6 +188,9 @@ bool IsEmptyContainer(const OrderedJson& value) {
     return value.is_null() || (value.is_structured() && value.empty());
 }
 
+// How many elements without a value an index-named object may leave before the last one it names.
+constexpr uint64_t kMaxSkippedElements = 65536;
+
 // One array or sequence element of the input with its path and its 1-based position in the collection.
 struct InputItem {
     const OrderedJson* value;
@@ -302,9 +305,9 @@ DynamicDataInjector::DynamicDataInjector(platform::DynamicData& sample, const Or
                                          std::shared_ptr<EngineConfig> engineConfig, bool validateUnusedFields)
     : m_columns(columns), m_engineConfig(std::move(engineConfig)), m_validateUnusedFields(validateUnusedFields),
       m_input(input, validateUnusedFields) {
-    if (m_columns == nullptr || m_columns->empty()) {
+    if (m_columns == nullptr || m_columns->empty() || ColumnAt(0).subtreeEnd != m_columns->size()) {
         throw std::runtime_error("Cannot inject into a sample of type " + sample.Type().Name() +
-                                 " without the type's column list");
+                                 " without the type's complete column list");
     }
     platform::DynamicData filled(sample.DeclaredType());
     InjectDynamicData(filled.Ref(), "SampleData");
@@ -354,6 +357,7 @@ void DynamicDataInjector::InjectDynamicData(DataRef value, const std::string& pa
 }
 
 void DynamicDataInjector::InjectStructure(DataRef value, const std::string& path) {
+    ExpectObjectAt(path);
     const Column& structColumn = ColumnAt(m_currentColumn - 1);
     const size_t end = std::min(structColumn.subtreeEnd, m_columns->size());
     // The columns of base types stand at the structure's own level, before the members.
@@ -364,7 +368,7 @@ void DynamicDataInjector::InjectStructure(DataRef value, const std::string& path
     while (m_currentColumn < end) {
         const Column& column = ColumnAt(m_currentColumn);
         const size_t next = column.subtreeEnd;
-        if (column.memberIndex == 0 || column.memberIndex > memberCount) {
+        if (next <= m_currentColumn || column.memberIndex == 0 || column.memberIndex > memberCount) {
             throw std::runtime_error("Column " + column.fullName + " does not match a member of " +
                                      value.Type().Name());
         }
@@ -399,6 +403,7 @@ void DynamicDataInjector::InjectStructure(DataRef value, const std::string& path
 }
 
 void DynamicDataInjector::InjectUnion(DataRef value, const std::string& path) {
+    ExpectObjectAt(path);
     const Column& unionColumn = ColumnAt(m_currentColumn - 1);
     const Column& discriminatorColumn = ColumnAt(m_currentColumn);
     const size_t end = std::min(unionColumn.subtreeEnd, m_columns->size());
@@ -530,6 +535,12 @@ void DynamicDataInjector::InjectCollection(DataRef value, const std::string& pat
         CollectRows(*given, path, value.Type().Dimensions(), 0, 0, IsAggregateKind(elementKind), items);
     } else if (indexed) {
         for (const auto& [index, item] : members) {
+            // Index names may skip elements (those that have no flat key), but not create unbounded numbers of them.
+            if (given->is_object() && index >= members.size() + kMaxSkippedElements) {
+                throw std::runtime_error("Index " + std::to_string(index) + " given for field '" + path +
+                                         "' leaves more than " + std::to_string(kMaxSkippedElements) +
+                                         " elements without a value");
+            }
             items.push_back({item, ElementPath(path, index), index + 1});
         }
     } else if (given->is_object()) {
@@ -642,6 +653,13 @@ std::string DynamicDataInjector::InputToString(const std::string& text, const Co
                                  " is longer than its maximum '" + std::to_string(*column.bound));
     }
     return text;
+}
+
+void DynamicDataInjector::ExpectObjectAt(const std::string& path) const {
+    const OrderedJson* given = m_input.Find(path);
+    if (given != nullptr && !given->is_object() && !given->is_null()) {
+        throw std::runtime_error("Expected an object for field '" + path + "' .Received instead :" + given->dump());
+    }
 }
 
 void DynamicDataInjector::SkipCollectionRemainder(uint64_t level) {

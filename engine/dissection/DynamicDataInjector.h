@@ -72,6 +72,8 @@ private:
     static void ValidateValue(const std::string& text, const std::string& fieldName, const Column& column,
                               platform::TypeKind kind);
 
+    // A structure or union is given as an object (or null, for one with nothing inside).
+    void ExpectObjectAt(const std::string& path) const;
     void SkipCollectionRemainder(uint64_t level);
     const Column& ColumnAt(size_t index) const;
 

@@ -321,6 +321,8 @@ TEST(DynamicDataInjector, BadInputIsRefusedWithPathValueAndReason) {
         {all, R"({"arr":[[1,2,3,4],[5,6]]})",
          "User provided a higher seuqence relative to the sequence maximum size. FieldName SampleData.arr[0] .User "
          "provided sequence index: 4 .Sequence max size: 3"},
+        {all, R"({"octets":{"70000":1}})",
+         "Index 70000 given for field 'SampleData.octets' leaves more than 65536 elements without a value"},
         // unknown enumerators and discriminators
         {demo, R"({"col":42})", "Out of range value '42' was provided for enum field 'SampleData.col"},
         {demo, R"({"col":"BLUE"})", "Erroneous value 'BLUE' provided for field 'SampleData.col' Error = stol"},
@@ -332,6 +334,9 @@ TEST(DynamicDataInjector, BadInputIsRefusedWithPathValueAndReason) {
         {demo, R"({"name":null})",
          "Expected boolean or number for field 'SampleData.name' .Received an object / array instead :null"},
         {demo, R"({"arr":[1,null]})", "Value of field 'SampleData.arr[1] cannot be null"},
+        {demo, R"({"pt":[1,2]})", "Expected an object for field 'SampleData.pt' .Received instead :[1,2]"},
+        {demo, R"({"u":2})", "Expected an object for field 'SampleData.u' .Received instead :2"},
+        {demo, R"({"path":[{"x":1},3]})", "Expected an object for field 'SampleData.path[1]' .Received instead :3"},
         {all, R"({"octets":"0x1"})",
          "Erroneous value '0x1' provided for field 'SampleData.octets' Error = not two hexadecimal digits per octet"},
         {demo, R"({"c":"hello"})",
