@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <boost/log/core.hpp>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -54,7 +56,9 @@ void FlattenAgainstSample(benchmark::State& state, TypePtr (*makeType)()) {
     double flattenSeconds = 0;
     double sampleSeconds = 0;
     size_t columns = 0;
+    double heapPerColumn = 0;
     for (auto _ : state) {
+        const size_t heapBefore = mallinfo2().uordblks;
         const auto start = std::chrono::steady_clock::now();
         const TypeProcessor processor(type->Name(), type, config);
         const auto flattened = std::chrono::steady_clock::now();
@@ -63,19 +67,25 @@ void FlattenAgainstSample(benchmark::State& state, TypePtr (*makeType)()) {
         benchmark::DoNotOptimize(processor.columns.data());
         benchmark::DoNotOptimize(&sample);
         columns = processor.columns.size();
+        heapPerColumn = static_cast<double>(mallinfo2().uordblks - heapBefore) / static_cast<double>(columns);
         flattenSeconds += std::chrono::duration<double>(flattened - start).count();
         sampleSeconds += std::chrono::duration<double>(sampled - flattened).count();
         state.SetIterationTime(std::chrono::duration<double>(flattened - start).count());
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["columns"] = static_cast<double>(columns);
+    state.counters["heap_bytes_per_column"] = heapPerColumn; // the processor's maps included
     state.counters["flatten_ms"] = 1000 * flattenSeconds / iterations;
     state.counters["sample_ms"] = 1000 * sampleSeconds / iterations;
     state.counters["flatten_per_sample"] = flattenSeconds / sampleSeconds;
 }
 
-BENCHMARK_CAPTURE(FlattenAgainstSample, octet_array_64KiB, OctetArrayType)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FlattenAgainstSample, struct_array_10000, StructArrayType)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FlattenAgainstSample, octet_array_64KiB, OctetArrayType)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FlattenAgainstSample, struct_array_10000, StructArrayType)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

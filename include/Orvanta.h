@@ -24,14 +24,14 @@ public:
     // Flushes the log and allows a new SetFactoryConfiguration; does nothing on an unconfigured process.
     static void FinalizeFactory();
 
+    // Names of the host's network adapters that can be captured, sorted, each once; empty (with a warning in the
+    // log) when there is none.
+    static std::vector<std::string> GetAvailableNetworkAdaptersList();
+
     // The topic-to-type map of a DDS-XML participant definition file (of its first participant, or of its first
     // domain when it defines none), keys in byte-wise order. Referenced types and QoS profiles need not be loaded.
     // Throws std::runtime_error "GetTopicNameToTypeNameMap dissection error with <path> . Error: <reason>".
     static std::map<std::string, std::string> GetTopicNameToTypeNameMap(const std::string& ddsConfigurationFilePath);
-
-    // Names of the host's network adapters that can be captured, sorted, each once; empty (with a warning in the
-    // log) when there is none.
-    static std::vector<std::string> GetAvailableNetworkAdaptersList();
 };
 
 } // namespace Zendrix

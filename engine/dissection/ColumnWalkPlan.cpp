@@ -1,6 +1,6 @@
 #include "dissection/ColumnWalkPlan.h"
 
-#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -31,6 +31,7 @@ std::shared_ptr<const UnionCaseTable> BuildCaseTable(const std::vector<Column*>&
     const std::vector<platform::UnionMember>& members = unionType.UnionMembers();
 
     auto table = std::make_shared<UnionCaseTable>();
+    std::map<int64_t, uint32_t> labelToCase; // a label declared twice selects the later case
     size_t next = columns[discriminator]->subtreeEnd;
     for (size_t position = 0; position < members.size(); ++position) {
         if (next >= columns.size() || columns[next]->level != columns[discriminator]->level) {
@@ -40,25 +41,13 @@ std::shared_ptr<const UnionCaseTable> BuildCaseTable(const std::vector<Column*>&
         table->caseColumns.push_back(next);
         next = columns[next]->subtreeEnd;
         for (int32_t label : members[position].labels) {
-            table->labelToCase.emplace_back(label, static_cast<uint32_t>(position));
+            labelToCase[label] = static_cast<uint32_t>(position);
         }
         if (members[position].isDefault) {
             table->defaultCase = static_cast<uint32_t>(position);
         }
     }
-    // Keep the last case declaring a label, as the label-to-member table does.
-    std::stable_sort(table->labelToCase.begin(), table->labelToCase.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto last = table->labelToCase.end();
-    std::vector<std::pair<int64_t, uint32_t>> unique;
-    for (auto it = table->labelToCase.begin(); it != last; ++it) {
-        if (!unique.empty() && unique.back().first == it->first) {
-            unique.back() = *it;
-        } else {
-            unique.push_back(*it);
-        }
-    }
-    table->labelToCase = std::move(unique);
+    table->labelToCase.assign(labelToCase.begin(), labelToCase.end());
     return table;
 }
 

@@ -275,7 +275,8 @@ private:
         const TypeKind resolvedKind = element->ResolvedKind();
         const bool oneText =
             dimensions.size() == 1 &&
-            ((resolvedKind == TypeKind::CHAR8 && m_config.m_charArrayOutputFormat == Zendrix::CharArrayFormat::STRING) ||
+            ((resolvedKind == TypeKind::CHAR8 &&
+              m_config.m_charArrayOutputFormat == Zendrix::CharArrayFormat::STRING) ||
              (resolvedKind == TypeKind::BYTE && m_config.m_byteArrayOutputFormat == Zendrix::ByteArrayFormat::BUFFER));
         if (oneText) {
             working->DT(element->Resolved().Pointer());

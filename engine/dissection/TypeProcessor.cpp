@@ -18,7 +18,8 @@ TypeProcessor::TypeProcessor(std::string typeName, platform::TypePtr dynamicType
     try {
         DynamicTypeDissector::DissectDynamicType(*this->dynamicType, &columns, config);
     } catch (const std::exception& error) {
-        ZLOG_ERROR << "TypeProcessor Error dissecting dynamic type = " << this->typeName << ". Error = " << error.what();
+        ZLOG_ERROR << "TypeProcessor Error dissecting dynamic type = " << this->typeName
+                   << ". Error = " << error.what();
         DeleteColumns();
         throw;
     }

@@ -20,7 +20,7 @@ using Zendrix::EngineOperationMode;
 
 namespace {
 
-const fs::path kData = fs::path(ZENDRIX_TEST_DATA_DIR) / "config2";
+const fs::path kData = fs::canonical(fs::path(ZENDRIX_TEST_DATA_DIR) / "config2");
 
 void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -88,6 +88,7 @@ TEST(EngineDDSConfig, FolderOfTypeFilesLoadsEveryTypeFileInPathOrderAndSkipsTheR
     const fs::path units = folder / "common" / "units.xml";
     const fs::path vehicles = folder / "vehicles.xml";
     const fs::path before = fs::current_path();
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EngineDDSConfig config = Config({folder});
     config.Init();
@@ -162,6 +163,7 @@ TEST(EngineDDSConfig, ParticipantFileMapsItsParticipantWithTypesFromItsInclude) 
     const fs::path robot = kData / "participant" / "types" / "robot.xml";
     for (const std::string participantName : {"", "CellParticipants::Controller"}) {
         SCOPED_TRACE(participantName);
+        SKIP_UNLESS_LOGGED(Zendrix::debug);
         CapturedLog log;
         EngineDDSConfig config = Config({system}, participantName);
         config.Init();
@@ -251,6 +253,7 @@ TEST(EngineDDSConfig, UnloadableFilesAreSkippedAndTheLoadGoesOn) {
     WriteFile(upper, TypesDocument(R"(<struct name="Upper"><member name="a" type="int32"/></struct>)"));
     WriteFile(malformed, "<types><struct name=\"S\">");
     WriteFile(good, TypesDocument(R"(<struct name="Good"><member name="a" type="int32"/></struct>)"));
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EngineDDSConfig config = Config({scratch.Path()});
     config.Init();
@@ -264,6 +267,7 @@ TEST(EngineDDSConfig, TypeFileConfiguredTwiceIsLoadedOnce) {
     ScratchDirectory scratch;
     const fs::path file = scratch.Path() / "a.xml";
     WriteFile(file, TypesDocument(R"(<struct name="A"><member name="a" type="int32"/></struct>)"));
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EngineDDSConfig config = Config({file, scratch.Path()});
     config.Init();
@@ -283,6 +287,7 @@ TEST(EngineDDSConfig, TypeFileReachedThroughDifferentSpellingsIsTheSameFile) {
               DdsDocument("  <types><include file=\"../linked-types/t.xml\"/></types>\n" + kDomain));
 
     scratch.EnterAsWorkingDirectory();
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EngineDDSConfig config = Config({"types/t.xml", scratch.Path() / "other" / ".." / "types" / "t.xml",
                                      scratch.Path() / "link.xml", scratch.Path() / "dds" / "participant.xml"});
@@ -302,6 +307,7 @@ TEST(EngineDDSConfig, DdsFileIncludeOfALoadedTypeFileIsSkipped) {
     const fs::path participant = scratch.Path() / "b_participant.xml";
     WriteFile(types, TypesDocument(R"(<struct name="T"><member name="a" type="int32"/></struct>)"));
     WriteFile(participant, DdsDocument("  <types><include file=\"a_types.xml\"/></types>\n" + kDomain));
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EngineDDSConfig config = Config({scratch.Path()});
     config.Init();
@@ -318,6 +324,7 @@ TEST(EngineDDSConfig, SecondParticipantDefinitionFailsTheLoadAndKeepsTheStoreWho
     WriteFile(first, DdsDocument(types + "\n" + kDomain));
     WriteFile(second, DdsDocument(kDomain));
     const fs::path before = fs::current_path();
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EngineDDSConfig config = Config({scratch.Path()});
     ExpectInitFailsWithPlainException(config);
@@ -329,6 +336,29 @@ TEST(EngineDDSConfig, SecondParticipantDefinitionFailsTheLoadAndKeepsTheStoreWho
     // The store is the one of the last complete step: the first file only.
     EXPECT_THAT(config.m_userQosProvider->GetProviderParams().urlProfiles, ElementsAre(first.string()));
     EXPECT_EQ(config.ExtractDynamicType("T")->Kind(), platform::TypeKind::STRUCTURE);
+}
+
+// The type file passes its own checks, but the store cannot build its types: the store stays as it was.
+TEST(EngineDDSConfig, TypeFilesTheStoreRefusesFailTheLoadAndKeepTheStoreWhole) {
+    ScratchDirectory scratch;
+    const fs::path good = scratch.Path() / "good" / "a.xml";
+    const fs::path bad = scratch.Path() / "bad" / "b.xml";
+    WriteFile(good, TypesDocument(R"(<struct name="A"><member name="a" type="int32"/></struct>)"));
+    WriteFile(bad, TypesDocument(R"(<struct name="B"><member name="s" type="string" stringMaxLength="NO_SUCH_BOUND"/>
+                                  </struct>)"));
+    const fs::path before = fs::current_path();
+    EngineDDSConfig config = Config({good, bad});
+    try {
+        config.Init();
+        FAIL() << "Init succeeded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), ::testing::StartsWith("Error loading Type files : " + Include(good) + Include(bad) +
+                                                    " to engine. Error: "));
+    }
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_THAT(config.m_userQosProvider->GetProviderParams().stringProfiles,
+                ElementsAre("<dds><types>" + Include(good) + "</types></dds>"));
+    EXPECT_EQ(config.ExtractDynamicType("A")->MemberCount(), 1u);
 }
 
 TEST(EngineDDSConfig, FailuresInsideAFileAreLoggedPerEnclosingFileAndEndTheLoad) {
@@ -366,6 +396,7 @@ TEST(EngineDDSConfig, FailuresInsideAFileAreLoggedPerEnclosingFileAndEndTheLoad)
         for (size_t at = expected.find("{dir}"); at != std::string::npos; at = expected.find("{dir}")) {
             expected.replace(at, 5, scratch.Path().string());
         }
+        SKIP_UNLESS_LOGGED(Zendrix::debug);
         CapturedLog log;
         EngineDDSConfig config = Config({file});
         ExpectInitFailsWithPlainException(config);
@@ -379,6 +410,7 @@ TEST(EngineDDSConfig, FailingIncludedTypeFileIsReportedOncePerEnclosingFile) {
     const fs::path types = scratch.Path() / "t.xml";
     WriteFile(types, TypesDocument(R"(<struct name="S"><member name="x" type="int16" min="1"/></struct>)"));
     WriteFile(participant, DdsDocument(R"(<types><include file="t.xml"/></types>)"));
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EngineDDSConfig config = Config({participant});
     ExpectInitFailsWithPlainException(config);

@@ -267,12 +267,14 @@ TEST_F(TypeFilesMetadata, InconsistentDocumentsFailWithTheirReason) {
 }
 
 TEST_F(TypeFilesMetadata, OptionalMemberWithADefaultIsLoggedAsAnError) {
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     WalkFailure(R"(<struct name="S"><member name="x" type="int32" optional="true" default="1"/></struct>)");
     EXPECT_EQ(log.Count("error", "default notation is not applicable of optional memebers"), 1u);
 }
 
 TEST_F(TypeFilesMetadata, AFileIsWalkedOnceAndAStructDefinedTwiceAcrossFilesFails) {
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     Walk(R"(<struct name="S"><member name="x" type="int32"/></struct>)", "a.xml");
     fs::create_directories(m_scratch.Path() / "sub");
@@ -293,6 +295,7 @@ TEST_F(TypeFilesMetadata, IncludesAreWalkedAgainstTheBaseFolder) {
     Write("shared/units.xml", R"(<const name="N" value="4"/><struct name="Unit"><member name="u" type="int8"/></struct>)");
     // The nested include names its target from the base folder, not from the folder of the file that includes it.
     Write("shared/more.xml", R"(<include file="shared/units.xml"/><struct name="More"/>)");
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     Walk(R"(<include file=""/><include file="shared/more.xml"/>
       <struct name="S"><member name="u" type="nonBasic" nonBasicTypeName="Unit" default="N"/></struct>)");

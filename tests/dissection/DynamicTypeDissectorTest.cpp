@@ -291,6 +291,37 @@ TEST(DynamicTypeDissectorTest, NamePartsIdsAndNotationsFollowTheTree) {
     EXPECT_EQ(Named(bytes, "aliased").DT()->Kind(), platform::TypeKind::INT32);
 }
 
+TEST(DynamicTypeDissectorTest, SubtreeOfANestedDerivedStructureEndsAfterItsOwnMembers) {
+    const auto holder = platform::MakeStruct(
+        "layout::Holder", nullptr,
+        {{"d", Derived()}, {"after_d", platform::MakePrimitive(platform::TypeKind::INT32)}});
+    const TypeProcessor processor("layout::Holder", holder, Config());
+    ASSERT_EQ(processor.columns[1]->fullName, "d");
+    ASSERT_TRUE(processor.columns[1]->baseType);
+    const size_t sentinel = processor.columns.size() - 1;
+    EXPECT_EQ(processor.columns[sentinel]->fullName, "after_d");
+    EXPECT_EQ(processor.columns[1]->subtreeEnd, sentinel);
+    EXPECT_EQ(processor.columns[2]->subtreeEnd, sentinel) << "the base column of d";
+    EXPECT_EQ(processor.columns[3]->subtreeEnd, sentinel) << "the base column of d's base";
+    EXPECT_EQ(processor.columns[4]->fullName, "d.id");
+    EXPECT_EQ(processor.columns[4]->memberIndex, 1u);
+}
+
+TEST(DynamicTypeDissectorTest, CaseOfAUnionNestedInAnotherUnionsCaseHasOnlyItsOwnLabels) {
+    const auto outer = platform::MakeUnion(
+        "layout::Outer", platform::MakePrimitive(platform::TypeKind::INT32),
+        {{"inner", U(), {7, 8}}, {"flat", platform::MakePrimitive(platform::TypeKind::INT16), {9}}});
+    const TypeProcessor processor("layout::Outer", outer, Config());
+    const Column& innerQ = Named(processor, "{_d=7/8}inner.{_d=2/3}q");
+    EXPECT_EQ(innerQ.plainFullName, "{_d=7/8}inner.{_d=2/3}q");
+    EXPECT_EQ(innerQ.unionLabels, (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(innerQ.unionLabelSet, (std::set<int64_t>{2, 3}));
+    EXPECT_EQ(Named(processor, "{_d=7/8}inner.discriminator").unionLabels, (std::vector<int64_t>{7, 8}))
+        << "columns below a case keep the enclosing case's labels";
+    EXPECT_EQ(Named(processor, "{_d=9}flat").plainFullName, "flat");
+    EXPECT_EQ(Named(processor, "discriminator").unionCaseTable->CaseColumnFor(9), processor.columns.size() - 1);
+}
+
 TEST(DynamicTypeDissectorTest, DataKeysReplaceSequenceMarksOutermostFirst) {
     const TypeProcessor sequences("layout::Sequences", Sequences(), Config());
     const struct {
@@ -410,7 +441,8 @@ TEST(DynamicTypeDissectorTest, BigArraysFlattenToOneSubtreePerElement) {
 }
 
 TEST(DynamicTypeDissectorTest, NestingBeyondTheLimitIsRefusedNamingTheType) {
-    platform::TypePtr type = platform::MakeStruct("deep::L0", nullptr, {{"v", platform::MakePrimitive(platform::TypeKind::INT32)}});
+    platform::TypePtr type =
+        platform::MakeStruct("deep::L0", nullptr, {{"v", platform::MakePrimitive(platform::TypeKind::INT32)}});
     for (int depth = 1; depth <= 300; ++depth) {
         type = platform::MakeStruct("deep::L" + std::to_string(depth), nullptr, {{"m", type}});
     }

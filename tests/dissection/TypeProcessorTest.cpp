@@ -187,7 +187,8 @@ TEST_F(TypeProcessorLogTest, FlatteningFailureIsLoggedAndRethrown) {
         type = platform::MakeStruct("deep::L" + std::to_string(depth), nullptr, {{"m", type}});
     }
     EXPECT_THROW(TypeProcessor("deep::L260", type, Config()), std::runtime_error);
-    const auto errors = RecordsContaining(Records(), "TypeProcessor Error dissecting dynamic type = deep::L260. Error = Type deep::L4 at ");
+    const auto errors = RecordsContaining(
+        Records(), "TypeProcessor Error dissecting dynamic type = deep::L260. Error = Type deep::L4 at ");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].severity, "error");
 }
