@@ -169,6 +169,15 @@ void EngineDDSConfig::AddTypesFile(const fs::path& filePath) {
 void EngineDDSConfig::AddDdsFile(const fs::path& filePath, const pugi::xml_node& root,
                                  platform::ProviderParams params) {
     ThrowIfInvalid(filePath, XMLParser::DDS_DOCUMENT);
+    if (!m_ddsFilesBeingAdded.insert(filePath.string()).second) {
+        throw std::runtime_error("File " + Quoted(filePath) + " includes itself through its <include> elements");
+    }
+    struct Done {
+        std::set<std::string>& files;
+        const std::string file;
+        ~Done() { files.erase(file); }
+    } done{m_ddsFilesBeingAdded, filePath.string()};
+
     for (const pugi::xml_node& include : root.child("types").children("include")) {
         const fs::path target = filePath.parent_path() / include.attribute("file").value();
         if (!fs::exists(target)) {
@@ -220,7 +229,7 @@ void EngineDDSConfig::InitInternalTypes() {
     }
 }
 
-platform::TypePtr EngineDDSConfig::ExtractDynamicType(std::string typeName) {
+platform::TypePtr EngineDDSConfig::ExtractDynamicType(std::string typeName) const {
     const bool internal =
         std::find(kInternalTypeNames.begin(), kInternalTypeNames.end(), typeName) != kInternalTypeNames.end();
     const std::shared_ptr<platform::QosProvider>& provider = internal ? m_internalQosProvider : m_userQosProvider;

@@ -42,7 +42,7 @@ public:
     // Loads the engine's internal types into their own store.
     void InitInternalTypes();
     // The named type: the discovery and metadata types from the internal store, every other from the user store.
-    platform::TypePtr ExtractDynamicType(std::string typeName);
+    platform::TypePtr ExtractDynamicType(std::string typeName) const;
 
 private:
     bool IsTypeFileAccepted(const std::filesystem::path& filePath) const;
@@ -50,6 +50,9 @@ private:
     // params: the store's parameters before this file; the file is added to them.
     void AddDdsFile(const std::filesystem::path& filePath, const pugi::xml_node& root,
                     platform::ProviderParams params);
+
+    // <dds> files whose includes are being followed, so that an include leading back to one of them is refused.
+    std::set<std::string> m_ddsFilesBeingAdded;
 
 public:
     Zendrix::EngineOperationMode m_operationMode;

@@ -96,9 +96,10 @@ void TypeFilesMetadataExtractor::UpdateModuleScopes(const pugi::xml_node&) {
     if (nodeDepth > m_moduleDepth) {
         return;
     }
-    for (size_t closed = m_moduleDepth + 1 - nodeDepth; closed > 0; --closed) {
-        if (!m_moduleScopes.empty()) {
-            m_moduleScopes.pop_back();
+    // A module that is the document's root sits at depth 0, so the depth must not wrap below it.
+    for (size_t closed = m_moduleDepth + 1 - nodeDepth; closed > 0 && !m_moduleScopes.empty(); --closed) {
+        m_moduleScopes.pop_back();
+        if (m_moduleDepth > 0) {
             --m_moduleDepth;
         }
     }

@@ -275,9 +275,9 @@ void XMLParser::MapDDSEndpoints(DomainInfo& domainInfo, const pugi::xml_node& pa
     for (const pugi::xml_node& child : participant.children()) {
         if (IsElement(child, "participant_qos")) {
             CheckQos(child, config, "Cannot find participant base_name qos profile - '", "'");
-        } else if (IsElement(child, "subscriber")) {
+        } else if (IsElement(child, kReaderSide.groupElement)) {
             MapEndpointGroup(domainInfo, domainInfo.dataReaders, child, subscribers, config, kReaderSide);
-        } else if (IsElement(child, "publisher")) {
+        } else if (IsElement(child, kWriterSide.groupElement)) {
             MapEndpointGroup(domainInfo, domainInfo.dataWriters, child, publishers, config, kWriterSide);
         }
     }

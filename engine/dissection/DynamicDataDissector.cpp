@@ -76,6 +76,52 @@ std::string Decimal(int64_t value) {
     return std::string(digits, result.ptr);
 }
 
+// The flat-map text of a primitive value, written into digits when it needs room: booleans by the format ("TRUE" /
+// "FALSE", "1" / "0", nothing for any other word), characters as themselves, floating point with 9 or 17
+// significant digits ("%.9g", "%.17g"), integers in decimal.
+template <typename T>
+std::string_view PrimitiveText(const T& value, Zendrix::BooleanFormat booleanFormat, char (&digits)[40]) {
+    if constexpr (std::is_same_v<T, bool>) {
+        switch (booleanFormat) {
+        case Zendrix::BooleanFormat::STRING:
+            return value ? "TRUE" : "FALSE";
+        case Zendrix::BooleanFormat::NUMERIC:
+            return value ? "1" : "0";
+        default:
+            return {};
+        }
+    } else if constexpr (std::is_same_v<T, char>) {
+        return std::string_view(&value, 1);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        constexpr int precision = std::is_same_v<T, float> ? 9 : 17;
+        const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
+        return std::string_view(digits, static_cast<size_t>(result.ptr - digits));
+    } else {
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        return std::string_view(digits, static_cast<size_t>(result.ptr - digits));
+    }
+}
+
+// The JSON value of a primitive value: booleans a JSON string under STRING, else a JSON boolean; characters a
+// one-character string; numbers signed, unsigned or floating point.
+template <typename T>
+OrderedJson PrimitiveJson(T value, Zendrix::BooleanFormat booleanFormat) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (booleanFormat == Zendrix::BooleanFormat::STRING) {
+            return value ? "TRUE" : "FALSE";
+        }
+        return value;
+    } else if constexpr (std::is_same_v<T, char>) {
+        return std::string(1, value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return static_cast<double>(value);
+    } else if constexpr (std::is_signed_v<T>) {
+        return static_cast<int64_t>(value);
+    } else {
+        return static_cast<uint64_t>(value);
+    }
+}
+
 } // namespace
 
 DynamicDataDissector::DynamicDataDissector(const DataView& value, std::shared_ptr<DDSSample> sample,
@@ -84,7 +130,8 @@ DynamicDataDissector::DynamicDataDissector(const DataView& value, std::shared_pt
                     ? *sample->m_columns
                     : throw std::runtime_error("DynamicDataDissector: the sample has no column list")),
       m_sample(std::move(sample)), m_engineConfig(std::move(engineConfig)), m_outputter(m_sample->m_outputter),
-      m_mapOutput(m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
+      m_mapOutput(m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)),
+      m_lastEntry(m_outputter.m_outputMap.end()) {
     m_key.reserve(128);
     OrderedJson data = DissectDynamicData(value);
     m_outputter.m_sampleJson["SampleData"] = std::move(data);
@@ -140,7 +187,7 @@ OrderedJson DynamicDataDissector::DissectStructure(const DataView& value) {
             m_headerIter = column.subtreeEnd; // an absent member writes nothing, nor does anything inside it
             continue;
         }
-        const TypeKind kind = column.DT()->ResolvedKind();
+        const TypeKind kind = column.typeKind;
         switch (kind) {
         case TypeKind::STRING: {
             const std::string_view text = value.Get<std::string_view>(n);
@@ -194,7 +241,7 @@ OrderedJson DynamicDataDissector::DissectUnion(const DataView& value) {
     }
 
     OrderedJson result = OrderedJson::object();
-    if (discriminatorColumn.DT()->ResolvedKind() == TypeKind::ENUMERATION) {
+    if (discriminatorColumn.typeKind == TypeKind::ENUMERATION) {
         const auto number = static_cast<int32_t>(discriminator);
         AddMember(result, discriminatorColumn.name,
                   EnumJson(number, InsertEnumValueToBuffer(number, discriminatorColumn)));
@@ -223,7 +270,7 @@ OrderedJson DynamicDataDissector::DissectUnion(const DataView& value) {
 }
 
 void DynamicDataDissector::DissectUnionCase(const DataView& selected, const Column& column, OrderedJson& result) {
-    const TypeKind kind = column.DT()->ResolvedKind();
+    const TypeKind kind = column.typeKind;
     switch (kind) {
     case TypeKind::STRING: {
         const std::string_view text = selected.As<std::string_view>();
@@ -399,46 +446,14 @@ OrderedJson DynamicDataDissector::DissectPrimitiveValue(const DataView& value, T
 
 template <typename T>
 OrderedJson DynamicDataDissector::InsertPrimitiveValueToBuffer(T value) {
-    char digits[40];
-    std::string_view text;
-    OrderedJson json;
-    if constexpr (std::is_same_v<T, bool>) {
-        switch (m_engineConfig->m_booleanOutputFormat) {
-        case Zendrix::BooleanFormat::STRING:
-            text = value ? "TRUE" : "FALSE";
-            json = std::string(text);
-            break;
-        case Zendrix::BooleanFormat::NUMERIC:
-            text = value ? "1" : "0";
-            json = value;
-            break;
-        default:
-            json = value;
-            break;
-        }
-    } else if constexpr (std::is_same_v<T, char>) {
-        text = std::string_view(&value, 1);
-        json = std::string(text);
-    } else if constexpr (std::is_floating_point_v<T>) {
-        constexpr int precision = std::is_same_v<T, float> ? 9 : 17;
-        const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
-        text = std::string_view(digits, static_cast<size_t>(result.ptr - digits));
-        json = static_cast<double>(value);
-    } else {
-        const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        text = std::string_view(digits, static_cast<size_t>(result.ptr - digits));
-        if constexpr (std::is_signed_v<T>) {
-            json = static_cast<int64_t>(value);
-        } else {
-            json = static_cast<uint64_t>(value);
-        }
-    }
+    const Zendrix::BooleanFormat booleanFormat = m_engineConfig->m_booleanOutputFormat;
     if (m_mapOutput) {
-        RecordLeaf(ColumnAt(m_headerIter), text);
+        char digits[40];
+        RecordLeaf(ColumnAt(m_headerIter), PrimitiveText(value, booleanFormat, digits));
     } else {
         ++m_headerIter;
     }
-    return json;
+    return PrimitiveJson(value, booleanFormat);
 }
 
 void DynamicDataDissector::InsertStringValueToBuffer(std::string_view text, const Column& column) {
@@ -491,8 +506,12 @@ void DynamicDataDissector::RecordLeaf(const Column& column, std::string_view tex
     if (m_mapOutput) {
         m_key.assign(kDataGroup);
         column.AppendDataKey(m_key, m_sequenceIndexList);
-        const auto [entry, inserted] = m_outputter.m_outputMap.try_emplace(m_key, text);
-        if (!inserted) {
+        // Keys of consecutive leaves often follow each other in the map's order; the place after the previous
+        // entry as hint makes those insertions constant time (a wrong hint costs one more comparison).
+        auto& map = m_outputter.m_outputMap;
+        const size_t before = map.size();
+        m_lastEntry = map.emplace_hint(m_lastEntry == map.end() ? map.end() : std::next(m_lastEntry), m_key, text);
+        if (map.size() == before) {
             ZLOG_ERROR << "duplicate field names in MAP_PRINT under field : "
                        << std::string_view(m_key).substr(kDataGroup.size());
         }

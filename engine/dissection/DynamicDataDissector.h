@@ -12,6 +12,7 @@
 // The whole work happens in the constructor; the JSON value enters the sample only when the walk succeeded, while
 // map entries written before a failure stay (the producer drops such a sample).
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,4 +87,5 @@ private:
     Outputter& m_outputter;
     bool m_mapOutput;
     std::string m_key; // reused for every flat-map key
+    std::map<std::string, std::string>::iterator m_lastEntry; // of the previous leaf
 };

@@ -316,6 +316,23 @@ TEST(EngineDDSConfig, DdsFileIncludeOfALoadedTypeFileIsSkipped) {
     EXPECT_EQ(config.m_domainInfo->registeredTypes.at("T"), "T");
 }
 
+// A <dds> file whose includes lead back to itself is refused instead of being followed without end.
+TEST(EngineDDSConfig, DdsFilesIncludingEachOtherFailTheLoad) {
+    ScratchDirectory scratch;
+    const fs::path first = scratch.Path() / "a.xml";
+    const fs::path second = scratch.Path() / "b.xml";
+    WriteFile(first, DdsDocument(R"(<types><include file="b.xml"/></types>)"));
+    WriteFile(second, DdsDocument(R"(<types><include file="a.xml"/></types>)"));
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
+    CapturedLog log;
+    EngineDDSConfig config = Config({first});
+    ExpectInitFailsWithPlainException(config);
+    EXPECT_TRUE(Logged(log, "error",
+                       ErrorProcessing(first, "File \"" + first.string() +
+                                                  "\" includes itself through its <include> elements")));
+    EXPECT_TRUE(Logged(log, "error", ErrorProcessing(second, std::exception().what())));
+}
+
 TEST(EngineDDSConfig, SecondParticipantDefinitionFailsTheLoadAndKeepsTheStoreWhole) {
     ScratchDirectory scratch;
     const fs::path first = scratch.Path() / "a.xml";

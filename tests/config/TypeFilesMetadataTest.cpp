@@ -95,6 +95,16 @@ TEST_F(TypeFilesMetadata, KeysAreQualifiedByTheEnclosingModules) {
     EXPECT_EQ(m_config.m_typesBasicInfo[0].fullName, "a::b::S");
 }
 
+// Included files are not validated, so a module may be the document's root.
+TEST_F(TypeFilesMetadata, ModuleAsTheDocumentRootScopesItsContent) {
+    const fs::path path = m_scratch.Path() / "root.xml";
+    std::ofstream(path) << R"(<module name="r"><struct name="S"><member name="x" type="int32"/></struct></module>
+      <!--after the root-->)";
+    XMLParser::ExtractTypeFilesInfo({path, m_scratch.Path()}, &m_config);
+    EXPECT_THAT(m_config.m_typeNames, ElementsAre("r::S"));
+    EXPECT_EQ(m_config.TypeFilesMetadataMap.count("r::S.x"), 1u);
+}
+
 TEST_F(TypeFilesMetadata, NestedStructsAreMarkedByTopLevelOrNested) {
     Walk(R"(<struct name="A"/><struct name="B" topLevel="false"/><struct name="C" topLevel="0"/>
       <struct name="D" nested="true"/><struct name="E" nested="1"/><struct name="F" nested="TRUE"/>

@@ -65,8 +65,12 @@ std::string BoundSuffix(uint32_t bound) {
 
 bool StoredInBlock(TypeKind kind) { return IsPrimitive(kind) || kind == TypeKind::ENUMERATION; }
 
-void RequireType(const TypePtr& type, std::string_view typeName, std::string_view what) {
-    if (!type) Refuse(typeName, std::string(what) + " has no type");
+// `member` names the member or case when `what` is "member" or "case"; the text is built only on failure.
+void RequireType(const TypePtr& type, std::string_view typeName, std::string_view what, std::string_view member = {}) {
+    if (type) return;
+    std::string subject(what);
+    if (!member.empty()) subject += " '" + std::string(member) + "'";
+    Refuse(typeName, subject + " has no type");
 }
 
 void CheckName(std::string_view typeName, std::string_view name, std::string_view what) {
@@ -390,7 +394,7 @@ TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMembe
     }
     for (auto& member : members) {
         CheckName(name, member.name, "member");
-        RequireType(member.type, name, "member '" + member.name + "'");
+        RequireType(member.type, name, "member", member.name);
         if (member.isKey && member.isOptional) Refuse(name, "key member '" + member.name + "' cannot be optional");
         member.id = AssignId(name, member.name, member.id, nextId);
     }
@@ -455,7 +459,7 @@ TypePtr MakeUnion(std::string scopedName, TypePtr discriminator, std::vector<Uni
     for (size_t position = 0; position < members.size(); ++position) {
         UnionMember& member = members[position];
         CheckName(name, member.name, "case");
-        RequireType(member.type, name, "case '" + member.name + "'");
+        RequireType(member.type, name, "case", member.name);
         member.id = AssignId(name, member.name, member.id, nextId);
         ids.emplace_back(member.id, position);
         if (member.labels.empty() && !member.isDefault) Refuse(name, "case '" + member.name + "' has no label");
