@@ -1,16 +1,18 @@
 #pragma once
 // Fills one sample of a DDS type from user input shaped like the "SampleData" part that dissection writes: an
 // object "SampleData" holding the sample's members, structures as objects, unions as objects with "discriminator"
-// and one case, arrays and sequences as JSON arrays (a two- or more-dimensional array also as nested rows), leaves
-// as JSON scalars or texts. The flat-map form reaches here through CommonHelperFunctions::MapToJson, so every leaf
-// may also be a JSON string.
+// and one case, arrays and sequences as JSON arrays (a multi-dimensional array flat or as nested rows; character
+// and octet collections also as one text, "hi" or "0x0100ab"), leaves as JSON scalars or texts. The flat-map form
+// reaches here through CommonHelperFunctions::MapToJson: every leaf is then a JSON string, a union case whose flat
+// key keeps its marker ("u.{_d=2/3}q") is found under that marker, and elements whose keys skip index 0 arrive as
+// objects named by index.
 //
 // The walk follows the type's column list (one column per member, element and case, depth first) in step with the
 // sample: the cursor designates the column of the value being filled, and each column's subtree end says where the
 // next sibling starts. Values are read by member path, converted from their text to the member's kind and written.
 // The sample is filled into a fresh value and handed over only when everything succeeded, so a failed injection
-// never leaves it half-filled. All work happens in the constructor; every error is a std::runtime_error naming the
-// member path, the value and the reason.
+// never leaves it half-filled. All work happens in the constructor; bad input is a std::runtime_error naming the
+// member path, the value and the reason (a column list that does not fit the type gives std::out_of_range).
 //
 // The text conversions (static members) are also used for the min/max/default attributes of type files: integers
 // are read with the standard text-to-number conversions and narrowed to their width by keeping the low bits;
