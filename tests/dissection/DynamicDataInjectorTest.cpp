@@ -26,29 +26,8 @@ namespace {
 
 TypePtr Long() { return MakePrimitive(TypeKind::INT32); }
 
-// The output-shape catalogue's type:
-//   enum Color {RED, GREEN, BLUE}; struct Point {long x; long y;};
-//   union U switch(long) {case 1: long p; case 2: case 3: double q;};
-//   struct S {long a; boolean f; Point pt; long arr[3]; sequence<Point> path; U u; Color col; @optional long opt;
-//             string name; char c[4]; octet b[3]; long z;};
-TypePtr DemoU() {
-    return MakeUnion("Demo::U", Long(), {{"p", Long(), {1}}, {"q", MakePrimitive(TypeKind::FLOAT64), {2, 3}}});
-}
-TypePtr DemoS() {
-    return MakeStruct("Demo::S", nullptr,
-                      {{"a", Long()},
-                       {"f", MakePrimitive(TypeKind::BOOLEAN)},
-                       {"pt", test_types::Point()},
-                       {"arr", MakeArray(Long(), {3})},
-                       {"path", MakeSequence(test_types::Point())},
-                       {"u", DemoU()},
-                       {"col", test_types::Color()},
-                       {.name = "opt", .type = Long(), .isOptional = true},
-                       {"name", MakeString()},
-                       {"c", MakeArray(MakePrimitive(TypeKind::CHAR8), {4})},
-                       {"b", MakeArray(MakePrimitive(TypeKind::BYTE), {3})},
-                       {"z", Long()}});
-}
+using injection_types::NestedUnions;
+TypePtr DemoS() { return injection_types::S(); }
 
 void SetPoint(DataRef point, int32_t x, int32_t y) {
     point.Set("x", x);
@@ -152,19 +131,6 @@ TEST(DynamicDataInjector, CatalogueVariantsReadBack) {
     map["SampleData.opt"] = "6";
     EXPECT_EQ(injection.FromMap(map), expected);
 }
-
-namespace {
-
-// union Outer switch(short) { case 1: Holder h; case 2: U direct; case 3: long tail; }, where
-// struct Holder { U inner; long after_inner; }; struct Top { Outer o; long after_o; }.
-TypePtr NestedUnions() {
-    const TypePtr holder = MakeStruct("Demo::Holder", nullptr, {{"inner", DemoU()}, {"after_inner", Long()}});
-    const TypePtr outer = MakeUnion("Demo::Outer", MakePrimitive(TypeKind::INT16),
-                                    {{"h", holder, {1}}, {"direct", DemoU(), {2}}, {"tail", Long(), {3}}});
-    return MakeStruct("Demo::Top", nullptr, {{"o", outer}, {"after_o", Long()}});
-}
-
-} // namespace
 
 TEST(DynamicDataInjector, UnionInsideAnotherUnionsCaseKeepsTheCasesLaterMembers) {
     const Injection injection(NestedUnions());

@@ -25,27 +25,9 @@ TypePtr Octet() { return MakePrimitive(TypeKind::BYTE); }
 TypePtr Char() { return MakePrimitive(TypeKind::CHAR8); }
 TypePtr Color() { return test_types::Color(); }
 TypePtr Point() { return test_types::Point(); }
-TypePtr U() {
-    return MakeUnion("Demo::U", Long(), {{"p", Long(), {1}}, {"q", MakePrimitive(TypeKind::FLOAT64), {2, 3}}});
-}
-
-// struct S { long a; boolean f; Point pt; long arr[3]; sequence<Point> path; U u; Color col; @optional long opt;
-//            string name; char c[4]; octet b[3]; long z; };
-TypePtr S() {
-    return MakeStruct("Demo::S", nullptr,
-                      {{"a", Long()},
-                       {"f", MakePrimitive(TypeKind::BOOLEAN)},
-                       {"pt", Point()},
-                       {"arr", MakeArray(Long(), {3})},
-                       {"path", MakeSequence(Point())},
-                       {"u", U()},
-                       {"col", Color()},
-                       {.name = "opt", .type = Long(), .isOptional = true},
-                       {"name", MakeString()},
-                       {"c", MakeArray(Char(), {4})},
-                       {"b", MakeArray(Octet(), {3})},
-                       {"z", Long()}});
-}
+using injection_types::NestedUnions;
+using injection_types::S;
+using injection_types::U;
 
 void FillS(DataRef s) {
     s.Set("a", int32_t{5});
@@ -68,15 +50,6 @@ void FillS(DataRef s) {
     const uint8_t b[] = {1, 0, 171};
     s.LoanForWrite("b").AssignPrimitives(std::span<const uint8_t>(b));
     s.Set("z", int32_t{99});
-}
-
-// union Outer switch(short) { case 1: Holder h; case 2: U direct; case 3: long tail; }, where
-// struct Holder { U inner; long after_inner; }; struct Top { Outer o; long after_o; }.
-TypePtr NestedUnions() {
-    const TypePtr holder = MakeStruct("Demo::Holder", nullptr, {{"inner", U()}, {"after_inner", Long()}});
-    const TypePtr outer = MakeUnion("Demo::Outer", Short(),
-                                    {{"h", holder, {1}}, {"direct", U(), {2}}, {"tail", Long(), {3}}});
-    return MakeStruct("Demo::Top", nullptr, {{"o", outer}, {"after_o", Long()}});
 }
 
 struct RoundTrip {

@@ -4,6 +4,44 @@
 
 #include "dissection/CommonHelperFunctions.h"
 #include "dissection/DynamicDataInjector.h"
+#include "support/platform/SampleTypes.h"
+
+namespace injection_types {
+
+using namespace platform;
+
+namespace {
+TypePtr Long() { return MakePrimitive(TypeKind::INT32); }
+} // namespace
+
+TypePtr U() {
+    return MakeUnion("Demo::U", Long(), {{"p", Long(), {1}}, {"q", MakePrimitive(TypeKind::FLOAT64), {2, 3}}});
+}
+
+TypePtr S() {
+    return MakeStruct("Demo::S", nullptr,
+                      {{"a", Long()},
+                       {"f", MakePrimitive(TypeKind::BOOLEAN)},
+                       {"pt", test_types::Point()},
+                       {"arr", MakeArray(Long(), {3})},
+                       {"path", MakeSequence(test_types::Point())},
+                       {"u", U()},
+                       {"col", test_types::Color()},
+                       {.name = "opt", .type = Long(), .isOptional = true},
+                       {"name", MakeString()},
+                       {"c", MakeArray(MakePrimitive(TypeKind::CHAR8), {4})},
+                       {"b", MakeArray(MakePrimitive(TypeKind::BYTE), {3})},
+                       {"z", Long()}});
+}
+
+TypePtr NestedUnions() {
+    const TypePtr holder = MakeStruct("Demo::Holder", nullptr, {{"inner", U()}, {"after_inner", Long()}});
+    const TypePtr outer = MakeUnion("Demo::Outer", MakePrimitive(TypeKind::INT16),
+                                    {{"h", holder, {1}}, {"direct", U(), {2}}, {"tail", Long(), {3}}});
+    return MakeStruct("Demo::Top", nullptr, {{"o", outer}, {"after_o", Long()}});
+}
+
+} // namespace injection_types
 
 Injection::Injection(const platform::TypePtr& type, std::shared_ptr<EngineConfig> config)
     : m_config(std::move(config)), m_processor(type->Name(), type, m_config) {}

@@ -10,6 +10,20 @@
 #include "platform/data/DynamicData.h"
 #include "platform/types/DynamicType.h"
 
+namespace injection_types {
+
+// The output-shape catalogue's types:
+//   union U switch(long) {case 1: long p; case 2: case 3: double q;};
+//   struct S {long a; boolean f; Point pt; long arr[3]; sequence<Point> path; U u; Color col; @optional long opt;
+//             string name; char c[4]; octet b[3]; long z;};   (Point and Color of test_types)
+platform::TypePtr U();
+platform::TypePtr S();
+// union Outer switch(short) { case 1: Holder h; case 2: U direct; case 3: long tail; }, where
+// struct Holder { U inner; long after_inner; }; struct Top { Outer o; long after_o; }.
+platform::TypePtr NestedUnions();
+
+} // namespace injection_types
+
 class Injection {
 public:
     explicit Injection(const platform::TypePtr& type,
