@@ -168,7 +168,24 @@ std::unique_ptr<Shape> Flat(int members) {
     return shape;
 }
 
+// Dissection alone: the samples are kept, as the sink and the host keep them, and released outside the timing.
 void Dissection(benchmark::State& state, std::unique_ptr<Shape> (*make)()) {
+    const auto shape = make();
+    std::vector<std::shared_ptr<DDSSample>> kept;
+    kept.reserve(64);
+    for (auto _ : state) {
+        kept.push_back(shape->Dissect());
+        if (kept.size() == 64) {
+            state.PauseTiming();
+            kept.clear();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Dissection and the release of the sample, as one worker thread pays for both when nobody keeps the sample.
+void DissectionAndRelease(benchmark::State& state, std::unique_ptr<Shape> (*make)()) {
     const auto shape = make();
     for (auto _ : state) {
         benchmark::DoNotOptimize(shape->Dissect());
@@ -191,6 +208,7 @@ std::unique_ptr<Shape> Flat5000() { return Flat(5000); }
 
 #define DISSECTION_SHAPE(name)                                                                                        \
     BENCHMARK_CAPTURE(Dissection, name, name);                                                                         \
+    BENCHMARK_CAPTURE(DissectionAndRelease, name, name);                                                               \
     BENCHMARK_CAPTURE(DumpReference, name, name);
 
 DISSECTION_SHAPE(KeyedSeq)
@@ -223,15 +241,18 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-16s %16s %14s %14s %10s\n", "shape", "samples/s/core", "dissect (us)", "dump (us)", "ratio");
+    std::printf("\n%-16s %16s %14s %14s %8s %20s %8s\n", "shape", "samples/s/core", "dissect (us)", "dump (us)",
+                "ratio", "with release (us)", "ratio");
     for (const char* shape : {"KeyedSeq", "Nested50", "SequenceOf1000", "Flat50", "Flat500", "Flat5000"}) {
         const auto dissect = reporter.times.find(std::string("Dissection/") + shape);
+        const auto released = reporter.times.find(std::string("DissectionAndRelease/") + shape);
         const auto dump = reporter.times.find(std::string("DumpReference/") + shape);
-        if (dissect == reporter.times.end() || dump == reporter.times.end()) {
+        if (dissect == reporter.times.end() || released == reporter.times.end() || dump == reporter.times.end()) {
             continue;
         }
-        std::printf("%-16s %16.0f %14.2f %14.2f %10.2f\n", shape, 1e9 / dissect->second, dissect->second / 1e3,
-                    dump->second / 1e3, dissect->second / dump->second);
+        std::printf("%-16s %16.0f %14.2f %14.2f %8.2f %20.2f %8.2f\n", shape, 1e9 / dissect->second,
+                    dissect->second / 1e3, dump->second / 1e3, dissect->second / dump->second, released->second / 1e3,
+                    released->second / dump->second);
     }
     TearDownLog();
     return 0;

@@ -18,6 +18,11 @@ public:
     DDSEngine(const DDSEngine&) = delete;
     DDSEngine& operator=(const DDSEngine&) = delete;
 
+    // The DDS set-up both engines share, run first by their Init: loads the configured DDS-XML files into the
+    // configuration's EngineDDSConfig, then the internal types and the type processors of the metadata types. A
+    // failure is logged at fatal and the exception rethrown unchanged.
+    void Init();
+
     // Binds a listener (may be null, for polling only) with its events under the database's listener lock. Events
     // of an output the configuration does not enable are refused with std::runtime_error, and then nothing stays
     // bound. Requires the database.

@@ -8,6 +8,7 @@
 #include "DissectedSampleInterface.h"
 #include "core/DDSEngine.h"
 #include "core/DissectedSampleHandles.h"
+#include "config/EngineDDSConfig.h"
 #include "core/EngineDB.h"
 #include "support/CapturedLog.h"
 #include "support/dissection/SampleFixture.h"
@@ -251,6 +252,42 @@ TEST(DDSEngineTest, HandlerThatThrowsIsLoggedPerSampleAndTheBatchGoesOn) {
               1u);
     // The listener lock was released: binding again works.
     EXPECT_NO_THROW(e.engine.BindListener(&listener, 1));
+}
+
+} // namespace
+
+namespace {
+
+std::shared_ptr<EngineConfig> IntrospectionConfig(const std::string& path) {
+    auto config = MakeConfig();
+    config->m_engineOperationMode = Zendrix::EngineOperationMode::TYPE_INTROSPECTION;
+    config->m_ddsConfigurationFilesPath = {path};
+    return config;
+}
+
+TEST(DDSEngineInitTest, LoadsTheTypeFilesAndLaysOutTheMetadataBlockAlsoWhenRetried) {
+    const auto config = IntrospectionConfig(std::string(ZENDRIX_TEST_DATA_DIR) + "/xml/ddsperf");
+    DDSEngine engine(config);
+    engine.Init();
+    ASSERT_TRUE(config->m_engineDDSConfig);
+    EXPECT_TRUE(config->m_engineDDSConfig->ExtractDynamicType("KeyedSeq"));
+    EXPECT_EQ(config->m_metadataBlockSize, 752u);
+    engine.Init();
+    EXPECT_EQ(config->m_metadataBlockSize, 752u);
+    EXPECT_EQ(config->m_sampleInfoTypeProcessor->totalSize, 370u);
+}
+
+TEST(DDSEngineInitTest, LoadFailureIsLoggedAtFatalOnceAndRethrownUnchanged) {
+    CapturedLog log;
+    DDSEngine engine(IntrospectionConfig("/no/such/folder/types.xml"));
+    std::string message;
+    try {
+        engine.Init();
+        FAIL() << "Init succeeded";
+    } catch (const std::exception& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(log.Count("fatal", "Init error loading dds xml files. err : " + message), 1u);
 }
 
 } // namespace
