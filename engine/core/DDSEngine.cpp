@@ -11,6 +11,7 @@
 #include "core/DDSSample.h"
 #include "core/DissectedSample.h"
 #include "core/EngineDB.h"
+#include "core/ListenerCallScope.h"
 #include "core/Logger.h"
 
 using Zendrix::EngineListenerEventsOptions;
@@ -88,6 +89,9 @@ void DDSEngine::Init() {
 
 DissectedSampleSink DDSEngine::MakeSampleSink() {
     return [this](std::shared_ptr<DissectedSample> sample, DataProcessor* processor) {
+        // Marks the worker thread while the host's handlers may run on it, so that the public class refuses a
+        // handler's bind, unbind or shutdown of this engine instead of waiting for this very delivery.
+        const ListenerCallScope delivering(this);
         HandleDissectedSample(std::move(sample), processor);
     };
 }

@@ -34,7 +34,8 @@ public:
     // and skips the rest of that sample's delivery; the calling processor catches it.
     void HandleDissectedSample(std::shared_ptr<DissectedSample> sample, DataProcessor* processor);
 
-    // The sink bound to this engine, for the concrete engine to hand to its database and processors.
+    // The sink bound to this engine, for the concrete engine to hand to its database and processors. It marks the
+    // calling thread as delivering samples of this engine (ListenerCallScope) for the duration of the call.
     DissectedSampleSink MakeSampleSink();
 
     std::shared_ptr<EngineConfig> m_engineConfig;
