@@ -5,7 +5,8 @@
 namespace Zendrix {
 
 // Receives dissected samples on the engine's worker threads, one call at a time per engine, while the engine holds
-// its listener lock: a handler must not bind, unbind or change the queued kinds of the same engine.
+// its listener lock: a handler must not bind, unbind, change the queued kinds of or shut down the same engine (such a
+// call fails with an error); it may poll the engine with GetNextDissectedSample.
 class EngineListener {
 public:
     virtual ~EngineListener() {}

@@ -1,15 +1,82 @@
 #pragma once
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "EndpointInfo.h"
+#include "EngineConfiguration.h"
+#include "EngineEnumerations.h"
 #include "FactoryConfiguration.h"
+#include "TypeInfo.h"
+
+class OrvantaInternals;
 
 namespace Zendrix {
 
-// The library's entry point.
+class DissectedSampleInterface;
+class EngineListener;
+
+// The library's entry point: one object drives one engine through Init, Run and Shutdown.
+//
+// Every failure is a std::runtime_error with a complete message. After Shutdown, or once the object has been moved
+// from, the object holds no engine: Shutdown does nothing and every other operation reports that the engine is not
+// initialized.
 class Orvanta {
 public:
+    Orvanta();
+    Orvanta(Orvanta&& other) noexcept;
+    // Shuts the engine down if the host did not.
+    ~Orvanta();
+    Orvanta(const Orvanta&) = delete;
+    Orvanta& operator=(const Orvanta&) = delete;
+    Orvanta& operator=(Orvanta&&) = delete;
+
+    // Checks the record and builds the engine of its operation mode; configures the process with the default
+    // FactoryConfiguration first when SetFactoryConfiguration was not called. A failed Init can be retried.
+    void Init(const EngineConfiguration& engineConfiguration);
+    // The same from the <engine> section of an engine-configuration file.
+    void Init(const std::string& configurationFilePath, const std::string& engineConfigurationName);
+    // Starts the engine; a second call does nothing.
+    void Run() const;
+    // Stops and releases the engine. Must not be called from a listener handler of this object.
+    void Shutdown();
+    // The mode of the configuration given to Init (ACTIVE_DYNAMIC_MONITORING before that).
+    EngineOperationMode OperationMode() const;
+
+    // Delivers samples to listener for the events of the mask (EngineListenerEventsOptions; the low 32 bits
+    // count); replaces what was bound before. The listener must stay alive until it is unbound or the engine is
+    // shut down. Bind, unbind and SetQueuedMessageKind must not be called from a listener handler of this object.
+    void BindListener(EngineListener* listener, uint64_t events);
+    // BindListener without a listener: only the queue events take effect.
+    void SetQueuedMessageKind(uint64_t events);
+    void UnbindListener();
+
+    // Takes the oldest queued sample, never blocking: a handle whose IsNull is true when the queue is empty.
+    std::shared_ptr<DissectedSampleInterface> GetNextDissectedSample();
+    // The structures of the loaded type files, in the order in which the files were read.
+    std::vector<TypeBasicInfo> GetTypesBasicInfo();
+    // The data readers and writers of the participant definition, by name; empty before Init or without one.
+    std::vector<ReaderInfo> GetReadersInfo() const;
+    std::vector<WriterInfo> GetWritersInfo() const;
+    // The data writers the passive engine learned from discovery or from AddWriterDiscoveryData.
+    std::vector<WriterInfo> GetDiscoveredWritersInfo() const;
+    // Declares a data writer whose discovery announcement was not captured; writerGuid is 32 hexadecimal digits.
+    void AddWriterDiscoveryData(const std::string& writerGuid, const std::string& topicName,
+                                const std::string& typeName);
+    // Feeds a pcap capture file through the passive engine; with blocking, returns when it has been processed.
+    void DissectRecordingFile(const std::string& recordFilePath, bool blocking);
+    // Writes one sample through a data writer of the participant definition (MESSAGE_INJECTION).
+    void InjectMessage(const std::string& dataWriterName, const std::map<std::string, std::string>& sampleMap,
+                       bool blocking, bool validateUnusedFields);
+    void InjectMessage(const std::string& dataWriterName, const std::string& jsonString, bool blocking,
+                       bool validateUnusedFields);
+
+    // The layout of a loaded type (TYPE_INTROSPECTION, after Run). The elements of the result belong to the
+    // caller, who deletes each through a pointer to the Element kind that its typeKind selects.
+    TypeInfo IntrospectType(const std::string& typeName);
+
     // The library's version text, "major.minor.patch.build".
     static std::string Version();
 
@@ -32,6 +99,14 @@ public:
     // domain when it defines none), keys in byte-wise order. Referenced types and QoS profiles need not be loaded.
     // Throws std::runtime_error "GetTopicNameToTypeNameMap dissection error with <path> . Error: <reason>".
     static std::map<std::string, std::string> GetTopicNameToTypeNameMap(const std::string& ddsConfigurationFilePath);
+
+    class OrvantaImpl;
+
+private:
+    // Reaches the implementation object from inside the library and its tests.
+    friend class ::OrvantaInternals;
+
+    std::unique_ptr<OrvantaImpl> m_impl;
 };
 
 } // namespace Zendrix

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "config/EngineConfig.h"
+#include "config/EngineDDSConfig.h"
+#include "config/MetadataTypeProcessors.h"
 #include "core/DDSSample.h"
 #include "core/DissectedSample.h"
 #include "core/EngineDB.h"
+#include "core/ListenerCallScope.h"
 #include "core/Logger.h"
 
 using Zendrix::EngineListenerEventsOptions;
@@ -68,8 +71,27 @@ DDSEngine::DDSEngine(std::shared_ptr<EngineConfig> engineConfig) : m_engineConfi
 
 DDSEngine::~DDSEngine() = default;
 
+void DDSEngine::Init() {
+    try {
+        EngineConfig& config = *m_engineConfig;
+        config.m_engineDDSConfig = std::make_shared<EngineDDSConfig>(
+            config.m_engineOperationMode, config.m_ddsConfigurationFilesPath, config.m_domainId,
+            config.m_domainParticipantName, config.m_parseROS2Constants);
+        config.m_engineDDSConfig->Init();
+        // A retried Init starts the metadata block afresh: its processors are laid out while it is still empty.
+        config.m_metadataBlockSize = 0;
+        MetadataTypeProcessors::InitConstantTypeProcessors(m_engineConfig);
+    } catch (const std::exception& error) {
+        ZLOG_FATAL << "Init error loading dds xml files. err : " << error.what();
+        throw;
+    }
+}
+
 DissectedSampleSink DDSEngine::MakeSampleSink() {
     return [this](std::shared_ptr<DissectedSample> sample, DataProcessor* processor) {
+        // Marks the worker thread while the host's handlers may run on it, so that the public class refuses a
+        // handler's bind, unbind or shutdown of this engine instead of waiting for this very delivery.
+        const ListenerCallScope delivering(this);
         HandleDissectedSample(std::move(sample), processor);
     };
 }

@@ -18,6 +18,11 @@ public:
     DDSEngine(const DDSEngine&) = delete;
     DDSEngine& operator=(const DDSEngine&) = delete;
 
+    // The DDS set-up both engines share, run first by their Init: loads the configured DDS-XML files into the
+    // configuration's EngineDDSConfig, then the internal types and the type processors of the metadata types. A
+    // failure is logged at fatal and the exception rethrown unchanged.
+    void Init();
+
     // Binds a listener (may be null, for polling only) with its events under the database's listener lock. Events
     // of an output the configuration does not enable are refused with std::runtime_error, and then nothing stays
     // bound. Requires the database.
@@ -29,7 +34,8 @@ public:
     // and skips the rest of that sample's delivery; the calling processor catches it.
     void HandleDissectedSample(std::shared_ptr<DissectedSample> sample, DataProcessor* processor);
 
-    // The sink bound to this engine, for the concrete engine to hand to its database and processors.
+    // The sink bound to this engine, for the concrete engine to hand to its database and processors. It marks the
+    // calling thread as delivering samples of this engine (ListenerCallScope) for the duration of the call.
     DissectedSampleSink MakeSampleSink();
 
     std::shared_ptr<EngineConfig> m_engineConfig;

@@ -30,3 +30,11 @@ list(LENGTH rotated rotatedCount)
 if(NOT leftCount EQUAL 0 OR NOT rotatedCount EQUAL 2)
   message(FATAL_ERROR "after exit: ${leftCount} log files left in the working directory, ${rotatedCount} collected")
 endif()
+
+# The engine's whole life in TYPE_INTROSPECTION, in a working directory of its own.
+file(MAKE_DIRECTORY ${WORK_DIR}/engine-run)
+execute_process(COMMAND ${WORK_DIR}/build/zendrix_engine_host ${WORK_DIR}/engine-run/logs ${DATA_DIR}/core/introspection
+  WORKING_DIRECTORY ${WORK_DIR}/engine-run RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "the engine host program failed")
+endif()

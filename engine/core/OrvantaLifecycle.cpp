@@ -1,0 +1,148 @@
+// The public engine class: construction, Init, Run, Shutdown and destruction.
+#include <exception>
+#include <stdexcept>
+
+#include "Orvanta.h"
+#include "config/XMLParser.h"
+#include "core/EngineFactory.h"
+#include "core/LogAndThrow.h"
+#include "core/Logger.h"
+#include "core/OrvantaImpl.h"
+#include "passive/PassiveEngine.h"
+
+namespace Zendrix {
+
+namespace {
+
+// A host that skipped SetFactoryConfiguration gets the default one. Checking and configuring are one step under the
+// factory's lock, so two engines initialised at once never meet "EngineFactory is already configured".
+void ConfigureDefaultFactory() {
+    try {
+        EngineFactory::Instance()->ConfigureIfUnconfigured(FactoryConfiguration());
+    } catch (const std::exception& e) {
+        ZLOG_ERROR << "error in SetFactoryConfiguration : " << e.what();
+        throw;
+    }
+}
+
+bool IsActiveMode(EngineOperationMode mode) {
+    return mode == EngineOperationMode::ACTIVE_STATIC_MONITORING ||
+           mode == EngineOperationMode::ACTIVE_DYNAMIC_MONITORING || mode == EngineOperationMode::MESSAGE_INJECTION;
+}
+
+} // namespace
+
+Orvanta::Orvanta() : m_impl(std::make_unique<OrvantaImpl>()) {}
+
+Orvanta::Orvanta(Orvanta&& other) noexcept : m_impl(std::move(other.m_impl)) {}
+
+Orvanta::~Orvanta() {
+    try {
+        Shutdown();
+    } catch (const std::exception&) {
+        ZLOG_DEBUG << ":~Orvanta Exception";
+    }
+}
+
+void Orvanta::Init(const EngineConfiguration& engineConfiguration) {
+    if (!m_impl) {
+        LogAndThrow(error, "Engine is not initialized");
+    }
+    OrvantaImpl& impl = *m_impl;
+    const std::unique_lock<std::shared_mutex> lock(impl.m_mutex);
+    if (impl.m_initialized.load()) {
+        LogAndThrow(error, "Orvanta Already Initialized");
+    }
+    ConfigureDefaultFactory();
+
+    // Every attempt starts from a new configuration, so that a retry after a failure neither keeps the paths nor
+    // the metadata block size of the failed attempt.
+    impl.m_engineConfig = std::make_shared<EngineConfig>();
+    try {
+        impl.m_engineConfig->InitializeAndVerifyConfiguration(engineConfiguration);
+    } catch (const std::exception& e) {
+        LogAndThrow(error, std::string("Error initializing and verifing engine configuration. ") + e.what());
+    }
+
+    const EngineOperationMode mode = impl.m_engineConfig->m_engineOperationMode;
+    if (mode != EngineOperationMode::TYPE_INTROSPECTION) {
+        // Only the passive engine's type set-up is part of this build; the other modes need their engines.
+        LogAndThrow(fatal,
+                    (IsActiveMode(mode) ? "ActiveEngine::Init Fatal Error: " : "PassiveEngine::Init Fatal Error: ") +
+                        std::string("operation mode ") + impl.m_engineConfig->m_engineOperationModeName +
+                        " is not available in this build");
+    }
+    auto engine = std::make_shared<PassiveEngine>(impl.m_engineConfig);
+    impl.SetEngine(engine);
+    try {
+        engine->Init();
+    } catch (const std::exception& e) {
+        LogAndThrow(fatal, std::string("PassiveEngine::Init Fatal Error: ") + e.what());
+    }
+
+    impl.m_initialized.store(true);
+    ZLOG_INFO << "Successfully initialized Zendrix-Orvanta in " << impl.m_engineConfig->m_engineOperationModeName
+              << " operation mode";
+}
+
+void Orvanta::Init(const std::string& configurationFilePath, const std::string& engineConfigurationName) {
+    ConfigureDefaultFactory();
+    try {
+        EngineConfiguration engineConfiguration;
+        XMLParser::InitEngineConfigurationFromXML(configurationFilePath, engineConfigurationName, engineConfiguration);
+        Init(engineConfiguration);
+    } catch (const std::exception& e) {
+        LogAndThrow(fatal, "Error initializing Engine from XML configuration file " + configurationFilePath +
+                               ". Error = " + e.what());
+    }
+}
+
+void Orvanta::Run() const {
+    if (!m_impl) {
+        LogAndThrow(error, "Engine is not initialized");
+    }
+    OrvantaImpl& impl = *m_impl;
+    const std::unique_lock<std::shared_mutex> lock(impl.m_mutex);
+    if (!impl.m_initialized.load()) {
+        LogAndThrow(error, "Engine is not initialized");
+    }
+    if (impl.m_running.load()) {
+        ZLOG_DEBUG << "Engine is already running";
+        return;
+    }
+    // TYPE_INTROSPECTION starts nothing: the passive engine's threads run since Init.
+    impl.m_running.store(true);
+    impl.StartHouseKeeping();
+}
+
+void Orvanta::Shutdown() {
+    ZLOG_DEBUG << "Shutdown";
+    if (!m_impl || !m_impl->m_initialized.load()) {
+        return;
+    }
+    OrvantaImpl& impl = *m_impl;
+    if (impl.IsInsideOwnListenerHandler()) {
+        // Terminating would join the very thread this handler runs on.
+        LogAndThrow(error,
+                    "Orvanta::Shutdown Error: Shutdown cannot be called from a listener handler of the same engine");
+    }
+    try {
+        impl.StopHouseKeeping();
+        impl.EngineAs<PassiveEngine>("Orvanta::Shutdown found no engine of its operation mode")->Terminate();
+        impl.SetEngine(nullptr);
+        impl.m_engineConfig.reset();
+        ZLOG_INFO << "Orvanta successfully shut down";
+    } catch (const std::exception& e) {
+        LogAndThrow(error, std::string("Orvanta::Shutdown Error: ") + e.what());
+    }
+    m_impl.reset();
+}
+
+EngineOperationMode Orvanta::OperationMode() const {
+    if (!m_impl || !m_impl->m_engineConfig) {
+        return EngineOperationMode::ACTIVE_DYNAMIC_MONITORING;
+    }
+    return m_impl->m_engineConfig->m_engineOperationMode;
+}
+
+} // namespace Zendrix

@@ -1,0 +1,200 @@
+// The public engine class: listener binding and the work calls between Init and Shutdown.
+#include <bitset>
+#include <exception>
+#include <stdexcept>
+
+#include "Orvanta.h"
+#include "config/EngineDDSConfig.h"
+#include "core/DDSEngine.h"
+#include "core/DissectedSampleHandles.h"
+#include "core/EngineDB.h"
+#include "core/LogAndThrow.h"
+#include "core/Logger.h"
+#include "core/OrvantaImpl.h"
+#include "dissection/OrderedJson.h"
+#include "passive/PassiveEngine.h"
+
+namespace Zendrix {
+
+namespace {
+
+// The engine's loaded DDS-XML world, once Init has completed; null before.
+const EngineDDSConfig* LoadedDDSConfig(const Orvanta::OrvantaImpl* impl) {
+    if (impl == nullptr || !impl->m_initialized.load() || !impl->m_engineConfig) {
+        return nullptr;
+    }
+    return impl->m_engineConfig->m_engineDDSConfig.get();
+}
+
+// The state checks of InjectMessage, in their order. Only TYPE_INTROSPECTION initialises in this build, so they
+// always refuse; injection itself comes with the active engine.
+void CheckInjectionState(const Orvanta::OrvantaImpl* impl, EngineOperationMode mode) {
+    if (impl == nullptr) {
+        LogAndThrow(error, "Engine is not initialized");
+    }
+    if (mode != EngineOperationMode::MESSAGE_INJECTION) {
+        LogAndThrow(error, "Cannot Inject Message in current operation mode. Change to MESSAGE_INJECTION. ");
+    }
+    if (!impl->m_initialized.load()) {
+        LogAndThrow(error, "Engine is not initialized");
+    }
+    if (!impl->m_running.load()) {
+        LogAndThrow(error,
+                    "Cannot Inject Message if the engine in not running. Call Run() before calling this function");
+    }
+    LogAndThrow(error, "Orvanta::InjectMessage error : message injection is not available in this build");
+}
+
+bool IsPassiveMonitoringMode(EngineOperationMode mode) {
+    return mode == EngineOperationMode::PASSIVE_DYNAMIC_MONITORING || mode == EngineOperationMode::RECORD_DISSECTION;
+}
+
+} // namespace
+
+void Orvanta::BindListener(EngineListener* listener, uint64_t events) {
+    try {
+        if (!m_impl) {
+            LogAndThrow(error, "Cannot bind listener if Engine is not initialized");
+        }
+        OrvantaImpl& impl = *m_impl;
+        // Checked before the lock: a host thread holding it may be waiting for the handler that runs here.
+        if (impl.IsInsideOwnListenerHandler()) {
+            throw std::runtime_error("BindListener cannot be called from a listener handler of the same engine");
+        }
+        const std::unique_lock<std::shared_mutex> lock(impl.m_mutex);
+        if (!impl.m_initialized.load()) {
+            LogAndThrow(error, "Cannot bind listener if Engine is not initialized");
+        }
+        impl.m_engine->BindListener(listener, std::bitset<32>(events & 0xFFFFFFFFu));
+    } catch (const std::exception& e) {
+        LogAndThrow(fatal, std::string("Orvanta::BindListener Fatal Error: ") + e.what());
+    }
+}
+
+void Orvanta::SetQueuedMessageKind(uint64_t events) {
+    BindListener(nullptr, events);
+}
+
+void Orvanta::UnbindListener() {
+    ZLOG_DEBUG << "UnbindListener";
+    try {
+        if (!m_impl) {
+            throw std::runtime_error("Cannot unbind listener if Engine is not initialized");
+        }
+        OrvantaImpl& impl = *m_impl;
+        if (impl.IsInsideOwnListenerHandler()) {
+            throw std::runtime_error("UnbindListener cannot be called from a listener handler of the same engine");
+        }
+        const std::unique_lock<std::shared_mutex> lock(impl.m_mutex);
+        if (!impl.m_initialized.load()) {
+            throw std::runtime_error("Cannot unbind listener if Engine is not initialized");
+        }
+        impl.m_engine->UnbindListener();
+    } catch (const std::exception& e) {
+        LogAndThrow(fatal, std::string("Orvanta::UnbindListener Fatal Error: ") + e.what());
+    }
+}
+
+std::shared_ptr<DissectedSampleInterface> Orvanta::GetNextDissectedSample() {
+    if (!m_impl || !m_impl->m_initialized.load() || !m_impl->m_running.load()) {
+        LogAndThrow(error, "Engine is not initialized / running");
+    }
+    return DissectedSampleHandles::Make(m_impl->m_engine->m_engineDB->TakeNextSample());
+}
+
+std::vector<TypeBasicInfo> Orvanta::GetTypesBasicInfo() {
+    const EngineDDSConfig* dds = LoadedDDSConfig(m_impl.get());
+    if (dds == nullptr) {
+        LogAndThrow(error, "Engine is not initialized / running");
+    }
+    return dds->m_typesBasicInfo;
+}
+
+std::vector<ReaderInfo> Orvanta::GetReadersInfo() const {
+    ZLOG_DEBUG << "GetReadersInfo";
+    std::vector<ReaderInfo> readers;
+    const EngineDDSConfig* dds = LoadedDDSConfig(m_impl.get());
+    if (dds != nullptr && dds->m_domainInfo) {
+        for (const auto& [name, reader] : dds->m_domainInfo->dataReaders) {
+            readers.push_back(reader);
+        }
+    }
+    return readers;
+}
+
+std::vector<WriterInfo> Orvanta::GetWritersInfo() const {
+    ZLOG_DEBUG << "GetWritersInfo";
+    std::vector<WriterInfo> writers;
+    const EngineDDSConfig* dds = LoadedDDSConfig(m_impl.get());
+    if (dds != nullptr && dds->m_domainInfo) {
+        for (const auto& [name, writer] : dds->m_domainInfo->dataWriters) {
+            writers.push_back(writer);
+        }
+    }
+    return writers;
+}
+
+std::vector<WriterInfo> Orvanta::GetDiscoveredWritersInfo() const {
+    ZLOG_DEBUG << "GetDiscoveredWritersInfo";
+    if (!m_impl || !m_impl->m_initialized.load()) {
+        LogAndThrow(error, "GetDiscoveredWritersInfo Engine is not initialized");
+    }
+    if (!IsPassiveMonitoringMode(OperationMode())) {
+        LogAndThrow(error, "Operation not supported in Active opertaion mode (only Passive/RecordDissection.");
+    }
+    // Only TYPE_INTROSPECTION initialises in this build, so a passive monitoring engine never gets here.
+    LogAndThrow(error,
+                "Error extracting Discovered Writers Info. Error = passive monitoring is not available in this build");
+}
+
+void Orvanta::AddWriterDiscoveryData(const std::string& /*writerGuid*/, const std::string& /*topicName*/,
+                                     const std::string& /*typeName*/) {
+    ZLOG_DEBUG << "AddWriterDiscoveryData";
+    if (!m_impl || !m_impl->m_initialized.load()) {
+        LogAndThrow(error, "AddWriterDiscoveryData Engine is not initialized");
+    }
+    if (!IsPassiveMonitoringMode(OperationMode())) {
+        LogAndThrow(error, "AddWriterDiscoveryData not support in ACTIVE operation modes ");
+    }
+    LogAndThrow(error, "Error adding Writer discovery data. Error = passive monitoring is not available in this build");
+}
+
+void Orvanta::DissectRecordingFile(const std::string& /*recordFilePath*/, bool /*blocking*/) {
+    try {
+        if (!m_impl || !m_impl->m_initialized.load()) {
+            LogAndThrow(error, "Engine is not initialized");
+        }
+        if (!m_impl->m_running.load()) {
+            LogAndThrow(error,
+                        "Cannot DissectRecordingFile if the engine in not running. Call Run() before calling this "
+                        "function");
+        }
+        // Only the passive engine reads capture files; it does so in any of its modes.
+        m_impl->EngineAs<PassiveEngine>("DissectRecordingFile not supported in ACTIVE operation modes");
+        throw std::runtime_error("reading capture files is not available in this build");
+    } catch (const std::exception& e) {
+        LogAndThrow(fatal, std::string("PassiveEngine::DissectRecordingFile Error : ") + e.what());
+    }
+}
+
+void Orvanta::InjectMessage(const std::string& /*dataWriterName*/,
+                            const std::map<std::string, std::string>& /*sampleMap*/, bool /*blocking*/,
+                            bool /*validateUnusedFields*/) {
+    CheckInjectionState(m_impl.get(), OperationMode());
+}
+
+void Orvanta::InjectMessage(const std::string& /*dataWriterName*/, const std::string& jsonString, bool /*blocking*/,
+                            bool /*validateUnusedFields*/) {
+    // Malformed text is reported as such whatever the state of the object.
+    try {
+        (void)OrderedJson::parse(jsonString);
+    } catch (const std::exception& e) {
+        const std::string message = std::string("Erroneous JSON string provided. Error:") + e.what();
+        ZLOG_ERROR << message;
+        ZLOG_TRACE << jsonString;
+        throw std::runtime_error(message);
+    }
+    CheckInjectionState(m_impl.get(), OperationMode());
+}
+
+} // namespace Zendrix
