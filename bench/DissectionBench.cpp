@@ -1,8 +1,8 @@
 // Full dissection of one sample (its data, its metadata, to JSON and to the flat map, as a processor does it before
 // the sample sink) against the reference: the JSON library's dump() alone of the document that dissection
 // produced, measured in the same run. After the benchmarks a table gives samples per second on one core and the
-// ratio dissection / dump for every shape; the wide flat structures show whether the cost grows linearly with the
-// number of members.
+// ratio dissection / dump for every shape, with both outputs and with the JSON output only; the wide flat
+// structures show whether the cost grows linearly with the number of members.
 //
 // Shapes: ddsperf's KeyedSeq with a 12-byte baggage; a structure of 10 nested structures of 5 members each (50
 // leaves); a sequence of 1,000 structures; flat structures of 50, 500 and 5,000 members.
@@ -52,11 +52,15 @@ void TearDownLog() {
     std::filesystem::remove_all(s_scratch);
 }
 
+// Both outputs on; the JSON-only runs (s_mapOutput false) show what the flat map costs.
+bool s_mapOutput = true;
+
 std::shared_ptr<EngineConfig> Config() {
     auto config = std::make_shared<EngineConfig>();
     config->m_enableJsonOutput = true;
-    config->m_enableMapOutput = true;
-    config->m_dissectionBitMap = DissectionBitMap(DissectionBitMap::FLAT_MAP | DissectionBitMap::JSON_OBJECT);
+    config->m_enableMapOutput = s_mapOutput;
+    config->m_dissectionBitMap = DissectionBitMap(DissectionBitMap::JSON_OBJECT |
+                                                  (s_mapOutput ? uint64_t{DissectionBitMap::FLAT_MAP} : uint64_t{0}));
     return config;
 }
 
@@ -168,8 +172,20 @@ std::unique_ptr<Shape> Flat(int members) {
     return shape;
 }
 
+// Dissection of one sample and its release, as a worker pays for both when the sink has delivered it to a listener.
 void Dissection(benchmark::State& state, std::unique_ptr<Shape> (*make)()) {
     const auto shape = make();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(shape->Dissect());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same with the JSON output only, to show what the flat map costs.
+void DissectionJsonOnly(benchmark::State& state, std::unique_ptr<Shape> (*make)()) {
+    s_mapOutput = false;
+    const auto shape = make();
+    s_mapOutput = true;
     for (auto _ : state) {
         benchmark::DoNotOptimize(shape->Dissect());
     }
@@ -191,6 +207,7 @@ std::unique_ptr<Shape> Flat5000() { return Flat(5000); }
 
 #define DISSECTION_SHAPE(name)                                                                                        \
     BENCHMARK_CAPTURE(Dissection, name, name);                                                                         \
+    BENCHMARK_CAPTURE(DissectionJsonOnly, name, name);                                                                 \
     BENCHMARK_CAPTURE(DumpReference, name, name);
 
 DISSECTION_SHAPE(KeyedSeq)
@@ -223,15 +240,19 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-16s %16s %14s %14s %10s\n", "shape", "samples/s/core", "dissect (us)", "dump (us)", "ratio");
+    std::printf("\n%-16s %16s %16s %14s %8s %16s %8s\n", "shape", "samples/s/core", "JSON+map (us)", "dump (us)",
+                "ratio", "JSON only (us)", "ratio");
     for (const char* shape : {"KeyedSeq", "Nested50", "SequenceOf1000", "Flat50", "Flat500", "Flat5000"}) {
-        const auto dissect = reporter.times.find(std::string("Dissection/") + shape);
+        const auto full = reporter.times.find(std::string("Dissection/") + shape);
+        const auto jsonOnly = reporter.times.find(std::string("DissectionJsonOnly/") + shape);
         const auto dump = reporter.times.find(std::string("DumpReference/") + shape);
-        if (dissect == reporter.times.end() || dump == reporter.times.end()) {
+        const auto end = reporter.times.end();
+        if (full == end || jsonOnly == end || dump == end) {
             continue;
         }
-        std::printf("%-16s %16.0f %14.2f %14.2f %10.2f\n", shape, 1e9 / dissect->second, dissect->second / 1e3,
-                    dump->second / 1e3, dissect->second / dump->second);
+        std::printf("%-16s %16.0f %16.2f %14.2f %8.2f %16.2f %8.2f\n", shape, 1e9 / full->second, full->second / 1e3,
+                    dump->second / 1e3, full->second / dump->second, jsonOnly->second / 1e3,
+                    jsonOnly->second / dump->second);
     }
     TearDownLog();
     return 0;

@@ -5,8 +5,16 @@
 // Seeds: tests/data/fuzz/Ipv4UdpDecoderFuzzer/ (frames of the recorded captures, make-capture-seeds.py).
 #include "passive/capture/Ipv4UdpDecoder.h"
 
+#include <boost/log/core.hpp>
+
 #include <cstdlib>
 #include <cstring>
+
+// The log would only slow the search down.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    boost::log::core::get()->set_logging_enabled(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IPFragmentsHandler::Limits limits;

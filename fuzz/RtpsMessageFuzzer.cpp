@@ -11,6 +11,8 @@
 #include "passive/capture/RTPSSubmessageKinds.h"
 #include "passive/capture/RTPSSubmessageWalker.h"
 
+#include <boost/log/core.hpp>
+
 #include <cstdlib>
 #include <vector>
 
@@ -28,6 +30,12 @@ void WalkPayloadParameters(const std::vector<uint8_t>& submessage, const RTPSDat
 }
 
 } // namespace
+
+// The log would only slow the search down.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    boost::log::core::get()->set_logging_enabled(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> message(data, data + size);

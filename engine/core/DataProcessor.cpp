@@ -2,7 +2,10 @@
 
 #include <exception>
 
+#include "core/DDSSample.h"
 #include "core/Logger.h"
+#include "dissection/DynamicDataDissector.h"
+#include "dissection/SampleMetadataDissector.h"
 
 DataProcessor::DataProcessor(std::string typeName, platform::TypePtr dynamicType, DissectedSampleSink sampleSink,
                              std::shared_ptr<EngineConfig> engineConfig, std::shared_ptr<EngineDB> engineDB)
@@ -23,4 +26,12 @@ void DataProcessor::DeliverSample(std::shared_ptr<DissectedSample> sample) {
         ZLOG_ERROR << "DeliverSample error handing a sample of type " << typeName
                    << " to the sink : unknown exception";
     }
+}
+
+std::shared_ptr<DDSSample> DataProcessor::DissectSample(const platform::DataView& value,
+                                                       std::shared_ptr<SampleMetadata> metadata) {
+    auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
+    const DynamicDataDissector dissector(value, sample, m_engineConfig);
+    SampleMetadataDissector::FeedOutputter(sample, m_engineConfig);
+    return sample;
 }

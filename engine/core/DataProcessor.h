@@ -5,8 +5,14 @@
 #include "core/DissectedSampleSink.h"
 #include "dissection/TypeProcessor.h"
 
+class DDSSample;
 class EngineConfig;
 class EngineDB;
+class SampleMetadata;
+
+namespace platform {
+class DataView;
+}
 
 // Base of the processors that turn input of one DDS type into dissected samples: the layout of the type (its
 // TypeProcessor part), the engine's configuration, database and sample sink.
@@ -24,6 +30,10 @@ public:
     virtual void Terminate() = 0;
 
 protected:
+    // Dissects one sample of this processor's type with its metadata: its data as "SampleData", then the metadata as
+    // "SampleMetaData", into a new DDSSample. Throws what the dissection throws (the sample is then to be dropped).
+    std::shared_ptr<DDSSample> DissectSample(const platform::DataView& value, std::shared_ptr<SampleMetadata> metadata);
+
     // Hands one sample to the sink. A failure while delivering it (a listener handler that throws) is logged with
     // the sample's type and does not leave this call, so that the rest of a batch is still delivered and the
     // worker thread survives.

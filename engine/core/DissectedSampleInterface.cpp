@@ -49,7 +49,8 @@ uint32_t DissectedSampleInterface::BufferMaxSize() const {
 
 } // namespace Zendrix
 
-std::shared_ptr<Zendrix::DissectedSampleInterface> DissectedSampleHandles::Make(std::shared_ptr<DissectedSample> sample) {
+std::shared_ptr<Zendrix::DissectedSampleInterface>
+DissectedSampleHandles::Make(std::shared_ptr<DissectedSample> sample) {
     auto handle = std::make_shared<Zendrix::DissectedSampleInterface>();
     handle->m_slot->sample = std::move(sample);
     return handle;

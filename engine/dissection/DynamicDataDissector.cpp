@@ -499,7 +499,7 @@ OrderedJson DynamicDataDissector::EnumJson(int32_t value, std::string text) cons
     if (m_engineConfig->m_enumOutputFormat == Zendrix::EnumFormat::VALUE) {
         return static_cast<int64_t>(value);
     }
-    return std::move(text);
+    return text;
 }
 
 void DynamicDataDissector::RecordLeaf(const Column& column, std::string_view text) {

@@ -130,7 +130,8 @@ void SampleMetadataDissector::FeedOutputterSampleInfo(const std::shared_ptr<DDSS
         const auto sourceCount = static_cast<unsigned long>(source);
         const auto receptionCount = static_cast<unsigned long>(reception);
         out.AddValue<unsigned long>(g, "source_timestamp_microsec", sourceCount, Decimal(sourceCount));
-        out.AddValueString(g, "source_timestamp_iso", {}, CommonHelperFunctions::EpochMicrosecondsToIso8601(sourceCount));
+        out.AddValueString(g, "source_timestamp_iso", {},
+                           CommonHelperFunctions::EpochMicrosecondsToIso8601(sourceCount));
         out.AddValue<unsigned long>(g, "reception_timestamp_microsec", receptionCount, Decimal(receptionCount));
         out.AddValueString(g, "reception_timestamp_iso", {},
                            CommonHelperFunctions::EpochMicrosecondsToIso8601(receptionCount));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "DissectedSampleInterface.h"
@@ -180,13 +181,13 @@ TEST_P(BindRefusalTest, RefusedEventsLeaveNothingBound) {
     EXPECT_TRUE(e.engine.m_engineDB->m_registeredEvents.none());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, BindRefusalTest,
-    testing::Values(Refusal{true, false, 16, "Cannot register to MAP based events without enabling the engine MAP output"},
-                    Refusal{true, false, 32, "Cannot register to MAP based events without enabling the engine MAP output"},
-                    Refusal{false, true, 4, "Cannot register to JSON based events without enabling the engine JSON output"},
-                    Refusal{false, false, 1 | 16,
-                            "Cannot register to JSON based events without enabling the engine JSON output"}));
+const char* const MAP_REFUSED = "Cannot register to MAP based events without enabling the engine MAP output";
+const char* const JSON_REFUSED = "Cannot register to JSON based events without enabling the engine JSON output";
+
+INSTANTIATE_TEST_SUITE_P(Outputs, BindRefusalTest,
+                         testing::Values(Refusal{true, false, 16, MAP_REFUSED}, Refusal{true, false, 32, MAP_REFUSED},
+                                         Refusal{false, true, 4, JSON_REFUSED},
+                                         Refusal{false, false, 1 | 16, JSON_REFUSED}));
 
 TEST(DDSEngineTest, UnbindStopsDelivery) {
     Engine e;
@@ -238,6 +239,7 @@ TEST(DDSEngineTest, NonAsciiTextIsWrittenAsItIs) {
 }
 
 TEST(DDSEngineTest, HandlerThatThrowsIsLoggedPerSampleAndTheBatchGoesOn) {
+    SKIP_UNLESS_LOGGED(Zendrix::error);
     CapturedLog log;
     Engine e;
     RecordingListener listener;
@@ -248,8 +250,8 @@ TEST(DDSEngineTest, HandlerThatThrowsIsLoggedPerSampleAndTheBatchGoesOn) {
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"UserJson", "UserAvailable", "UserJson", "UserJson",
                                                         "UserAvailable"}));
     EXPECT_EQ(e.Queued(), 2u); // the failed sample was neither queued nor notified
-    EXPECT_EQ(log.Count("error", "DeliverSample error handing a sample of type Demo::Pair to the sink : handler failed"),
-              1u);
+    EXPECT_EQ(
+        log.Count("error", "DeliverSample error handing a sample of type Demo::Pair to the sink : handler failed"), 1u);
     // The listener lock was released: binding again works.
     EXPECT_NO_THROW(e.engine.BindListener(&listener, 1));
 }
@@ -278,6 +280,7 @@ TEST(DDSEngineInitTest, LoadsTheTypeFilesAndLaysOutTheMetadataBlockAlsoWhenRetri
 }
 
 TEST(DDSEngineInitTest, LoadFailureIsLoggedAtFatalOnceAndRethrownUnchanged) {
+    SKIP_UNLESS_LOGGED(Zendrix::fatal);
     CapturedLog log;
     DDSEngine engine(IntrospectionConfig("/no/such/folder/types.xml"));
     std::string message;
@@ -288,6 +291,35 @@ TEST(DDSEngineInitTest, LoadFailureIsLoggedAtFatalOnceAndRethrownUnchanged) {
         message = error.what();
     }
     EXPECT_EQ(log.Count("fatal", "Init error loading dds xml files. err : " + message), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A handler that binds its own engine's listener gets the lock's refusal instead of a deadlock.
+class RebindingListener : public Zendrix::EngineListener {
+public:
+    explicit RebindingListener(DDSEngine& engine) : m_engine(engine) {}
+    void OnUserDataJson(const std::string&) override {
+        try {
+            m_engine.BindListener(this, 1);
+        } catch (const std::system_error& error) {
+            refused = error.code() == std::errc::resource_deadlock_would_occur;
+        }
+    }
+    bool refused = false;
+
+private:
+    DDSEngine& m_engine;
+};
+
+TEST(DDSEngineTest, HandlerThatBindsItsOwnEngineIsRefused) {
+    Engine e;
+    RebindingListener listener(e.engine);
+    e.engine.BindListener(&listener, Zendrix::ON_USER_DATA_JSON);
+    e.engine.HandleDissectedSample(e.Sample(USER_DATA), e.processor.get());
+    EXPECT_TRUE(listener.refused);
 }
 
 } // namespace

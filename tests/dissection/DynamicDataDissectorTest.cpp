@@ -170,7 +170,7 @@ TEST_P(CatalogueTest, SampleDataJsonAndMapAreTheDefaultShapeWithTheVariantsChang
 INSTANTIATE_TEST_SUITE_P(
     Shapes, CatalogueTest,
     testing::Values(
-        Variant{"DefaultFormats"},
+        Variant{"DefaultFormats", {}, {}, {}, {}, {}},
         Variant{"BooleanString",
                 [](EngineConfig& c) { c.m_booleanOutputFormat = Zendrix::BooleanFormat::STRING; },
                 {},
@@ -436,6 +436,7 @@ TEST(DynamicDataDissectorTest, DerivedStructureListsItsBaseMembersFirst) {
 }
 
 TEST(DynamicDataDissectorTest, UnreadableDiscriminatorIsWarnedOnce) {
+    SKIP_UNLESS_LOGGED(Zendrix::warning);
     CapturedLog log;
     const TypePtr type = MakeStruct("Demo::Holder", nullptr, {{"v", U()}, {"z", Long()}});
     DissectWith(type, {}, [](DataRef) {});

@@ -6,8 +6,8 @@
 #include "passive/capture/IPHeader.h"
 #include "passive/capture/PacketHeader.h"
 
-// One reassembled IPv4 datagram: the headers of the fragment that completed it (its last fragment) and the data of
-// all fragments in offset order, which begins with the UDP header.
+// One reassembled IPv4 datagram: the frame and header of its last fragment, and the data of all fragments in offset
+// order, beginning with the UDP header.
 class IPCompleteMessage {
 public:
     IPCompleteMessage(std::shared_ptr<PacketHeader> packetHeader, std::shared_ptr<IPHeader> ipHeader,

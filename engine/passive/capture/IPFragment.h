@@ -6,8 +6,8 @@
 #include "passive/capture/IPHeader.h"
 #include "passive/capture/PacketHeader.h"
 
-// One received IPv4 fragment waiting for the rest of its datagram: the frame's headers and a copy of the fragment's
-// data (the bytes behind the IPv4 header, total_len - header_length of them).
+// One received IPv4 fragment, held by the reassembly until its datagram is complete or dropped: its frame, its
+// header and a copy of its data (total_len - header_length bytes behind the header).
 class IPFragment {
 public:
     IPFragment(std::shared_ptr<PacketHeader> packetHeader, std::shared_ptr<IPHeader> ipHeader,

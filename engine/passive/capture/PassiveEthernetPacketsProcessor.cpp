@@ -51,12 +51,9 @@ struct HandleGuard {
 PassiveEthernetPacketsProcessor::PassiveEthernetPacketsProcessor() = default;
 
 PassiveEthernetPacketsProcessor::~PassiveEthernetPacketsProcessor() {
-    if (m_thread.joinable()) {
-        m_running = false;
-        m_thread.join();
-    }
-    if (m_handle != nullptr) {
-        pcap_close(m_handle);
+    // The engine terminates its processors before it drops them; this covers an owner that did not.
+    if (m_thread.joinable() || m_handle != nullptr) {
+        Terminate();
     }
 }
 

@@ -41,7 +41,8 @@ public:
     // The capture loop: returns when Terminate stops it, at the end of a file, or after a read error.
     void Operation();
 
-    // Posts the capture loop to the pool and returns at once.
+    // Posts the capture loop to the pool and returns at once. The task holds a shared reference to the processor,
+    // which must therefore be owned by a std::shared_ptr.
     void Run(std::shared_ptr<boost::asio::thread_pool> threadPool);
 
     // Starts the capture loop on a thread of its own.
@@ -50,6 +51,7 @@ public:
     void Terminate();
 
     const std::string& Path() const { return m_path; }
+    // What the loop kept and dropped; read them once the loop has returned.
     Ipv4UdpDecoder::Counters Statistics() const;
     IPFragmentsHandler::Counters ReassemblyStatistics() const;
 

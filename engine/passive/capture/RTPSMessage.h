@@ -7,9 +7,9 @@
 #include "passive/capture/PacketHeader.h"
 #include "passive/capture/UDPHeader.h"
 
-// One captured UDP datagram whose payload begins with "RTPS": the item of the RTPS message queue. For a datagram
-// that arrived in fragments the packet and IPv4 headers are those of the frame that completed it. The router may
-// rewrite bytes of the payload in place (it normalises octetsToNextHeader fields), so the payload is not read-only.
+// One UDP datagram whose payload begins with "RTPS": the item of the RTPS message queue. For a datagram that came
+// in fragments, the packet and IPv4 headers are those of the fragment that completed it. The router may rewrite
+// payload bytes in place, so the payload is not read-only.
 class RTPSMessage {
 public:
     RTPSMessage(std::shared_ptr<PacketHeader> packetHeader, std::shared_ptr<IPHeader> ipHeader,
@@ -21,5 +21,5 @@ public:
     std::shared_ptr<PacketHeader> packet_header;
     std::shared_ptr<IPHeader> ip_header;
     std::shared_ptr<UDPHeader> udp_header;
-    std::shared_ptr<std::vector<uint8_t>> payload; // the UDP payload, starting with the RTPS message header
+    std::shared_ptr<std::vector<uint8_t>> payload; // length - 8 bytes, from the RTPS message header on
 };

@@ -72,3 +72,32 @@ TEST(UdpHeaderTest, PortsLengthAndChecksumAreBigEndian) {
 }
 
 } // namespace
+
+#include "passive/capture/RTPSMessage.h"
+#include "passive/capture/RTPSUserDataMessage.h"
+#include "support/CapturedLog.h"
+
+namespace {
+
+TEST(CapturedRecordsTest, RecordsShareTheFramesHeadersAndLogTheirReleaseOncePerRecord) {
+    SKIP_UNLESS_LOGGED(Zendrix::trace);
+    CapturedLog log;
+    {
+        auto packet = std::make_shared<PacketHeader>(1, 2, 60, 60, std::chrono::system_clock::now());
+        auto ip = std::make_shared<IPHeader>();
+        auto udp = std::make_shared<UDPHeader>();
+        auto bytes = std::make_shared<std::vector<uint8_t>>(40, uint8_t{0});
+        auto message = std::make_shared<RTPSMessage>(packet, ip, udp, bytes);
+        const RTPSUserDataMessage sample(message->packet_header, message->ip_header, message->udp_header,
+                                         std::make_shared<RTPSMessageHeader>(), message->payload, 24,
+                                         std::make_shared<RTPSUserDataMessageHeader>());
+        EXPECT_EQ(sample.ip_header.get(), ip.get());
+        EXPECT_EQ(sample.data.get(), bytes.get()); // the message bytes are shared, not copied
+    }
+    for (const char* name : {"~PacketHeader", "~IPHeader", "~UDPHeader", "~RTPSMessage", "~RTPSUserDataMessage",
+                             "~RTPSMessageHeader"}) {
+        EXPECT_EQ(log.Count("trace", name), 1u) << name;
+    }
+}
+
+} // namespace

@@ -37,13 +37,14 @@ std::shared_ptr<DDSSample> TestProcessor::Dissect(const platform::DynamicData& v
                                                   std::shared_ptr<DDSSample>* partial) {
     auto metadata = std::make_shared<SampleMetadata>(std::make_shared<platform::SampleInfo>(info), topicName,
                                                      domainId, std::move(message));
-    auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
-    if (partial != nullptr) {
-        *partial = sample;
+    if (partial == nullptr) {
+        return DissectSample(value.View(), std::move(metadata));
     }
-    const DynamicDataDissector dissector(value.View(), sample, m_engineConfig);
-    SampleMetadataDissector::FeedOutputter(sample, m_engineConfig);
-    return sample;
+    // The same steps, keeping the sample so that a test can look at what a failed walk left in it.
+    *partial = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
+    const DynamicDataDissector dissector(value.View(), *partial, m_engineConfig);
+    SampleMetadataDissector::FeedOutputter(*partial, m_engineConfig);
+    return *partial;
 }
 
 void TestProcessor::DeliverAll(const std::vector<std::shared_ptr<DissectedSample>>& samples) {

@@ -35,7 +35,7 @@ public:
                                        std::shared_ptr<RTPSUserDataMessage> message = nullptr,
                                        const platform::SampleInfo& info = ActiveSampleInfo(),
                                        std::shared_ptr<DDSSample>* partial = nullptr);
-    // Dissects and hands the samples to the sink one after another, as a processor's Operation does.
+    // Hands the samples to the sink one after another, as a processor's Operation does.
     void DeliverAll(const std::vector<std::shared_ptr<DissectedSample>>& samples);
 
     static platform::SampleInfo ActiveSampleInfo();

@@ -1,0 +1,28 @@
+#pragma once
+// The user input of one injection: values are found by their dotted member path (SampleData.points[2].x), and,
+// when unused input is an error, every leaf the walk consumes is ticked off a flattened copy so that what is left
+// over can be reported.
+#include <string>
+#include <vector>
+
+#include "dissection/OrderedJson.h"
+
+class InjectionInput {
+public:
+    // trackUnused: keep the flattened copy (JSON pointer of every leaf -> value; an empty object or array is a
+    // leaf). A null input, an empty object and an empty array have no leaves.
+    InjectionInput(const OrderedJson& input, bool trackUnused);
+
+    // The value at the path, or null when the input has none there. Array positions are decimal indexes.
+    const OrderedJson* Find(const std::string& path) const;
+
+    // The leaf at the path counts as used.
+    void Consume(const std::string& path);
+
+    // JSON pointers of the leaves nothing consumed, in input order; empty when not tracking.
+    std::vector<std::string> Unused() const;
+
+private:
+    OrderedJson m_input;
+    OrderedJson m_flattenedInput;
+};
