@@ -26,6 +26,7 @@ public:
                                       std::shared_ptr<EngineDB> engineDB);
     ~PassiveEndpointDiscoveryProcessor() override;
 
+    using DataProcessor::Init;
     void Init(std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> inputQueue);
     void Terminate() override;
     bool CreateBenchmarkLogger() override;

@@ -135,8 +135,9 @@ void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool
 
 bool PassiveEngine::IsIdle() const {
     const std::shared_ptr<PassiveEngineDB> db = m_passiveEngineDB;
-    if (!db) {
-        return true;
+    if (!db || !m_rtpsMessageQueue || !m_endPointDiscoveryMessageQueue || !m_dataBatchMessageQueue ||
+        !m_participantDiscoveryMessageQueue) {
+        return true; // no pipeline: nothing can be moving
     }
     const uint64_t finished = db->Activity().Finished();
     const bool queuesEmpty = m_rtpsMessageQueue->IsEmpty() && m_endPointDiscoveryMessageQueue->IsEmpty() &&
