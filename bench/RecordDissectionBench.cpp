@@ -100,7 +100,8 @@ void Dissection(benchmark::State& state) {
         configuration.engineOperationMode = Zendrix::EngineOperationMode::RECORD_DISSECTION;
         configuration.threadPoolSize = static_cast<uint64_t>(state.range(0));
         configuration.enableJsonOutput = true;
-        configuration.ddsConfigurationFilesPath = {std::string(ZENDRIX_TEST_DATA_DIR) + "/xml/ddsperf/ddsperf_types.xml"};
+        configuration.ddsConfigurationFilesPath = {std::string(ZENDRIX_TEST_DATA_DIR) +
+                                                   "/xml/ddsperf/ddsperf_types.xml"};
         CountingListener listener;
         Zendrix::Orvanta engine;
         engine.Init(configuration);
@@ -175,7 +176,8 @@ int main(int argc, char** argv) {
     factory.loggerConfiguration.path = s_scratch.string();
     Zendrix::Orvanta::SetFactoryConfiguration(factory);
     s_pcap = (s_scratch / "replicated.pcap").string();
-    s_userSamples = WriteReplicatedCapture(std::string(ZENDRIX_TEST_DATA_DIR) + "/capture/ddsperf_keyedseq.pcap", s_pcap);
+    s_userSamples =
+        WriteReplicatedCapture(std::string(ZENDRIX_TEST_DATA_DIR) + "/capture/ddsperf_keyedseq.pcap", s_pcap);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -191,8 +193,8 @@ int main(int argc, char** argv) {
                     read > 0 ? ms / read : 0.0);
     }
     if (const double tshark = TsharkMilliseconds(); tshark > 0) {
-        std::printf("%-22s %14.0f %12.1f %18.1f\n", "tshark -r -T json", static_cast<double>(s_userSamples) / tshark * 1e3,
-                    tshark, read > 0 ? tshark / read : 0.0);
+        std::printf("%-22s %14.0f %12.1f %18.1f\n", "tshark -r -T json",
+                    static_cast<double>(s_userSamples) / tshark * 1e3, tshark, read > 0 ? tshark / read : 0.0);
     }
     Zendrix::Orvanta::FinalizeFactory();
     std::filesystem::current_path(std::filesystem::temp_directory_path());

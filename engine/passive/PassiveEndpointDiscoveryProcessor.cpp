@@ -45,8 +45,9 @@ PassiveEndpointDiscoveryProcessor::PassiveEndpointDiscoveryProcessor(std::weak_p
                                                                      DissectedSampleSink sampleSink,
                                                                      std::shared_ptr<EngineConfig> engineConfig,
                                                                      std::shared_ptr<EngineDB> engineDB)
-    : DataProcessor("EndpointDiscoveryType", engineConfig->m_engineDDSConfig->ExtractDynamicType("EndpointDiscoveryType"),
-                    std::move(sampleSink), engineConfig, std::move(engineDB)),
+    : DataProcessor("EndpointDiscoveryType",
+                    engineConfig->m_engineDDSConfig->ExtractDynamicType("EndpointDiscoveryType"), std::move(sampleSink),
+                    engineConfig, std::move(engineDB)),
       m_passiveEngineDB(PassiveDatabase(m_engineDB)), m_threadPool(std::move(threadPool)) {}
 
 PassiveEndpointDiscoveryProcessor::~PassiveEndpointDiscoveryProcessor() = default;

@@ -55,7 +55,8 @@ PassiveEngineDB::GetParticipantDiscoveryRecordByKey(const RTPSGuidKey& key) cons
     return found == m_participantDiscoveryRecords.end() ? nullptr : found->second;
 }
 
-std::shared_ptr<PassiveUserDataProcessor> PassiveEngineDB::GetPassiveUserDataProcessor(const RTPSGuidKey& writerKey) const {
+std::shared_ptr<PassiveUserDataProcessor>
+PassiveEngineDB::GetPassiveUserDataProcessor(const RTPSGuidKey& writerKey) const {
     // A read: both locks shared, so routers on several threads do not wait for each other.
     const std::shared_lock<std::shared_mutex> recordsLock(m_recordsMutex);
     const auto record = m_endpointDiscoveryRecords.find(writerKey);

@@ -104,8 +104,9 @@ void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDat
     if (!m_passiveEngineDB.IsParticipantDiscoveryRecordExists(key)) {
         m_passiveEngineDB.InsertParticipantDiscoveryRecord(record, key);
     }
-    auto metadata = std::make_shared<SampleMetadata>(std::make_shared<platform::SampleInfo>(platform::SampleInfo::Default()),
-                                                     "ParticipantDiscovery", record->m_domainId, message);
+    auto metadata = std::make_shared<SampleMetadata>(
+        std::make_shared<platform::SampleInfo>(platform::SampleInfo::Default()), "ParticipantDiscovery",
+        record->m_domainId, message);
     metadata->m_sampleInfo.InitializeSampleInfo(message);
     auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
     FeedOutputterByRecord(sample, record);
@@ -116,10 +117,9 @@ void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDat
     m_sampleSink(std::move(dissected), this);
 }
 
-void PassiveParticipantDiscoveryProcessor::ParseMessage(std::span<const std::byte> parameters,
-                                                        const std::shared_ptr<RTPSDataSubMessage>& message,
-                                                        const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record,
-                                                        RTPSGuidKey& key) {
+void PassiveParticipantDiscoveryProcessor::ParseMessage(
+    std::span<const std::byte> parameters, const std::shared_ptr<RTPSDataSubMessage>& message,
+    const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record, RTPSGuidKey& key) {
     platform::CdrReader cursor(parameters, !message->header->big_endian, 1);
     RTPSParameterListReader reader(cursor);
     RTPSParameterListReader::Step step;
@@ -155,7 +155,8 @@ void PassiveParticipantDiscoveryProcessor::ParseMessage(std::span<const std::byt
         case PID_DOMAIN_ID:
         case PID_VENDOR_DOMAIN_ID:
             if (value.size() == 4) {
-                record->m_domainId = static_cast<int64_t>(platform::CdrReader(value, !message->header->big_endian, 1).ReadUnaligned<uint32_t>());
+                platform::CdrReader domain(value, !message->header->big_endian, 1);
+                record->m_domainId = static_cast<int64_t>(domain.ReadUnaligned<uint32_t>());
             } else {
                 ZLOG_ERROR << "Dissected a Data(p) message with PID_DOMAIN_ID not equal to 4 bytes. Setting by default "
                               "to "

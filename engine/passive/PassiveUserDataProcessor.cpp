@@ -41,10 +41,11 @@ PassiveUserDataProcessor::PassiveUserDataProcessor(std::string typeName, platfor
       m_passiveEngineDB(PassiveDatabase(m_engineDB)) {
     ZLOG_TRACE << "PassiveUserDataProcessor" << " Created for type = " << this->typeName;
     PipelineActivity& activity = m_passiveEngineDB.Activity();
-    m_messageQueue = std::make_unique<MessageQueueManager<RTPSUserDataMessage>>(std::move(threadPool), [this, &activity] {
-        const PipelineActivity::Scope run(activity);
-        Operation();
-    });
+    m_messageQueue =
+        std::make_unique<MessageQueueManager<RTPSUserDataMessage>>(std::move(threadPool), [this, &activity] {
+            const PipelineActivity::Scope run(activity);
+            Operation();
+        });
 }
 
 PassiveUserDataProcessor::~PassiveUserDataProcessor() {
@@ -78,8 +79,8 @@ void PassiveUserDataProcessor::Operation() {
 void PassiveUserDataProcessor::Dissect(const std::shared_ptr<RTPSUserDataMessage>& message) {
     const RTPSUserDataMessageHeader& header = *message->header;
     const RTPSMessageHeader& rtpsHeader = *message->rtps_header;
-    std::shared_ptr<PassiveEndPointDiscoveryRecord> writer =
-        m_passiveEngineDB.GetEndpointDiscoveryRecordByKey(MakeRTPSGuidKey(rtpsHeader.guid_prefix_words, header.writer_id));
+    std::shared_ptr<PassiveEndPointDiscoveryRecord> writer = m_passiveEngineDB.GetEndpointDiscoveryRecordByKey(
+        MakeRTPSGuidKey(rtpsHeader.guid_prefix_words, header.writer_id));
     std::shared_ptr<PassiveParticipantDiscoveryRecord> participant =
         m_passiveEngineDB.GetParticipantDiscoveryRecordByKey(
             MakeRTPSGuidKey(rtpsHeader.guid_prefix_words, PARTICIPANT_ENTITY_ID));
@@ -106,7 +107,8 @@ void PassiveUserDataProcessor::Dissect(const std::shared_ptr<RTPSUserDataMessage
                                     std::to_string(message->data_offset) + " runs past the " +
                                     std::to_string(bytes.size()) + " bytes of the message");
         }
-        data.emplace(platform::Decode(dynamicType, std::as_bytes(std::span(bytes.data() + offset, header.payload_length))));
+        const std::span<const uint8_t> payload(bytes.data() + offset, header.payload_length);
+        data.emplace(platform::Decode(dynamicType, std::as_bytes(payload)));
     } catch (const std::exception& error) {
         ZLOG_ERROR << " Error converting buffer to sample. Discarding message. Error = " << error.what();
         return;
@@ -116,8 +118,9 @@ void PassiveUserDataProcessor::Dissect(const std::shared_ptr<RTPSUserDataMessage
     if (participant) {
         domainId = participant->m_domainId;
     }
-    auto metadata = std::make_shared<SampleMetadata>(std::make_shared<platform::SampleInfo>(platform::SampleInfo::Default()),
-                                                     writer->m_topicName, domainId, message);
+    auto metadata = std::make_shared<SampleMetadata>(
+        std::make_shared<platform::SampleInfo>(platform::SampleInfo::Default()), writer->m_topicName, domainId,
+        message);
     metadata->m_sampleInfo.InitializeSampleInfo(message);
     auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
     try {

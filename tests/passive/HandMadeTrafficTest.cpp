@@ -149,10 +149,8 @@ Bytes EndpointAnnouncement(const std::string& topic, const std::string& type, ui
 
 TEST_F(HandMadeTrafficTest, AnnouncementsInEitherByteOrderGiveTheirDiscoverySamples) {
     for (const bool littleEndian : {true, false}) {
-        RtpsMessage message(kPrefix);
-        message.Data(kParticipantWriter, 1, ParameterListPayload(ParticipantParameters(littleEndian, "P"), littleEndian),
-                     littleEndian);
-        Dissect({message.Message()});
+        const Bytes participant = ParameterListPayload(ParticipantParameters(littleEndian, "P"), littleEndian);
+        Dissect({RtpsMessage(kPrefix).Data(kParticipantWriter, 1, participant, littleEndian).Message()});
         Dissect({RtpsMessage(kPrefix)
                      .Data(kPublicationsWriter, 1, EndpointAnnouncement("T", "KeyedSeq", kWriter, littleEndian),
                            littleEndian)

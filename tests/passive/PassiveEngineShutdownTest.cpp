@@ -15,7 +15,8 @@ using namespace Zendrix;
 
 namespace {
 
-const std::string kCapture = (std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / "capture" / "ddsperf_keyedseq.pcap").string();
+const std::string kCapture =
+    (std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / "capture" / "ddsperf_keyedseq.pcap").string();
 
 // A capture with every frame of `source` repeated `times` times.
 void ReplicateCapture(const std::string& source, const std::string& target, int times) {
@@ -63,7 +64,9 @@ TEST(PassiveEngineShutdownTest, ABlockingDissectionOnAnotherThreadEndsWhenTheEng
     Orvanta engine;
     engine.Init(Configuration(2));
     engine.Run();
-    auto dissection = std::async(std::launch::async, [&] { return ErrorOf([&] { engine.DissectRecordingFile("long.pcap", true); }); });
+    auto dissection = std::async(std::launch::async, [&] {
+        return ErrorOf([&] { engine.DissectRecordingFile("long.pcap", true); });
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     engine.Shutdown();
     const std::string error = dissection.get();

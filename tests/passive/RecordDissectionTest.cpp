@@ -97,7 +97,8 @@ TEST_P(RecordDissectionTest, DdsperfCaptureYieldsDiscoveryAndKeyedSeqSamples) {
         seqs.insert(seq);
         EXPECT_EQ(info["publication_sequence_number"], seq + 1);
         EXPECT_EQ(info["publication_handle"], "0x" + kDataWriterGuid);
-        EXPECT_LT(info["source_timestamp_microsec"].get<int64_t>(), info["reception_timestamp_microsec"].get<int64_t>());
+        EXPECT_LT(info["source_timestamp_microsec"].get<int64_t>(),
+                  info["reception_timestamp_microsec"].get<int64_t>());
         EXPECT_EQ(sample["SampleMetaData"]["PassiveMetaData"]["UDPHeader"]["src_port"], 42050);
     }
     EXPECT_EQ(seqs, (std::set<uint64_t>{0, 1, 2, 3, 4, 5}));
@@ -187,7 +188,8 @@ TEST_P(RecordDissectionTest, HostDeclaredWritersAreChecked) {
     };
     for (const auto& row : rows) {
         const std::string error = ErrorOf([&] { engine.AddWriterDiscoveryData(row.guid, row.topic, row.type); });
-        EXPECT_EQ(error.substr(0, row.expected.size()), row.expected) << row.guid << " " << row.topic << " " << row.type;
+        EXPECT_EQ(error.substr(0, row.expected.size()), row.expected)
+            << row.guid << " " << row.topic << " " << row.type;
     }
     EXPECT_TRUE(engine.GetDiscoveredWritersInfo().empty());
     // An odd digit at the end is ignored; fewer digits leave the entity id 0.
