@@ -211,6 +211,20 @@ TEST(IPFragmentsHandlerTest, DatagramCountStaysWithinTheLimit) {
     EXPECT_EQ(handler.Statistics().datagramsEvicted, 3u);
 }
 
+TEST(IPFragmentsHandlerTest, StrayCopyOfALastFragmentAfterCompletionWaitsAndTimesOut) {
+    const auto frames = Fragments(3, Datagram(1));
+    IPFragmentsHandler handler;
+    for (const Bytes& frame : frames) {
+        handler.AddFragment(FragmentRecord(frame, 100));
+    }
+    ASSERT_NE(handler.GetCompleteIPMessage(), nullptr);
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(frames[2], 101)), Outcome::Held) << "a new datagram, never complete";
+    EXPECT_EQ(handler.GetCompleteIPMessage(), nullptr);
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(Fragments(4, Datagram(1))[0], 200)), Outcome::Held);
+    EXPECT_EQ(handler.Statistics().datagramsTimedOut, 1u);
+    EXPECT_EQ(handler.HeldDatagrams(), 1u);
+}
+
 TEST(IPFragmentsHandlerTest, RestartForgetsEverything) {
     IPFragmentsHandler handler;
     handler.AddFragment(FragmentRecord(Fragments(1, Datagram(1))[0]));

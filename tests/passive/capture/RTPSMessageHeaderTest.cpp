@@ -14,7 +14,9 @@ using Bytes = std::vector<uint8_t>;
 Bytes Header(uint8_t major, uint8_t minor, uint16_t vendor, Bytes prefix = {0x01, 0x0f, 0x00, 0x0a, 0xaa, 0xbb,
                                                                           0xcc, 0xdd, 0x00, 0x01, 0x02, 0xff}) {
     Bytes bytes{'R', 'T', 'P', 'S', major, minor, static_cast<uint8_t>(vendor >> 8), static_cast<uint8_t>(vendor)};
-    bytes.insert(bytes.end(), prefix.begin(), prefix.end());
+    for (uint8_t byte : prefix) {
+        bytes.push_back(byte);
+    }
     return bytes;
 }
 
