@@ -1,0 +1,679 @@
+#include "platform/cdr/CdrDecoder.h"
+
+#include "platform/cdr/SamplePrototype.h"
+#include "platform/cdr/StructPlan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+using cdr_rules::Form;
+
+namespace {
+
+struct MemberHeader {
+    uint32_t id;
+    size_t length;
+    bool mustUnderstand;
+};
+
+std::string JoinPath(const std::vector<std::string>& path) {
+    std::string joined;
+    for (const std::string& part : path) {
+        if (!joined.empty() && part.front() != '[') {
+            joined += '.';
+        }
+        joined += part;
+    }
+    return joined;
+}
+
+std::string Hex4(uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04x", value);
+    return text;
+}
+
+// Runs `decode`, adding `part` to the member path of a CdrError that leaves it.
+template <class F>
+void InMember(const std::string& part, F&& decode) {
+    try {
+        decode();
+    } catch (CdrError& error) {
+        error.PrependPath(part);
+        throw;
+    }
+}
+
+// DataRef keeps its node to itself; the codec, part of the same layer, writes the node's storage directly.
+class NodeAccess : public DataRef {
+public:
+    explicit NodeAccess(const DataRef& ref) : DataRef(ref) {}
+    DataNode& Node() const { return MutableNode(); }
+};
+
+DataNode& RootNode(DynamicData& data) { return NodeAccess(data.Ref()).Node(); }
+
+} // namespace
+
+DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> payload, bool keyOnly) {
+    const DynamicType& resolved = type->Resolved();
+    StructPlan::Trim();
+    const auto what = [&] { return std::string(keyOnly ? "the key of a '" : "a '") + type->Name() + "' sample"; };
+    try {
+        if (payload.size() < 4) {
+            throw CdrError("the payload has " + std::to_string(payload.size()) +
+                               " bytes, fewer than its 4-byte encapsulation header",
+                           0);
+        }
+        const uint16_t id = static_cast<uint16_t>((std::to_integer<unsigned>(payload[0]) << 8) |
+                                                  std::to_integer<unsigned>(payload[1]));
+        const Encapsulation* encapsulation = FindEncapsulation(id);
+        if (encapsulation == nullptr) {
+            throw CdrError("unknown encapsulation id " + Hex4(id), 0);
+        }
+        const bool aggregate = resolved.Kind() == TypeKind::STRUCTURE || resolved.Kind() == TypeKind::UNION;
+        if (keyOnly && aggregate && encapsulation->version == CdrVersion::XCDR2 &&
+            encapsulation->layout != CdrLayout::PLAIN) {
+            // Cyclone DDS writes XCDR2 key payloads as the bare key members; others write the key holder in the
+            // type's own form. The bare form is taken when it accounts for the payload up to its end padding.
+            try {
+                CdrDecoder plain(payload, *encapsulation, true, true);
+                DynamicData data = SamplePrototype::NewSample(type);
+                plain.DecodeTop(RootNode(data), resolved, *encapsulation);
+                if (plain.reader_.Remaining() <= 3) {
+                    return data;
+                }
+            } catch (const std::runtime_error&) {
+                // not the bare form: decode the key holder below
+            }
+        }
+        CdrDecoder decoder(payload, *encapsulation, keyOnly, false);
+        DynamicData data = SamplePrototype::NewSample(type);
+        decoder.DecodeTop(RootNode(data), resolved, *encapsulation);
+        return data;
+    } catch (const CdrError& error) {
+        std::string message = "Cannot decode " + what() + " from CDR: ";
+        if (!error.Path().empty()) {
+            message += "member '" + JoinPath(error.Path()) + "': ";
+        }
+        message += error.Reason() + " at byte offset " + std::to_string(error.Offset());
+        throw CdrError(std::move(message), error.Reason(), error.Offset());
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error("Cannot decode " + what() + " from CDR: " + error.what());
+    }
+}
+
+CdrDecoder::CdrDecoder(std::span<const std::byte> payload, const Encapsulation& encapsulation, bool keyOnly,
+                       bool plainKey)
+    : reader_(payload, encapsulation.littleEndian, encapsulation.MaxAlignment(), 4), version_(encapsulation.version),
+      keyOnly_(keyOnly), plainKey_(plainKey) {
+    reader_.Seek(4);
+}
+
+void CdrDecoder::DecodeTop(DataNode& node, const DynamicType& type, const Encapsulation& encapsulation) {
+    const TypeKind kind = type.Kind();
+    if (kind != TypeKind::STRUCTURE && kind != TypeKind::UNION) {
+        DecodeValue(node, type);
+        return;
+    }
+    Form form = cdr_rules::FormOf(encapsulation.layout);
+    if (plainKey_) {
+        form = Form::PLAIN;
+    } else if (cdr_rules::FormOf(type, version_) == Form::PARAMETER_LIST && form != Form::PARAMETER_LIST) {
+        // A mutable type's members cannot be told apart without their headers.
+        reader_.Fail("encapsulation " + std::string(encapsulation.name) + " does not fit the mutable type '" +
+                     type.Name() + "'");
+    }
+    if (kind == TypeKind::STRUCTURE) {
+        DecodeStruct(node, type, form);
+    } else {
+        DecodeUnion(node, type, form);
+    }
+}
+
+void CdrDecoder::Enter() {
+    if (++depth_ > cdr_rules::MAX_DEPTH) {
+        reader_.Fail("values nest deeper than " + std::to_string(cdr_rules::MAX_DEPTH) + " levels");
+    }
+}
+
+Form CdrDecoder::FormFor(const DynamicType& aggregate) const {
+    return plainKey_ ? Form::PLAIN : cdr_rules::FormOf(aggregate, version_);
+}
+
+void CdrDecoder::DecodeValue(DataNode& node, const DynamicType& type) {
+    switch (type.Kind()) {
+    case TypeKind::STRING:
+        DecodeString(node, type);
+        break;
+    case TypeKind::WSTRING:
+        DecodeWString(node, type);
+        break;
+    case TypeKind::STRUCTURE:
+        DecodeStruct(node, type, FormFor(type));
+        break;
+    case TypeKind::UNION:
+        DecodeUnion(node, type, FormFor(type));
+        break;
+    case TypeKind::ARRAY:
+        DecodeArray(node, type);
+        break;
+    case TypeKind::SEQUENCE:
+        DecodeSequence(node, type);
+        break;
+    default:
+        ReadStored(type, node.bytes.Data()); // a primitive node (a union case) holds its value at offset 0
+    }
+}
+
+// ---- structures ----
+
+void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form, const StructPlan* known) {
+    Enter();
+    if (form == Form::PARAMETER_LIST) {
+        DecodeMutableMembers(node, type);
+    } else {
+        size_t previousEnd = 0;
+        if (form == Form::DELIMITED) {
+            const uint32_t length = reader_.Read<uint32_t>();
+            previousEnd = reader_.LimitTo(length);
+        }
+        const StructPlan& plan = known != nullptr ? *known : StructPlan::For(type);
+        const bool keyed = keyOnly_ && plan.HasKey();
+        const MemberStep* step = plan.Steps().data();
+        const MemberStep* const end = step + plan.Steps().size();
+        // The structure's byte block keeps its place while members are decoded (children are separate nodes).
+        std::byte* const block = node.bytes.Data();
+        try {
+            if (!keyed && form == Form::PLAIN) {
+                for (; step != end; ++step) {
+                    if (step->copySize != 0) {
+                        reader_.ReadPrimitiveTo(block + step->offset, step->copySize);
+                    } else if (step->boolean) {
+                        block[step->offset] = reader_.Read<uint8_t>() != 0 ? std::byte{1} : std::byte{0};
+                    } else {
+                        DecodeMember(node, *step);
+                    }
+                }
+            } else {
+                for (; step != end; ++step) {
+                    if (keyed && !step->key) {
+                        continue;
+                    }
+                    // A shorter (older) version of an appendable type leaves the members it lacks at their defaults.
+                    if (form == Form::DELIMITED && reader_.AtEnd()) {
+                        break;
+                    }
+                    DecodeMember(node, *step);
+                }
+            }
+        } catch (CdrError& error) {
+            error.PrependPath(step->member->name);
+            throw;
+        }
+        if (form == Form::DELIMITED) {
+            // A longer (newer) version's extra members are skipped.
+            reader_.Seek(reader_.End());
+            reader_.RestoreEnd(previousEnd);
+        }
+    }
+    Leave();
+}
+
+void CdrDecoder::DecodeMember(DataNode& node, const MemberStep& step) {
+    if (step.optional) {
+        if (version_ == CdrVersion::XCDR2) {
+            if (reader_.Read<uint8_t>() == 0) {
+                return;
+            }
+        } else {
+            // XCDR1: a parameter header whose length is 0 when the member is absent.
+            reader_.Align(4);
+            const uint16_t pid = reader_.Read<uint16_t>();
+            size_t length = reader_.Read<uint16_t>();
+            if ((pid & cdr_rules::PID_ID_MASK) == cdr_rules::PID_EXTENDED) {
+                reader_.Read<uint32_t>();
+                length = reader_.Read<uint32_t>();
+            }
+            if (length != 0) {
+                DecodeMemberIn(node, step, length, true);
+            }
+            return;
+        }
+    }
+    DecodeMemberValue(node, step);
+}
+
+void CdrDecoder::DecodeMemberValue(DataNode& node, const MemberStep& step) {
+    if (step.copySize != 0) {
+        reader_.ReadPrimitiveTo(node.bytes.Data() + step.offset, step.copySize);
+    } else if (step.inBlock) {
+        ReadStored(*step.resolved, node.bytes.Data() + step.offset);
+    } else if (step.resolved->Kind() == TypeKind::STRUCTURE) {
+        if (step.nested == nullptr) {
+            step.nested = &StructPlan::For(*step.resolved);
+        }
+        const Form form = plainKey_ ? Form::PLAIN : step.forms[static_cast<int>(version_) - 1];
+        DecodeStruct(node.children[step.offset], *step.resolved, form, step.nested);
+    } else {
+        DecodeValue(node.children[step.offset], *step.resolved);
+    }
+    if (step.presenceOffset != MemberSlot::NO_PRESENCE) {
+        node.bytes.Data()[step.presenceOffset] = std::byte{1};
+    }
+}
+
+void CdrDecoder::DecodeMemberIn(DataNode& node, const MemberStep& step, size_t length, bool resetOrigin) {
+    const size_t previousEnd = reader_.LimitTo(length);
+    const size_t previousOrigin = reader_.Origin();
+    if (resetOrigin) {
+        reader_.SetOrigin(reader_.Position()); // XCDR1 aligns a parameter's value from its own start
+    }
+    DecodeMemberValue(node, step);
+    reader_.Seek(reader_.End());
+    reader_.RestoreEnd(previousEnd);
+    reader_.SetOrigin(previousOrigin);
+}
+
+// The next member header of a mutable aggregate, or none at the end of its list. Skips PID_IGNORE entries.
+static std::optional<MemberHeader> NextMemberHeader(CdrReader& reader, CdrVersion version) {
+    for (;;) {
+        const size_t padding = (4 - ((reader.Position() - reader.Origin()) & 3)) & 3;
+        if (reader.Remaining() <= padding) {
+            return std::nullopt; // the list ends with its enclosing region
+        }
+        reader.Align(4);
+        if (version == CdrVersion::XCDR2) {
+            const uint32_t header = reader.Read<uint32_t>();
+            const uint32_t code = cdr_rules::EmLengthCode(header);
+            MemberHeader member{header & cdr_rules::EM_ID_MASK, 0, (header & cdr_rules::EM_MUST_UNDERSTAND) != 0};
+            if (code <= 3) {
+                member.length = size_t{1} << code;
+            } else if (code == 4) {
+                member.length = reader.Read<uint32_t>();
+            } else {
+                // NEXTINT is the member's own first word (a length or element count) and stays part of it.
+                const uint32_t next = reader.Read<uint32_t>();
+                reader.Seek(reader.Position() - 4);
+                const size_t unit = code == 5 ? 1 : code == 6 ? 4 : 8;
+                if (next > (reader.Remaining() - 4) / unit) {
+                    reader.Fail("member id " + std::to_string(member.id) + " claims " + std::to_string(next) +
+                                " units of " + std::to_string(unit) + " bytes, past the end (" +
+                                std::to_string(reader.Remaining()) + " bytes left)");
+                }
+                member.length = 4 + next * unit;
+            }
+            return member;
+        }
+        const uint16_t pid = reader.Read<uint16_t>();
+        const uint16_t length = reader.Read<uint16_t>();
+        const uint16_t id = pid & cdr_rules::PID_ID_MASK;
+        if (id == cdr_rules::PID_LIST_END) {
+            return std::nullopt;
+        }
+        if (id == cdr_rules::PID_IGNORE) {
+            reader.Skip(length);
+            continue;
+        }
+        if (id == cdr_rules::PID_EXTENDED) {
+            if (length != 8) {
+                reader.Fail("extended parameter header with length " + std::to_string(length) + " instead of 8");
+            }
+            const uint32_t extended = reader.Read<uint32_t>();
+            const uint32_t fullLength = reader.Read<uint32_t>();
+            return MemberHeader{extended & cdr_rules::EXTENDED_ID_MASK, fullLength,
+                                (extended & cdr_rules::EXTENDED_MUST_UNDERSTAND) != 0};
+        }
+        return MemberHeader{id, length, (pid & cdr_rules::PID_MUST_UNDERSTAND) != 0};
+    }
+}
+
+void CdrDecoder::DecodeMutableMembers(DataNode& node, const DynamicType& type) {
+    size_t previousEnd = 0;
+    if (version_ == CdrVersion::XCDR2) {
+        const uint32_t length = reader_.Read<uint32_t>();
+        previousEnd = reader_.LimitTo(length);
+    }
+    const StructPlan& plan = StructPlan::For(type);
+    while (const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_)) {
+        const std::optional<uint32_t> index = type.IndexOfId(header->id);
+        const MemberStep* step = index ? &plan.Steps()[*index - 1] : nullptr;
+        if (step == nullptr || (keyOnly_ && plan.HasKey() && !step->key)) {
+            // Members of a newer version of the type are skipped, unless the writer marked them must-understand.
+            if (header->mustUnderstand && step == nullptr) {
+                reader_.Fail("unknown member id " + std::to_string(header->id) + " is marked must-understand");
+            }
+            reader_.Skip(header->length);
+            continue;
+        }
+        InMember(step->member->name,
+                 [&] { DecodeMemberIn(node, *step, header->length, version_ == CdrVersion::XCDR1); });
+    }
+    if (version_ == CdrVersion::XCDR2) {
+        reader_.Seek(reader_.End());
+        reader_.RestoreEnd(previousEnd);
+    }
+}
+
+// ---- unions ----
+
+void CdrDecoder::DecodeUnion(DataNode& node, const DynamicType& type, Form form) {
+    Enter();
+    const DynamicType& discriminator = type.DiscriminatorType()->Resolved();
+    DataRef ref(node);
+    size_t previousEnd = 0;
+    if (form != Form::PLAIN && version_ == CdrVersion::XCDR2) {
+        const uint32_t length = reader_.Read<uint32_t>();
+        previousEnd = reader_.LimitTo(length);
+    }
+    if (form == Form::PARAMETER_LIST) {
+        // Mutable union: the discriminator, then the selected case, each behind its member header.
+        InMember("discriminator", [&] {
+            const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_);
+            if (!header) {
+                reader_.Fail("the mutable union has no discriminator");
+            }
+            const size_t end = reader_.LimitTo(header->length);
+            const size_t origin = reader_.Origin();
+            reader_.SetOrigin(reader_.Position());
+            ref.SetDiscriminator(ReadDiscriminator(discriminator));
+            reader_.Seek(reader_.End());
+            reader_.RestoreEnd(end);
+            reader_.SetOrigin(origin);
+        });
+        if (ref.SelectedMember() != nullptr) {
+            if (const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_)) {
+                const size_t end = reader_.LimitTo(header->length);
+                const size_t origin = reader_.Origin();
+                reader_.SetOrigin(reader_.Position());
+                DecodeUnionCase(node);
+                reader_.Seek(reader_.End());
+                reader_.RestoreEnd(end);
+                reader_.SetOrigin(origin);
+            }
+        }
+        if (version_ == CdrVersion::XCDR1) {
+            while (const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_)) {
+                reader_.Skip(header->length);
+            }
+        }
+    } else {
+        InMember("discriminator", [&] { ref.SetDiscriminator(ReadDiscriminator(discriminator)); });
+        DecodeUnionCase(node);
+    }
+    if (form != Form::PLAIN && version_ == CdrVersion::XCDR2) {
+        reader_.Seek(reader_.End());
+        reader_.RestoreEnd(previousEnd);
+    }
+    Leave();
+}
+
+void CdrDecoder::DecodeUnionCase(DataNode& node) {
+    const UnionMember* selected = DataView(node).SelectedMember();
+    if (selected == nullptr) {
+        return; // no label matches and there is no default case: the union carries no value
+    }
+    // The selected case is the union node's only child.
+    InMember(selected->name, [&] { DecodeValue(node.children.front(), selected->type->Resolved()); });
+}
+
+// ---- collections ----
+
+void CdrDecoder::DecodeArray(DataNode& node, const DynamicType& type) {
+    Enter();
+    const DynamicType& element = type.ElementType()->Resolved();
+    const uint32_t count = type.TotalElementCount();
+    if (cdr_rules::ElementsDelimited(element, version_)) {
+        const uint32_t length = reader_.Read<uint32_t>();
+        const size_t previousEnd = reader_.LimitTo(length);
+        DecodeElements(node, element, count);
+        reader_.Seek(reader_.End());
+        reader_.RestoreEnd(previousEnd);
+    } else {
+        DecodeElements(node, element, count);
+    }
+    Leave();
+}
+
+void CdrDecoder::DecodeSequence(DataNode& node, const DynamicType& type) {
+    Enter();
+    const DynamicType& element = type.ElementType()->Resolved();
+    const bool delimited = cdr_rules::ElementsDelimited(element, version_);
+    size_t previousEnd = 0;
+    if (delimited) {
+        const uint32_t length = reader_.Read<uint32_t>();
+        previousEnd = reader_.LimitTo(length);
+    }
+    const uint32_t count = reader_.Read<uint32_t>();
+    if (count > type.Bound()) {
+        reader_.Fail("sequence length " + std::to_string(count) + " exceeds the bound " + std::to_string(type.Bound()));
+    }
+    // Checked before anything is allocated: every element takes at least this many bytes.
+    const uint32_t minimum = std::max<uint32_t>(1, cdr_rules::MinimumWireSize(element, version_));
+    if (count > reader_.Remaining() / minimum) {
+        reader_.Fail("sequence length " + std::to_string(count) + " needs at least " +
+                     std::to_string(uint64_t{count} * minimum) + " bytes, " + std::to_string(reader_.Remaining()) +
+                     " left");
+    }
+    if (cdr_rules::WireSize(element) == 0) {
+        DataRef(node).ResizeSequence(count);
+    }
+    DecodeElements(node, element, count);
+    if (delimited) {
+        reader_.Seek(reader_.End());
+        reader_.RestoreEnd(previousEnd);
+    }
+    Leave();
+}
+
+void CdrDecoder::DecodeElements(DataNode& node, const DynamicType& element, uint32_t count) {
+    if (cdr_rules::WireSize(element) != 0) {
+        DecodePrimitiveElements(node, element, count);
+        return;
+    }
+    uint32_t index = 0;
+    try {
+        if (element.Kind() == TypeKind::STRUCTURE) {
+            const StructPlan& plan = StructPlan::For(element); // one look-up for all elements
+            const Form form = FormFor(element);
+            for (; index < count; ++index) {
+                DecodeStruct(node.children[index], element, form, &plan);
+            }
+        } else {
+            for (; index < count; ++index) {
+                DecodeValue(node.children[index], element);
+            }
+        }
+    } catch (CdrError& error) {
+        error.PrependPath("[" + std::to_string(index) + "]");
+        throw;
+    }
+}
+
+void CdrDecoder::DecodePrimitiveElements(DataNode& node, const DynamicType& element, uint32_t count) {
+    if (count == 0) {
+        return; // no padding is written before zero elements
+    }
+    const uint32_t wire = cdr_rules::WireSize(element);
+    reader_.Align(wire > 8 ? 8 : wire);
+    if (count > reader_.Remaining() / wire) {
+        reader_.Fail(std::to_string(count) + " elements of " + std::to_string(wire) + " bytes run past the end (" +
+                     std::to_string(reader_.Remaining()) + " bytes left)");
+    }
+    const size_t start = reader_.Position();
+    const std::span<const std::byte> bytes = reader_.ReadBytes(size_t{count} * wire);
+    DataRef ref(node);
+    if (wire == StorageSize(element.Kind())) {
+        // Same width on the wire and in storage: one copy, swapped afterwards when the byte orders differ.
+        ref.AssignPrimitiveBytes(bytes);
+        if (reader_.NeedsSwap() && wire > 1) {
+            SwapElements(node.bytes.Data(), count, wire);
+        }
+    } else {
+        // Enumerations with a bit bound of 8 or 16 widen to their 32-bit storage.
+        std::vector<int32_t> ordinals(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::byte* at = bytes.data() + size_t{i} * wire;
+            if (wire == 1) {
+                ordinals[i] = static_cast<int8_t>(std::to_integer<uint8_t>(*at));
+            } else {
+                int16_t v;
+                std::memcpy(&v, at, 2);
+                ordinals[i] = reader_.NeedsSwap() ? SwapBytes(v) : v;
+            }
+        }
+        ref.AssignPrimitives(std::span<const int32_t>(ordinals));
+    }
+    if (element.Kind() == TypeKind::ENUMERATION) {
+        const std::span<const int32_t> ordinals = ref.PrimitiveElements<int32_t>();
+        for (size_t i = 0; i < ordinals.size(); ++i) {
+            if (element.EnumeratorByOrdinal(ordinals[i]) == nullptr) {
+                throw CdrError("value " + std::to_string(ordinals[i]) + " is not an enumerator of '" +
+                                   element.Name() + "'",
+                               start + i * wire);
+            }
+        }
+    }
+}
+
+// ---- texts and primitives ----
+
+void CdrDecoder::DecodeString(DataNode& node, const DynamicType& type) {
+    const uint32_t length = reader_.Read<uint32_t>();
+    if (length > reader_.Remaining()) {
+        reader_.Fail("string length " + std::to_string(length) + " runs past the end (" +
+                     std::to_string(reader_.Remaining()) + " bytes left)");
+    }
+    const std::span<const std::byte> bytes = reader_.ReadBytes(length);
+    // The length counts the terminating NUL; a length of 0 is read as an empty string too.
+    uint32_t text = length;
+    if (text != 0 && bytes[text - 1] == std::byte{0}) {
+        --text;
+    }
+    if (text > type.Bound()) {
+        reader_.Fail("string of " + std::to_string(text) + " characters exceeds the bound " +
+                     std::to_string(type.Bound()));
+    }
+    node.bytes.ResizeUninitialized(text); // stored as its bytes, without terminator
+    if (text != 0) {
+        std::memcpy(node.bytes.Data(), bytes.data(), text);
+    }
+}
+
+void CdrDecoder::DecodeWString(DataNode& node, const DynamicType& type) {
+    // Length in bytes, UTF-16 code units without terminator (DDS-XTypes 1.3, 7.4.3.5.3).
+    const uint32_t length = reader_.Read<uint32_t>();
+    if (length > reader_.Remaining()) {
+        reader_.Fail("wide string length " + std::to_string(length) + " runs past the end (" +
+                     std::to_string(reader_.Remaining()) + " bytes left)");
+    }
+    if (length % 2 != 0) {
+        reader_.Fail("wide string length " + std::to_string(length) + " is not a whole number of UTF-16 units");
+    }
+    if (length / 2 > type.Bound()) {
+        reader_.Fail("wide string of " + std::to_string(length / 2) + " units exceeds the bound " +
+                     std::to_string(type.Bound()));
+    }
+    const std::span<const std::byte> bytes = reader_.ReadBytes(length);
+    node.bytes.ResizeUninitialized(length); // stored as native UTF-16 units
+    if (length != 0) {
+        std::memcpy(node.bytes.Data(), bytes.data(), length);
+        if (reader_.NeedsSwap()) {
+            SwapElements(node.bytes.Data(), length / 2, 2);
+        }
+    }
+}
+
+int32_t CdrDecoder::ReadEnum(const DynamicType& type) {
+    const size_t at = reader_.Position();
+    int32_t ordinal = 0;
+    switch (cdr_rules::WireSize(type)) {
+    case 1:
+        ordinal = reader_.Read<int8_t>();
+        break;
+    case 2:
+        ordinal = reader_.Read<int16_t>();
+        break;
+    default:
+        ordinal = reader_.Read<int32_t>();
+    }
+    if (type.EnumeratorByOrdinal(ordinal) == nullptr) {
+        throw CdrError("value " + std::to_string(ordinal) + " is not an enumerator of '" + type.Name() + "'", at);
+    }
+    return ordinal;
+}
+
+int64_t CdrDecoder::ReadDiscriminator(const DynamicType& type) {
+    switch (type.Kind()) {
+    case TypeKind::BOOLEAN:
+        return reader_.Read<uint8_t>() != 0 ? 1 : 0;
+    case TypeKind::BYTE:
+    case TypeKind::CHAR8:
+        return reader_.Read<uint8_t>();
+    case TypeKind::INT16:
+        return reader_.Read<int16_t>();
+    case TypeKind::UINT16:
+    case TypeKind::CHAR16:
+        return reader_.Read<uint16_t>();
+    case TypeKind::INT32:
+        return reader_.Read<int32_t>();
+    case TypeKind::UINT32:
+        return reader_.Read<uint32_t>();
+    case TypeKind::INT64:
+        return reader_.Read<int64_t>();
+    case TypeKind::UINT64:
+        return static_cast<int64_t>(reader_.Read<uint64_t>());
+    case TypeKind::ENUMERATION:
+        return ReadEnum(type);
+    default:
+        reader_.Fail("discriminator type '" + type.Name() + "' cannot be decoded");
+    }
+}
+
+template <class T>
+static void Store(std::byte* at, T value) {
+    std::memcpy(at, &value, sizeof(T));
+}
+
+void CdrDecoder::ReadStored(const DynamicType& type, std::byte* at) {
+    switch (type.Kind()) {
+    case TypeKind::BOOLEAN:
+        Store<uint8_t>(at, reader_.Read<uint8_t>() != 0 ? 1 : 0);
+        break;
+    case TypeKind::BYTE:
+    case TypeKind::CHAR8:
+        Store(at, reader_.Read<uint8_t>());
+        break;
+    case TypeKind::INT16:
+    case TypeKind::UINT16:
+    case TypeKind::CHAR16:
+        Store(at, reader_.Read<uint16_t>());
+        break;
+    case TypeKind::INT32:
+    case TypeKind::UINT32:
+    case TypeKind::FLOAT32:
+        Store(at, reader_.Read<uint32_t>());
+        break;
+    case TypeKind::INT64:
+    case TypeKind::UINT64:
+    case TypeKind::FLOAT64:
+        Store(at, reader_.Read<uint64_t>());
+        break;
+    case TypeKind::FLOAT128:
+        reader_.Align(8);
+        Store(at, reader_.ReadUnaligned<std::array<std::byte, 16>>());
+        break;
+    case TypeKind::ENUMERATION:
+        Store(at, ReadEnum(type));
+        break;
+    default:
+        reader_.Fail("type '" + type.Name() + "' of kind " + std::string(TypeKindName(type.Kind())) +
+                     " cannot be decoded");
+    }
+}
+
+} // namespace platform

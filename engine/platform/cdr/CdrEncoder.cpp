@@ -1,0 +1,492 @@
+#include "platform/cdr/CdrEncoder.h"
+
+#include "platform/data/DataNode.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+using cdr_rules::Form;
+
+namespace {
+
+// XCDR2 length code of a mutable member's EMHEADER: 0-3 for values of 1 to 8 bytes, 5-7 when the value starts with
+// its own length or element count (strings, sequences of primitives), 4 with a separate NEXTINT otherwise.
+uint32_t LengthCode(const DynamicType& type) {
+    switch (cdr_rules::WireSize(type)) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 4:
+        return 2;
+    case 8:
+        return 3;
+    case 16:
+        return 4;
+    default:
+        break;
+    }
+    if (type.Kind() == TypeKind::STRING) {
+        return 5;
+    }
+    if (type.Kind() == TypeKind::SEQUENCE) {
+        switch (cdr_rules::WireSize(type.ElementType()->Resolved())) {
+        case 1:
+            return 5;
+        case 4:
+            return 6;
+        case 8:
+            return 7;
+        default:
+            break;
+        }
+    }
+    return 4;
+}
+
+} // namespace
+
+CdrEncoder::CdrEncoder(CdrVersion version, bool littleEndian, size_t origin, bool keyOnly)
+    : writer_(littleEndian, version == CdrVersion::XCDR1 ? 8u : 4u, origin), version_(version), keyOnly_(keyOnly) {}
+
+std::vector<std::byte> CdrEncoder::Encode(const DataView& data, const Encapsulation& encapsulation) {
+    const DynamicType& type = data.Type();
+    CdrEncoder encoder(encapsulation.version, encapsulation.littleEndian, 4, false);
+    encoder.writer_.Reserve(256);
+    encoder.writer_.WriteUnaligned<uint8_t>(static_cast<uint8_t>(encapsulation.id >> 8));
+    encoder.writer_.WriteUnaligned<uint8_t>(static_cast<uint8_t>(encapsulation.id & 0xff));
+    encoder.writer_.WriteZeros(2);
+    const Form form = cdr_rules::FormOf(encapsulation.layout);
+    if ((type.Kind() == TypeKind::STRUCTURE || type.Kind() == TypeKind::UNION) &&
+        cdr_rules::FormOf(type, encapsulation.version) == Form::PARAMETER_LIST && form != Form::PARAMETER_LIST) {
+        throw std::runtime_error("Cannot encode a '" + type.Name() + "' sample as " + std::string(encapsulation.name) +
+                                 ": a mutable type needs a parameter-list encapsulation");
+    }
+    if (encapsulation.version == CdrVersion::XCDR1 && form == Form::DELIMITED) {
+        throw std::runtime_error("Cannot encode as " + std::string(encapsulation.name) + ": XCDR1 has no DHEADER");
+    }
+    encoder.EncodeTop(data, type, form);
+    // The payload ends on a 4-byte boundary; the options' last two bits count the padding (DDS-XTypes 7.6.3.1.2).
+    std::vector<std::byte> bytes = encoder.writer_.Take();
+    const size_t padding = (4 - bytes.size() % 4) % 4;
+    bytes.resize(bytes.size() + padding, std::byte{0});
+    bytes[3] = static_cast<std::byte>(padding);
+    return bytes;
+}
+
+std::vector<std::byte> CdrEncoder::EncodeKeyStream(const DataView& data) {
+    CdrEncoder encoder(CdrVersion::XCDR2, false, 0, true);
+    encoder.EncodeTop(data, data.Type(), Form::PLAIN);
+    return encoder.writer_.Take();
+}
+
+bool CdrEncoder::OnWire(const DynamicType& structure, const StructMember& member) const {
+    return !keyOnly_ || member.isKey || !structure.HasKey();
+}
+
+Form CdrEncoder::FormFor(const DynamicType& aggregate) const {
+    return keyOnly_ ? Form::PLAIN : cdr_rules::FormOf(aggregate, version_);
+}
+
+void CdrEncoder::EncodeTop(const DataView& value, const DynamicType& type, Form form) {
+    if (type.Kind() == TypeKind::STRUCTURE) {
+        EncodeStruct(value, type, form);
+    } else if (type.Kind() == TypeKind::UNION) {
+        EncodeUnion(value, type, form);
+    } else {
+        EncodeValue(value, type);
+    }
+}
+
+void CdrEncoder::EncodeValue(const DataView& value, const DynamicType& type) {
+    switch (type.Kind()) {
+    case TypeKind::STRING:
+        EncodeString(value);
+        break;
+    case TypeKind::WSTRING:
+        EncodeWString(value);
+        break;
+    case TypeKind::STRUCTURE:
+        EncodeStruct(value, type, FormFor(type));
+        break;
+    case TypeKind::UNION:
+        EncodeUnion(value, type, FormFor(type));
+        break;
+    case TypeKind::ARRAY:
+        EncodeArray(value, type);
+        break;
+    case TypeKind::SEQUENCE:
+        EncodeSequence(value, type);
+        break;
+    default:
+        WritePrimitive(type, [&]<class T>() { return value.As<T>(); });
+    }
+}
+
+// ---- structures ----
+
+void CdrEncoder::EncodeStruct(const DataView& value, const DynamicType& type, Form form) {
+    const uint32_t count = type.MemberCount();
+    const bool delimited = form == Form::DELIMITED || (form == Form::PARAMETER_LIST && version_ == CdrVersion::XCDR2);
+    const size_t dheader = delimited ? writer_.ReserveUInt32() : 0;
+    for (uint32_t index = 1; index <= count; ++index) {
+        const StructMember& member = type.MemberAt(index);
+        if (!OnWire(type, member)) {
+            continue;
+        }
+        if (form != Form::PARAMETER_LIST) {
+            EncodeMember(value, type, index);
+        } else if (value.MemberExists(index)) {
+            if (version_ == CdrVersion::XCDR2) {
+                EncodeEmMember(value, type, index, member.id, member.isKey);
+            } else {
+                EncodeParameter(value, type, index, member.id, member.isKey);
+            }
+        }
+    }
+    if (form == Form::PARAMETER_LIST && version_ == CdrVersion::XCDR1) {
+        writer_.Align(4);
+        writer_.Write<uint16_t>(cdr_rules::PID_LIST_END | cdr_rules::PID_MUST_UNDERSTAND);
+        writer_.Write<uint16_t>(0);
+    }
+    if (delimited) {
+        writer_.PatchUInt32(dheader, static_cast<uint32_t>(writer_.Position() - dheader - 4));
+    }
+}
+
+void CdrEncoder::EncodeMember(const DataView& value, const DynamicType& type, uint32_t index) {
+    const StructMember& member = type.MemberAt(index);
+    if (member.isOptional) {
+        const bool present = value.MemberExists(index);
+        if (version_ == CdrVersion::XCDR2) {
+            writer_.Write<uint8_t>(present ? 1 : 0);
+            if (present) {
+                WriteMemberValue(value, type, index);
+            }
+        } else if (present) {
+            EncodeParameter(value, type, index, member.id, false);
+        } else {
+            writer_.Align(4);
+            writer_.Write<uint16_t>(static_cast<uint16_t>(member.id < cdr_rules::PID_EXTENDED ? member.id : 0));
+            writer_.Write<uint16_t>(0);
+        }
+        return;
+    }
+    WriteMemberValue(value, type, index);
+}
+
+void CdrEncoder::WriteMemberValue(const DataView& value, const DynamicType& type, uint32_t index) {
+    const MemberSlot& slot = type.SlotAt(index);
+    if (slot.inBlock) {
+        WritePrimitive(*slot.resolved, [&]<class T>() { return value.Get<T>(index); });
+    } else {
+        EncodeValue(value.Loan(index), *slot.resolved);
+    }
+}
+
+// XCDR1 parameter: header (extended when the id or the length does not fit 16 bits), the value aligned from its own
+// start, padded to a multiple of 4 as RTI Connext expects.
+void CdrEncoder::EncodeParameter(const DataView& value, const DynamicType& type, uint32_t index, uint32_t id,
+                                 bool key) {
+    writer_.Align(4);
+    const bool extended = id >= cdr_rules::PID_EXTENDED;
+    const size_t header = writer_.Position();
+    if (extended) {
+        writer_.Write<uint16_t>(cdr_rules::PID_EXTENDED | cdr_rules::PID_MUST_UNDERSTAND);
+        writer_.Write<uint16_t>(8);
+        writer_.Write<uint32_t>((id & cdr_rules::EXTENDED_ID_MASK) | (key ? cdr_rules::EXTENDED_MUST_UNDERSTAND : 0));
+        writer_.Write<uint32_t>(0);
+    } else {
+        writer_.Write<uint16_t>(static_cast<uint16_t>(id | (key ? cdr_rules::PID_MUST_UNDERSTAND : 0)));
+        writer_.Write<uint16_t>(0);
+    }
+    const size_t start = writer_.Position();
+    const size_t origin = writer_.Origin();
+    writer_.SetOrigin(start);
+    WriteMemberValue(value, type, index);
+    writer_.Align(4);
+    writer_.SetOrigin(origin);
+    const size_t length = writer_.Position() - start;
+    if (extended) {
+        writer_.PatchUInt32(header + 8, static_cast<uint32_t>(length));
+    } else if (length <= 0xFFFF) {
+        writer_.PatchUInt16(header + 2, static_cast<uint16_t>(length));
+    } else {
+        // Too long for the short header: insert the extended header's 8 bytes. The value is aligned from its own
+        // start, so moving it keeps it valid.
+        std::vector<std::byte>& bytes = writer_.Bytes();
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(start), 8, std::byte{0});
+        writer_.PatchUInt16(header, cdr_rules::PID_EXTENDED | cdr_rules::PID_MUST_UNDERSTAND);
+        writer_.PatchUInt16(header + 2, 8);
+        writer_.PatchUInt32(header + 4, (id & cdr_rules::EXTENDED_ID_MASK) | (key ? cdr_rules::EXTENDED_MUST_UNDERSTAND : 0));
+        writer_.PatchUInt32(header + 8, static_cast<uint32_t>(length));
+    }
+}
+
+void CdrEncoder::EncodeEmMember(const DataView& value, const DynamicType& type, uint32_t index, uint32_t id,
+                                bool key) {
+    const DynamicType& memberType = *type.SlotAt(index).resolved;
+    const uint32_t code = LengthCode(memberType);
+    writer_.Align(4);
+    writer_.Write<uint32_t>((key ? cdr_rules::EM_MUST_UNDERSTAND : 0) | (code << 28) | (id & cdr_rules::EM_ID_MASK));
+    if (code == 4) {
+        const size_t next = writer_.ReserveUInt32();
+        WriteMemberValue(value, type, index);
+        writer_.PatchUInt32(next, static_cast<uint32_t>(writer_.Position() - next - 4));
+    } else {
+        WriteMemberValue(value, type, index);
+    }
+}
+
+// ---- unions ----
+
+void CdrEncoder::EncodeUnion(const DataView& value, const DynamicType& type, Form form) {
+    const DynamicType& discriminatorType = type.DiscriminatorType()->Resolved();
+    int64_t discriminator = 0;
+    if (const std::optional<int64_t> assigned = value.Discriminator()) {
+        discriminator = *assigned;
+    } else if (discriminatorType.Kind() == TypeKind::ENUMERATION) {
+        discriminator = discriminatorType.Enumerators().front().ordinal; // a union never set shows its default
+    }
+    size_t dheader = 0;
+    const bool delimited = form != Form::PLAIN && version_ == CdrVersion::XCDR2;
+    if (delimited) {
+        dheader = writer_.ReserveUInt32();
+    }
+    const UnionMember* selected = value.SelectedMember();
+    if (form == Form::PARAMETER_LIST) {
+        const uint32_t caseCode = selected != nullptr ? LengthCode(selected->type->Resolved()) : 0;
+        auto member = [&](uint32_t id, uint32_t code, auto&& write) {
+            writer_.Align(4);
+            if (version_ == CdrVersion::XCDR2) {
+                writer_.Write<uint32_t>((code << 28) | id);
+                const size_t next = code == 4 ? writer_.ReserveUInt32() : 0;
+                write();
+                if (code == 4) {
+                    writer_.PatchUInt32(next, static_cast<uint32_t>(writer_.Position() - next - 4));
+                }
+            } else {
+                const size_t header = writer_.Position();
+                writer_.Write<uint16_t>(static_cast<uint16_t>(id));
+                writer_.Write<uint16_t>(0);
+                const size_t origin = writer_.Origin();
+                writer_.SetOrigin(writer_.Position());
+                write();
+                writer_.Align(4);
+                writer_.SetOrigin(origin);
+                writer_.PatchUInt16(header + 2, static_cast<uint16_t>(writer_.Position() - header - 4));
+            }
+        };
+        member(0, LengthCode(discriminatorType), [&] { WriteDiscriminator(discriminatorType, discriminator); });
+        if (selected != nullptr) {
+            member(selected->id, caseCode, [&] { EncodeUnionCase(value); });
+        }
+        if (version_ == CdrVersion::XCDR1) {
+            writer_.Align(4);
+            writer_.Write<uint16_t>(cdr_rules::PID_LIST_END | cdr_rules::PID_MUST_UNDERSTAND);
+            writer_.Write<uint16_t>(0);
+        }
+    } else {
+        WriteDiscriminator(discriminatorType, discriminator);
+        if (selected != nullptr) {
+            EncodeUnionCase(value);
+        } else if (const std::optional<size_t> position = type.CasePositionFor(discriminator)) {
+            // Nothing assigned but the default discriminator selects a case: its default value goes with it.
+            const DynamicType& caseType = type.UnionMembers()[*position].type->Resolved();
+            EncodeValue(DataView(DataNode(caseType)), caseType);
+        }
+    }
+    if (delimited) {
+        writer_.PatchUInt32(dheader, static_cast<uint32_t>(writer_.Position() - dheader - 4));
+    }
+}
+
+void CdrEncoder::EncodeUnionCase(const DataView& value) {
+    const DataView selected = value.LoanSelected();
+    EncodeValue(selected, selected.Type());
+}
+
+// ---- collections ----
+
+void CdrEncoder::EncodeArray(const DataView& value, const DynamicType& type) {
+    const DynamicType& element = type.ElementType()->Resolved();
+    if (cdr_rules::ElementsDelimited(element, version_)) {
+        const size_t dheader = writer_.ReserveUInt32();
+        EncodeElements(value, element, type.TotalElementCount());
+        writer_.PatchUInt32(dheader, static_cast<uint32_t>(writer_.Position() - dheader - 4));
+    } else {
+        EncodeElements(value, element, type.TotalElementCount());
+    }
+}
+
+void CdrEncoder::EncodeSequence(const DataView& value, const DynamicType& type) {
+    const DynamicType& element = type.ElementType()->Resolved();
+    const uint32_t count = value.MemberCount();
+    if (cdr_rules::ElementsDelimited(element, version_)) {
+        const size_t dheader = writer_.ReserveUInt32();
+        writer_.Write<uint32_t>(count);
+        EncodeElements(value, element, count);
+        writer_.PatchUInt32(dheader, static_cast<uint32_t>(writer_.Position() - dheader - 4));
+    } else {
+        writer_.Write<uint32_t>(count);
+        EncodeElements(value, element, count);
+    }
+}
+
+void CdrEncoder::EncodeElements(const DataView& value, const DynamicType& element, uint32_t count) {
+    const uint32_t wire = cdr_rules::WireSize(element);
+    if (wire == 0) {
+        for (uint32_t index = 1; index <= count; ++index) {
+            EncodeValue(value.Loan(index), element);
+        }
+        return;
+    }
+    if (count == 0) {
+        return;
+    }
+    writer_.Align(wire > 8 ? 8 : wire);
+    if (wire != StorageSize(element.Kind())) {
+        for (const int32_t ordinal : value.PrimitiveElements<int32_t>()) {
+            WriteEnum(element, ordinal);
+        }
+        return;
+    }
+    std::span<const std::byte> raw;
+    switch (element.Kind()) {
+    case TypeKind::BOOLEAN: raw = std::as_bytes(value.PrimitiveElements<bool>()); break;
+    case TypeKind::BYTE: raw = std::as_bytes(value.PrimitiveElements<uint8_t>()); break;
+    case TypeKind::CHAR8: raw = std::as_bytes(value.PrimitiveElements<char>()); break;
+    case TypeKind::INT16: raw = std::as_bytes(value.PrimitiveElements<int16_t>()); break;
+    case TypeKind::UINT16: raw = std::as_bytes(value.PrimitiveElements<uint16_t>()); break;
+    case TypeKind::CHAR16: raw = std::as_bytes(value.PrimitiveElements<char16_t>()); break;
+    case TypeKind::INT32:
+    case TypeKind::ENUMERATION: raw = std::as_bytes(value.PrimitiveElements<int32_t>()); break;
+    case TypeKind::UINT32: raw = std::as_bytes(value.PrimitiveElements<uint32_t>()); break;
+    case TypeKind::FLOAT32: raw = std::as_bytes(value.PrimitiveElements<float>()); break;
+    case TypeKind::INT64: raw = std::as_bytes(value.PrimitiveElements<int64_t>()); break;
+    case TypeKind::UINT64: raw = std::as_bytes(value.PrimitiveElements<uint64_t>()); break;
+    case TypeKind::FLOAT64: raw = std::as_bytes(value.PrimitiveElements<double>()); break;
+    case TypeKind::FLOAT128: raw = std::as_bytes(value.PrimitiveElements<Float128>()); break;
+    default: break;
+    }
+    const size_t at = writer_.Position();
+    writer_.WriteBytes(raw);
+    if (wire > 1 && writer_.LittleEndian() != NATIVE_LITTLE_ENDIAN) {
+        SwapElements(writer_.Bytes().data() + at, count, wire);
+    }
+}
+
+// ---- texts and primitives ----
+
+void CdrEncoder::EncodeString(const DataView& value) {
+    const std::string_view text = value.As<std::string_view>();
+    writer_.Write<uint32_t>(static_cast<uint32_t>(text.size() + 1));
+    writer_.WriteBytes(std::as_bytes(std::span<const char>(text.data(), text.size())));
+    writer_.WriteZeros(1);
+}
+
+void CdrEncoder::EncodeWString(const DataView& value) {
+    const std::u16string_view units = value.As<std::u16string_view>();
+    writer_.Write<uint32_t>(static_cast<uint32_t>(units.size() * 2));
+    const size_t at = writer_.Position();
+    writer_.WriteBytes(std::as_bytes(std::span<const char16_t>(units.data(), units.size())));
+    if (writer_.LittleEndian() != NATIVE_LITTLE_ENDIAN) {
+        SwapElements(writer_.Bytes().data() + at, units.size(), 2);
+    }
+}
+
+void CdrEncoder::WriteEnum(const DynamicType& type, int32_t ordinal) {
+    switch (cdr_rules::WireSize(type)) {
+    case 1:
+        writer_.Write<int8_t>(static_cast<int8_t>(ordinal));
+        break;
+    case 2:
+        writer_.Write<int16_t>(static_cast<int16_t>(ordinal));
+        break;
+    default:
+        writer_.Write<int32_t>(ordinal);
+    }
+}
+
+void CdrEncoder::WriteDiscriminator(const DynamicType& type, int64_t value) {
+    switch (type.Kind()) {
+    case TypeKind::BOOLEAN:
+    case TypeKind::BYTE:
+    case TypeKind::CHAR8:
+        writer_.Write<uint8_t>(static_cast<uint8_t>(value));
+        break;
+    case TypeKind::INT16:
+    case TypeKind::UINT16:
+    case TypeKind::CHAR16:
+        writer_.Write<uint16_t>(static_cast<uint16_t>(value));
+        break;
+    case TypeKind::INT32:
+    case TypeKind::UINT32:
+        writer_.Write<uint32_t>(static_cast<uint32_t>(value));
+        break;
+    case TypeKind::INT64:
+    case TypeKind::UINT64:
+        writer_.Write<uint64_t>(static_cast<uint64_t>(value));
+        break;
+    case TypeKind::ENUMERATION:
+        WriteEnum(type, static_cast<int32_t>(value));
+        break;
+    default:
+        throw std::runtime_error("Cannot encode a discriminator of type '" + type.Name() + "'");
+    }
+}
+
+template <class Get>
+void CdrEncoder::WritePrimitive(const DynamicType& type, Get&& get) {
+    switch (type.Kind()) {
+    case TypeKind::BOOLEAN:
+        writer_.Write<uint8_t>(get.template operator()<bool>() ? 1 : 0);
+        break;
+    case TypeKind::BYTE:
+        writer_.Write(get.template operator()<uint8_t>());
+        break;
+    case TypeKind::INT16:
+        writer_.Write(get.template operator()<int16_t>());
+        break;
+    case TypeKind::UINT16:
+        writer_.Write(get.template operator()<uint16_t>());
+        break;
+    case TypeKind::INT32:
+        writer_.Write(get.template operator()<int32_t>());
+        break;
+    case TypeKind::UINT32:
+        writer_.Write(get.template operator()<uint32_t>());
+        break;
+    case TypeKind::INT64:
+        writer_.Write(get.template operator()<int64_t>());
+        break;
+    case TypeKind::UINT64:
+        writer_.Write(get.template operator()<uint64_t>());
+        break;
+    case TypeKind::FLOAT32:
+        writer_.Write(get.template operator()<float>());
+        break;
+    case TypeKind::FLOAT64:
+        writer_.Write(get.template operator()<double>());
+        break;
+    case TypeKind::FLOAT128:
+        writer_.Align(8);
+        writer_.WriteUnaligned(get.template operator()<Float128>().bytes);
+        break;
+    case TypeKind::CHAR8:
+        writer_.Write(static_cast<uint8_t>(get.template operator()<char>()));
+        break;
+    case TypeKind::CHAR16:
+        writer_.Write(static_cast<uint16_t>(get.template operator()<char16_t>()));
+        break;
+    case TypeKind::ENUMERATION:
+        WriteEnum(type, get.template operator()<int32_t>());
+        break;
+    default:
+        throw std::runtime_error("Cannot encode a value of type '" + type.Name() + "'");
+    }
+}
+
+} // namespace platform
