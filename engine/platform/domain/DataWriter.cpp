@@ -43,7 +43,8 @@ void DataWriter::Write(const DynamicData& sample) {
     CheckType(sample, "write");
     std::shared_lock lock(m_mutex);
     // Fast DDS takes a non-const pointer; our type support only reads the sample.
-    CheckReturnCode(Live("write").write(const_cast<DynamicData*>(&sample)), "write on data writer " + m_name);
+    CheckReturnCode(Live("write").write(const_cast<DynamicData*>(&sample), eprosima::fastdds::dds::HANDLE_NIL),
+                    "write on data writer " + m_name);
 }
 
 void DataWriter::Dispose(const DynamicData& keyHolder) {

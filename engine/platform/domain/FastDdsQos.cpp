@@ -45,12 +45,16 @@ fdds::HistoryQosPolicy ToHistory(const HistoryPolicy& policy) {
     return result;
 }
 
-// Fast DDS reads zero or a negative limit as unlimited, as DDS's LENGTH_UNLIMITED.
+// Fast DDS 2.9 takes 0 for an unlimited resource; a negative limit (DDS's LENGTH_UNLIMITED) makes writes fail.
+int32_t ToLimit(int32_t limit) {
+    return limit < 0 ? 0 : limit;
+}
+
 fdds::ResourceLimitsQosPolicy ToResourceLimits(const ResourceLimitsPolicy& policy) {
     fdds::ResourceLimitsQosPolicy result;
-    result.max_samples = policy.maxSamples;
-    result.max_instances = policy.maxInstances;
-    result.max_samples_per_instance = policy.maxSamplesPerInstance;
+    result.max_samples = ToLimit(policy.maxSamples);
+    result.max_instances = ToLimit(policy.maxInstances);
+    result.max_samples_per_instance = ToLimit(policy.maxSamplesPerInstance);
     return result;
 }
 

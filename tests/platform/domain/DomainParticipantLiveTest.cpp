@@ -1,0 +1,238 @@
+// Our participant against real peers on the loopback interface: Cyclone DDS's ddsperf publishing and subscribing
+// KeyedSeq, and a second participant of our own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/domain/AsyncWaitSet.h"
+#include "platform/domain/DomainParticipant.h"
+#include "platform/domain/ParticipantFactory.h"
+#include "support/PeerProcess.h"
+#include "support/platform/RecordedTypes.h"
+
+namespace platform {
+namespace {
+
+using testing_support::PeerProcess;
+
+constexpr const char* DDSPERF_TOPIC = "DDSPerfRDataKS";
+constexpr auto PATIENCE = std::chrono::seconds(15); // bound of every wait; the peers end sooner
+
+QosPolicies Reliable(QosEntityKind kind) {
+    QosPolicies qos = QosPolicies::Defaults(kind);
+    qos.reliability.kind = ReliabilityKind::RELIABLE;
+    qos.history.kind = HistoryKind::KEEP_ALL;
+    return qos;
+}
+
+// One topic of KeyedSeq, with a reader "Subscriber::Reader" and a writer "Publisher::Writer".
+ParticipantConfig KeyedSeqParticipant(int32_t domainId, const std::string& topicName) {
+    ParticipantConfig config;
+    config.name = "Lib::Participant";
+    config.domainId = domainId;
+    config.qos = QosPolicies::Defaults(QosEntityKind::PARTICIPANT);
+    config.topics.push_back({topicName, "KeyedSeq", "KeyedSeq", recorded::KeyedSeq(),
+                             QosPolicies::Defaults(QosEntityKind::TOPIC)});
+    config.publishers.push_back({"Publisher", QosPolicies::Defaults(QosEntityKind::PUBLISHER),
+                                 {{"Writer", topicName, Reliable(QosEntityKind::DATAWRITER)}}});
+    config.subscribers.push_back({"Subscriber", QosPolicies::Defaults(QosEntityKind::SUBSCRIBER),
+                                  {{"Reader", topicName, Reliable(QosEntityKind::DATAREADER)}}});
+    return config;
+}
+
+// Collects what a reader's handler takes on a wait-set thread.
+class ReaderSink {
+public:
+    void Attach(AsyncWaitSet& waitSet, const std::shared_ptr<DataReader>& reader) {
+        const StatusConditionPtr condition = reader->GetStatusCondition();
+        condition->SetEnabledStatuses(DATA_AVAILABLE_STATUS);
+        condition->SetHandler([this, &waitSet, reader, condition] {
+            std::vector<ReaderSample> taken = reader->Take();
+            waitSet.UnlockCondition(condition);
+            std::lock_guard lock(m_mutex);
+            m_threadNames.insert(AsyncWaitSet::CurrentThreadName());
+            for (ReaderSample& sample : taken) {
+                m_samples.push_back(std::move(sample));
+            }
+            m_changed.notify_all();
+        });
+        waitSet.AttachCondition(condition);
+    }
+
+    // Waits, bounded, until `predicate` holds for the samples; returns whether it does.
+    template <class Predicate>
+    bool WaitFor(Predicate predicate) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, PATIENCE, [&] { return predicate(m_samples); });
+    }
+
+    std::vector<ReaderSample> Samples() {
+        std::lock_guard lock(m_mutex);
+        return m_samples;
+    }
+    std::set<std::string> ThreadNames() {
+        std::lock_guard lock(m_mutex);
+        return m_threadNames;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<ReaderSample> m_samples;
+    std::set<std::string> m_threadNames;
+};
+
+class DomainParticipantLiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testing_support::OnlyLoopbackIsUp()) {
+            GTEST_SKIP() << testing_support::LOOPBACK_ONLY_SKIP_MESSAGE;
+        }
+        ParticipantFactory::SetAutoenableCreatedEntities(true);
+    }
+};
+
+TEST_F(DomainParticipantLiveTest, ReadsAndDecodesKeyedSeqThatDdsperfPublishes) {
+    const auto participant = DomainParticipant::Create(KeyedSeqParticipant(11, DDSPERF_TOPIC));
+    const auto reader = participant->LookupDataReader("Subscriber::Reader");
+    ASSERT_NE(reader, nullptr);
+    AsyncWaitSet waitSet({.threadPoolSize = 2, .threadNamePrefix = "TopicDissectorWorker", .level = 4});
+    ReaderSink sink;
+    sink.Attach(waitSet, reader);
+    waitSet.Start();
+
+    // ddsperf counts only other ddsperf instances as matching participants, so it writes from the start; samples
+    // written before our reader matched are not delivered to it (volatile durability).
+    PeerProcess ddsperf({"ddsperf", "-i", "11", "-D", "5", "pub", "20Hz", "size", "100"}, 12);
+    ASSERT_TRUE(sink.WaitFor([](const auto& samples) { return samples.size() >= 10; })) << ddsperf.Output();
+    ddsperf.Stop();
+    waitSet.Stop();
+
+    const std::vector<ReaderSample> samples = sink.Samples();
+    uint32_t previous = 0;
+    for (const ReaderSample& sample : samples) {
+        if (!sample.info.validData) {
+            continue;
+        }
+        EXPECT_EQ(sample.data.Get<uint32_t>("keyval"), 0u);
+        EXPECT_GT(sample.data.Get<uint32_t>("seq"), previous);
+        previous = sample.data.Get<uint32_t>("seq");
+        EXPECT_EQ(sample.data.Loan("baggage").MemberCount(), 100u - 12u);
+        EXPECT_TRUE(sample.info.publicationHandle.valid);
+        EXPECT_EQ(sample.info.instanceState, ALIVE_INSTANCE_STATE);
+        EXPECT_GT(sample.info.sourceTimestamp.sec, 0);
+    }
+    EXPECT_EQ(sink.ThreadNames(), std::set<std::string>{"TopicDissectorWorker"});
+}
+
+TEST_F(DomainParticipantLiveTest, DdsperfReceivesKeyedSeqThatOurWriterPublishes) {
+    const auto participant = DomainParticipant::Create(KeyedSeqParticipant(12, DDSPERF_TOPIC));
+    const auto writer = participant->LookupDataWriter("Publisher::Writer");
+    ASSERT_NE(writer, nullptr);
+
+    PeerProcess ddsperf({"ddsperf", "-i", "12", "-D", "5", "-Qsamples:10", "-1", "sub"}, 12);
+    DynamicData sample(recorded::KeyedSeq());
+    sample.Set<uint32_t>("keyval", 0);
+    for (uint32_t seq = 1; seq <= 60; ++seq) { // 3 s of samples, within ddsperf's run
+        sample.Set<uint32_t>("seq", seq);
+        writer->Write(sample);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const int status = ddsperf.Wait();
+    const std::string output = ddsperf.Output();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("size 12 total"), std::string::npos) << output;
+}
+
+TEST_F(DomainParticipantLiveTest, DiscoversTheWriterOfDdsperf) {
+    const auto participant = DomainParticipant::Create(KeyedSeqParticipant(13, "OwnTopic"));
+    const auto publications = participant->PublicationReader();
+    AsyncWaitSet waitSet({.threadPoolSize = 1, .threadNamePrefix = "BuiltinTopicsWorker", .level = 3});
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<PublicationSample> discovered;
+    std::string threadName;
+    const StatusConditionPtr condition = publications->GetStatusCondition();
+    condition->SetEnabledStatuses(DATA_AVAILABLE_STATUS);
+    condition->SetHandler([&] {
+        std::vector<PublicationSample> taken = publications->Take();
+        std::lock_guard lock(mutex);
+        threadName = AsyncWaitSet::CurrentThreadName();
+        discovered.insert(discovered.end(), taken.begin(), taken.end());
+        changed.notify_all();
+    });
+    waitSet.AttachCondition(condition);
+    waitSet.Start();
+
+    PeerProcess ddsperf({"ddsperf", "-i", "13", "-D", "4", "pub", "5Hz"}, 12);
+    const auto hasDataKS = [&] {
+        for (const PublicationSample& sample : discovered) {
+            if (sample.info.validData && sample.data.topicName == DDSPERF_TOPIC) {
+                return true;
+            }
+        }
+        return false;
+    };
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, PATIENCE, hasDataKS)) << ddsperf.Output();
+    }
+    ddsperf.Stop();
+    waitSet.Stop();
+
+    for (const PublicationSample& sample : discovered) {
+        EXPECT_NE(sample.data.topicName, "OwnTopic") << "our own writer is reported";
+        if (sample.info.validData && sample.data.topicName == DDSPERF_TOPIC) {
+            EXPECT_EQ(sample.data.typeName, "KeyedSeq");
+            EXPECT_EQ(sample.data.publicationName, "");
+            EXPECT_EQ(sample.info.instanceHandle.keyHash, sample.data.key.bytes);
+        }
+    }
+    EXPECT_EQ(threadName, "BuiltinTopicsWorker");
+}
+
+TEST_F(DomainParticipantLiveTest, RoundTripBetweenTwoOfOurParticipantsWithDispose) {
+    const auto publisherSide = DomainParticipant::Create(KeyedSeqParticipant(14, "RoundTrip"));
+    const auto subscriberSide = DomainParticipant::Create(KeyedSeqParticipant(14, "RoundTrip"));
+    const auto writer = publisherSide->LookupDataWriter("Publisher::Writer");
+    const auto reader = subscriberSide->LookupDataReader("Subscriber::Reader");
+    AsyncWaitSet waitSet({.threadPoolSize = 1, .threadNamePrefix = "TopicDissectorWorker", .level = 4});
+    ReaderSink sink;
+    sink.Attach(waitSet, reader);
+    waitSet.Start();
+
+    DynamicData sample(recorded::KeyedSeq());
+    sample.Set<uint32_t>("keyval", 0x01020304);
+    sample.Set<uint32_t>("seq", 7);
+    sample.LoanForWrite("baggage").ResizeSequence(3);
+    // Discovery takes a moment: write until the reader has something, a bounded number of times.
+    for (int attempt = 0; attempt < 100 && sink.Samples().empty(); ++attempt) {
+        writer->Write(sample);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    writer->Dispose(sample);
+    ASSERT_TRUE(sink.WaitFor([](const auto& samples) {
+        return !samples.empty() && !samples.back().info.validData;
+    }));
+    waitSet.Stop();
+
+    const std::vector<ReaderSample> samples = sink.Samples();
+    ASSERT_GE(samples.size(), 2u);
+    EXPECT_TRUE(samples.front().info.validData);
+    EXPECT_EQ(samples.front().data, sample);
+    const ReaderSample& disposed = samples.back();
+    EXPECT_EQ(disposed.info.instanceState, NOT_ALIVE_DISPOSED_INSTANCE_STATE);
+    EXPECT_EQ(disposed.info.instanceHandle, samples.front().info.instanceHandle);
+    const std::optional<DynamicData> key = reader->KeyValue(disposed.info.instanceHandle);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->Get<uint32_t>("keyval"), 0x01020304u);
+    EXPECT_EQ(key->Get<uint32_t>("seq"), 0u);
+    EXPECT_EQ(key->Loan("baggage").MemberCount(), 0u);
+}
+
+} // namespace
+} // namespace platform
