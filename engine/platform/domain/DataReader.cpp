@@ -6,8 +6,10 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/domain/DynamicTopicType.h"
 #include "platform/domain/FastDdsConversions.h"
 #include "platform/domain/ReturnCode.h"
+#include "platform/types/DynamicType.h"
 
 namespace platform {
 
@@ -19,7 +21,8 @@ void DataReader::DataAvailableListener::on_data_available(eprosima::fastdds::dds
 
 DataReader::DataReader(std::string name, std::shared_ptr<Topic> topic)
     : m_name(std::move(name)), m_topic(std::move(topic)), m_condition(std::make_shared<StatusCondition>()),
-      m_listener(*m_condition), m_keys(m_topic->Type()) {}
+      m_listener(*m_condition), m_keys(m_topic->Type()),
+      m_keyed(m_topic->Type()->Resolved().Kind() == TypeKind::STRUCTURE && m_topic->Type()->Resolved().HasKey()) {}
 
 DataReader::~DataReader() = default;
 
@@ -54,6 +57,7 @@ std::vector<ReaderSample> DataReader::Take() {
     std::vector<ReaderSample> samples;
     DynamicData holder(m_topic->Type());
     eprosima::fastdds::dds::SampleInfo info;
+    const DynamicTopicType::TakeScope taking;
     // Fast DDS hands out a bounded number of samples per call: take one at a time until none is left.
     while (true) {
         const ReturnCode_t code = reader.take_next_sample(&holder, &info);
@@ -63,7 +67,7 @@ std::vector<ReaderSample> DataReader::Take() {
         CheckReturnCode(code, "take on data reader " + m_name + " of topic " + m_topic->Name());
         ReaderSample sample{info.valid_data ? std::move(holder) : DynamicData(m_topic->Type()),
                             ToSampleInfo(info, ++m_taken)};
-        if (sample.info.validData && m_topic->Type()->HasKey()) {
+        if (sample.info.validData && m_keyed) {
             m_keys.Remember(sample.info.instanceHandle, sample.data);
         }
         samples.push_back(std::move(sample));

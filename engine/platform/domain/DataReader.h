@@ -78,6 +78,7 @@ private:
     StatusConditionPtr m_condition;
     DataAvailableListener m_listener;
     InstanceKeyCache m_keys;
+    bool m_keyed;
     std::atomic<int64_t> m_taken{0};
     // Take and KeyValue hold it shared, Close exclusively, so the Fast DDS reader is not deleted under a take.
     mutable std::shared_mutex m_mutex;

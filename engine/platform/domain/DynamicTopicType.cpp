@@ -26,6 +26,8 @@ struct EncodedSample {
 };
 thread_local EncodedSample t_lastEncoded;
 
+thread_local bool t_taking = false;
+
 const std::vector<std::byte>& EncodeCached(const void* data) {
     if (t_lastEncoded.data != data) {
         t_lastEncoded.bytes = Encode(*static_cast<const DynamicData*>(data));
@@ -38,6 +40,14 @@ const std::vector<std::byte>& EncodeCached(const void* data) {
 constexpr uint32_t TYPICAL_SAMPLE_SIZE = 1024;
 
 } // namespace
+
+DynamicTopicType::TakeScope::TakeScope() {
+    t_taking = true;
+}
+
+DynamicTopicType::TakeScope::~TakeScope() {
+    t_taking = false;
+}
 
 DynamicTopicType::DynamicTopicType(TypePtr type, const std::string& registeredName) : m_type(std::move(type)) {
     setName(registeredName.c_str());
@@ -74,7 +84,7 @@ bool DynamicTopicType::deserialize(eprosima::fastrtps::rtps::SerializedPayload_t
         sample = Decode(m_type, bytes);
         return true;
     } catch (const std::exception& error) {
-        if (m_isGetKeyDefined) {
+        if (m_isGetKeyDefined && !t_taking) {
             try {
                 sample = DecodeKey(m_type, bytes);
                 return true;
