@@ -8,6 +8,7 @@
 #include <fastdds/dds/topic/Topic.hpp>
 #include <fastdds/dds/topic/TypeSupport.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/domain/DynamicTopicType.h"
@@ -34,6 +35,20 @@ const std::string& EndpointName(const EndpointConfig& endpoint) {
     return endpoint.qos.entityName.empty() ? endpoint.name : endpoint.qos.entityName;
 }
 
+// Fast DDS ends the whole process (exit) when a domain's ports exceed 65535, so such a domain is refused first.
+void CheckDomainPorts(const fdds::DomainParticipantQos& qos, int32_t domain, const std::string& name) {
+    const auto& port = qos.wire_protocol().port;
+    const uint32_t largestOffset = std::max({port.offsetd0, port.offsetd1, port.offsetd2, port.offsetd3});
+    constexpr int64_t LARGEST_PORT = 65535;
+    if (domain < 0 || int64_t{port.portBase} + int64_t{port.domainIDGain} * domain + largestOffset > LARGEST_PORT) {
+        const int64_t largestDomain = port.domainIDGain == 0 ? 0 : (LARGEST_PORT - port.portBase - largestOffset) /
+                                                                        port.domainIDGain;
+        throw std::runtime_error("Cannot create the participant " + name + " in domain " + std::to_string(domain) +
+                                 ": domain ids range from 0 to " + std::to_string(largestDomain) +
+                                 " (the UDP ports of higher ones would exceed 65535)");
+    }
+}
+
 } // namespace
 
 void DomainParticipant::Listener::on_publisher_discovery(fdds::DomainParticipant* participant,
@@ -47,10 +62,13 @@ DomainParticipant::DomainParticipant(std::string name, int32_t domainId)
 
 std::shared_ptr<DomainParticipant> DomainParticipant::Create(const ParticipantConfig& config, int32_t domainId) {
     const int32_t domain = domainId == DOMAIN_ID_USE_CONFIG ? config.domainId : domainId;
+    const fdds::DomainParticipantQos qos =
+        ToParticipantQos(config.qos, config.qos.entityName.empty() ? config.name : config.qos.entityName);
+    CheckDomainPorts(qos, domain, config.name);
     std::shared_ptr<DomainParticipant> participant(new DomainParticipant(config.name, domain));
     // Discovery callbacks are not status-masked; no other status goes to the participant's listener.
     participant->m_participant = fdds::DomainParticipantFactory::get_instance()->create_participant(
-        domain, ToParticipantQos(config.qos, config.name), &participant->m_listener, fdds::StatusMask::none());
+        domain, qos, &participant->m_listener, fdds::StatusMask::none());
     if (participant->m_participant == nullptr) {
         throw std::runtime_error("Cannot create the participant " + config.name + " in domain " +
                                  std::to_string(domain) + ": Fast DDS refused it (domain id or QoS not accepted)");

@@ -3,6 +3,7 @@
 #include <fastdds/dds/domain/DomainParticipantFactory.hpp>
 #include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -45,16 +46,25 @@ fdds::HistoryQosPolicy ToHistory(const HistoryPolicy& policy) {
     return result;
 }
 
-// Fast DDS 2.9 takes 0 for an unlimited resource; a negative limit (DDS's LENGTH_UNLIMITED) makes writes fail.
-int32_t ToLimit(int32_t limit) {
-    return limit < 0 ? 0 : limit;
-}
-
+// Fast DDS 2.9 takes 0 for an unlimited resource; a negative limit (DDS's LENGTH_UNLIMITED) makes writes fail. It
+// also insists that max_samples covers max_instances * max_samples_per_instance (unlimited when either is), which DDS
+// does not ask; where a DDS-XML profile caps max_samples below that, the cap is raised to the product (or lifted).
 fdds::ResourceLimitsQosPolicy ToResourceLimits(const ResourceLimitsPolicy& policy) {
+    const auto limit = [](int32_t value) { return value < 0 ? 0 : value; };
     fdds::ResourceLimitsQosPolicy result;
-    result.max_samples = ToLimit(policy.maxSamples);
-    result.max_instances = ToLimit(policy.maxInstances);
-    result.max_samples_per_instance = ToLimit(policy.maxSamplesPerInstance);
+    result.max_samples = limit(policy.maxSamples);
+    result.max_instances = limit(policy.maxInstances);
+    result.max_samples_per_instance = limit(policy.maxSamplesPerInstance);
+    if (result.max_samples > 0) {
+        if (result.max_instances == 0 || result.max_samples_per_instance == 0) {
+            result.max_samples = 0;
+        } else {
+            const int64_t product = int64_t{result.max_instances} * result.max_samples_per_instance;
+            if (product > result.max_samples) {
+                result.max_samples = product > INT32_MAX ? 0 : static_cast<int32_t>(product);
+            }
+        }
+    }
     return result;
 }
 

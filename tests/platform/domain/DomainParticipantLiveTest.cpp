@@ -11,6 +11,7 @@
 #include "platform/domain/AsyncWaitSet.h"
 #include "platform/domain/DomainParticipant.h"
 #include "platform/domain/ParticipantFactory.h"
+#include "platform/xml/QosProvider.h"
 #include "support/PeerProcess.h"
 #include "support/platform/RecordedTypes.h"
 
@@ -232,6 +233,113 @@ TEST_F(DomainParticipantLiveTest, RoundTripBetweenTwoOfOurParticipantsWithDispos
     EXPECT_EQ(key->Get<uint32_t>("keyval"), 0x01020304u);
     EXPECT_EQ(key->Get<uint32_t>("seq"), 0u);
     EXPECT_EQ(key->Loan("baggage").MemberCount(), 0u);
+}
+
+TEST_F(DomainParticipantLiveTest, EveryOneOfABurstBeyondOneTakesWorthIsDelivered) {
+    const auto publisherSide = DomainParticipant::Create(KeyedSeqParticipant(15, "Burst"));
+    const auto subscriberSide = DomainParticipant::Create(KeyedSeqParticipant(15, "Burst"));
+    const auto writer = publisherSide->LookupDataWriter("Publisher::Writer");
+    const auto reader = subscriberSide->LookupDataReader("Subscriber::Reader");
+    AsyncWaitSet waitSet({.threadPoolSize = 1, .threadNamePrefix = "TopicDissectorWorker", .level = 4});
+    ReaderSink sink;
+    sink.Attach(waitSet, reader);
+    waitSet.Start();
+
+    DynamicData sample(recorded::KeyedSeq());
+    sample.Set<uint32_t>("seq", 0);
+    for (int attempt = 0; attempt < 100 && sink.Samples().empty(); ++attempt) {
+        writer->Write(sample);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const size_t before = sink.Samples().size();
+    constexpr uint32_t BURST = 100;
+    for (uint32_t seq = 1; seq <= BURST; ++seq) {
+        sample.Set<uint32_t>("seq", seq);
+        writer->Write(sample);
+    }
+    ASSERT_TRUE(sink.WaitFor([&](const auto& samples) { return samples.size() >= before + BURST; }));
+    waitSet.Stop();
+    const std::vector<ReaderSample> samples = sink.Samples();
+    ASSERT_EQ(samples.size(), before + BURST);
+    for (uint32_t seq = 1; seq <= BURST; ++seq) {
+        EXPECT_EQ(samples[before + seq - 1].data.Get<uint32_t>("seq"), seq);
+    }
+}
+
+class DisabledParticipantLiveTest : public DomainParticipantLiveTest {
+protected:
+    void SetUp() override {
+        DomainParticipantLiveTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        provider.SetProviderParams({{}, {std::string(ZENDRIX_TEST_DATA_DIR) + "/xml/app/participant.xml"}});
+        ParticipantFactory::SetAutoenableCreatedEntities(false);
+    }
+    void TearDown() override { ParticipantFactory::SetAutoenableCreatedEntities(true); }
+
+    QosProvider provider;
+};
+
+TEST_F(DisabledParticipantLiveTest, BuildsTheDefinitionDisabledAndEnablesAlongItsFactorySettings) {
+    const auto participant =
+        DomainParticipant::Create(provider.CreateParticipantConfig("AppParticipants::Monitor"), 21);
+    EXPECT_EQ(participant->DomainId(), 21);
+    EXPECT_EQ(participant->Name(), "AppParticipants::Monitor");
+    EXPECT_FALSE(participant->IsEnabled());
+
+    const auto writer = participant->LookupDataWriter("CommandPublisher::AllTypesWriter");
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->TopicName(), "AllTypesTopic");
+    EXPECT_EQ(writer->RegisteredTypeName(), "rich::AllTypes");
+    const auto reader = participant->LookupDataReader("Subscriber::StatusReader");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->EntityName(), "StatusReader");
+    EXPECT_EQ(reader->RegisteredTypeName(), "Heartbeat");
+    EXPECT_EQ(participant->LookupDataReader("Subscriber::Missing"), nullptr);
+    EXPECT_EQ(participant->LookupDataReader("StatusReader"), nullptr);
+    EXPECT_EQ(participant->FindSubscriber("Other"), nullptr);
+
+    const auto subscriber = participant->FindSubscriber("Subscriber");
+    ASSERT_NE(subscriber, nullptr);
+    subscriber->SetAutoenableCreatedEntities(false);
+    participant->Enable();
+    EXPECT_TRUE(participant->IsEnabled());
+    EXPECT_TRUE(writer->IsEnabled());
+    EXPECT_FALSE(reader->IsEnabled());
+    reader->Enable();
+    EXPECT_TRUE(reader->IsEnabled());
+
+    // A reader added while running starts disabled too.
+    const auto topic = participant->CreateTopic("Discovered", recorded::KeyedSeq(), "KeyedSeq",
+                                                QosPolicies::Defaults(QosEntityKind::TOPIC));
+    QosPolicies readerQos = QosPolicies::Defaults(QosEntityKind::DATAREADER);
+    readerQos.entityName = "Discovered_DR";
+    const auto added = subscriber->CreateDataReader(topic, readerQos);
+    EXPECT_FALSE(added->IsEnabled());
+    EXPECT_EQ(participant->LookupDataReader("Subscriber::Discovered_DR"), added);
+    EXPECT_THROW(participant->CreateTopic("Discovered", recorded::KeyedSeq(), "KeyedSeq",
+                                          QosPolicies::Defaults(QosEntityKind::TOPIC)),
+                 std::runtime_error);
+
+    participant->Close();
+    EXPECT_THROW(reader->Take(), std::runtime_error);
+    EXPECT_THROW(writer->Write(DynamicData(writer->Type())), std::runtime_error);
+}
+
+TEST_F(DisabledParticipantLiveTest, DomainBeyondTheUdpPortsIsRefusedBeforeFastDdsEndsTheProcess) {
+    // Fast DDS calls exit() when it maps a domain above 232 to ports, at enable time.
+    const ParticipantConfig config = provider.CreateParticipantConfig("AppParticipants::Monitor");
+    try {
+        DomainParticipant::Create(config, 233);
+        FAIL() << "a participant in domain 233 was created";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Cannot create the participant AppParticipants::Monitor in domain 233: domain ids "
+                                   "range from 0 to 232 (the UDP ports of higher ones would exceed 65535)");
+    }
+    const auto highest = DomainParticipant::Create(config, 232);
+    highest->Enable();
+    EXPECT_TRUE(highest->IsEnabled());
 }
 
 } // namespace
