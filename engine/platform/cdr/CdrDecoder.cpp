@@ -195,6 +195,8 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
                         reader_.ReadPrimitiveTo(block + step->offset, step->copySize);
                     } else if (step->boolean) {
                         block[step->offset] = reader_.Read<uint8_t>() != 0 ? std::byte{1} : std::byte{0};
+                    } else if (step->text) {
+                        DecodeString(node.children[step->offset], *step->resolved);
                     } else {
                         DecodeMember(node, *step);
                     }

@@ -17,7 +17,7 @@ StructPlan::StructPlan(const DynamicType& structure) : type_(structure.Pointer()
         steps_.push_back(MemberStep{
             &member, slot.resolved, slot.offset, slot.presenceOffset, slot.inBlock, member.isOptional, member.isKey,
             static_cast<uint8_t>(copied ? StorageSize(slot.kind) : 0),
-            slot.kind == TypeKind::BOOLEAN && !member.isOptional,
+            slot.kind == TypeKind::BOOLEAN && !member.isOptional, slot.kind == TypeKind::STRING && !member.isOptional,
             {aggregate ? cdr_rules::FormOf(*slot.resolved, CdrVersion::XCDR1) : cdr_rules::Form::PLAIN,
              aggregate ? cdr_rules::FormOf(*slot.resolved, CdrVersion::XCDR2) : cdr_rules::Form::PLAIN}});
     }

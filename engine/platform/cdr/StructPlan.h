@@ -27,6 +27,7 @@ struct MemberStep {
     // members (presence), booleans (normalised) and enumerations (checked, maybe narrower) take the general path.
     uint8_t copySize;
     bool boolean; // a non-optional boolean member: one byte, stored as 0 or 1
+    bool text;    // a non-optional string member
     // Layout of a structure or union member in XCDR1 and XCDR2 (index: version - 1).
     cdr_rules::Form forms[2];
     // Plan of a structure-typed member, looked up on first use. Plans of one thread are dropped together (Trim), so

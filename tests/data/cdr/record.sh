@@ -2,7 +2,8 @@
 # Records the payload fixtures of this folder from real peers on loopback, inside a private network namespace.
 #   tests/data/cdr/record.sh            (as root; needs cyclonedds-tools, cyclonedds-dev, tcpdump, python3, gcc)
 # ddsperf (Cyclone DDS 0.10.2) writes KeyedSeq, Keyed256, Struct256 and CPUStats in XCDR1; the C peer in peer/
-# writes the values listed in peer-values.txt as XCDR2 and XCDR1. Payloads land in recorded/.
+# writes the values listed in recorded-values.txt as XCDR2 and XCDR1. Payloads land in recorded/, fuzzer seeds in
+# ../fuzz/CdrDecoderFuzzer/.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "${IN_NAMESPACE:-}" != 1 ]; then

@@ -1,4 +1,4 @@
-/* Recording peer: writes the samples listed in peer-values.txt with Cyclone DDS, or reads them back.
+/* Recording peer: writes the samples listed in recorded-values.txt with Cyclone DDS, or reads them back.
  * Usage: peer pub|sub <domain> <xcdr1|xcdr2>
  * Run only inside a private network namespace (see ../record.sh). Every wait is bounded. */
 #include <stdio.h>
