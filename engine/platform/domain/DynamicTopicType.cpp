@@ -78,6 +78,9 @@ bool DynamicTopicType::serialize(void* data, eprosima::fastrtps::rtps::Serialize
 }
 
 bool DynamicTopicType::deserialize(eprosima::fastrtps::rtps::SerializedPayload_t* payload, void* data) {
+    if (payload->length == 0) {
+        return false; // a change without data (a dispose or unregister whose key Fast DDS kept aside): nothing to read
+    }
     const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(payload->data), payload->length);
     auto& sample = *static_cast<DynamicData*>(data);
     try {

@@ -25,7 +25,8 @@ eprosima::fastdds::dds::SubscriberQos ToSubscriberQos(const QosPolicies& qos);
 eprosima::fastdds::dds::TopicQos ToTopicQos(const QosPolicies& qos);
 // Writers send XCDR1, what the common peers read.
 eprosima::fastdds::dds::DataWriterQos ToDataWriterQos(const QosPolicies& qos);
-// Readers accept XCDR1 and XCDR2.
+// Readers accept XCDR1 and XCDR2 from Fast DDS writers. Fast DDS 2.9 does not announce a reader's representations
+// in discovery, so other vendors take it for XCDR1 only and their XCDR2-only writers never match it.
 eprosima::fastdds::dds::DataReaderQos ToDataReaderQos(const QosPolicies& qos);
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "platform/domain/ParticipantFactory.h"
 #include "platform/xml/QosProvider.h"
 #include "support/PeerProcess.h"
+#include "support/ScratchDirectory.h"
 #include "support/platform/RecordedTypes.h"
 
 namespace platform {
@@ -191,6 +193,9 @@ TEST_F(DomainParticipantLiveTest, DiscoversTheWriterOfDdsperf) {
             EXPECT_EQ(sample.data.typeName, "KeyedSeq");
             EXPECT_EQ(sample.data.publicationName, "");
             EXPECT_EQ(sample.info.instanceHandle.keyHash, sample.data.key.bytes);
+            const auto matched = publications->MatchedPublicationData(sample.data.key);
+            ASSERT_TRUE(matched.has_value());
+            EXPECT_EQ(matched->topicName, DDSPERF_TOPIC);
         }
     }
     EXPECT_EQ(threadName, "BuiltinTopicsWorker");
@@ -264,6 +269,64 @@ TEST_F(DomainParticipantLiveTest, EveryOneOfABurstBeyondOneTakesWorthIsDelivered
     for (uint32_t seq = 1; seq <= BURST; ++seq) {
         EXPECT_EQ(samples[before + seq - 1].data.Get<uint32_t>("seq"), seq);
     }
+}
+
+// The Cyclone DDS C peer of tests/data/cdr/peer writes two XCDR1 samples of PlainSample and disposes the second
+// instance, whose key (an int and a string) is hashed with MD5: the dispose arrives as the key members alone, without
+// a key hash. (Its XCDR2 writers cannot be read through Fast DDS 2.9, which does not announce that its readers accept
+// XCDR2.)
+TEST_F(DomainParticipantLiveTest, ReadsSamplesAndAKeyOnlyDisposeOfACycloneWriter) {
+    ScratchDirectory work;
+    const std::string peerSource = std::string(ZENDRIX_TEST_DATA_DIR) + "/cdr/peer";
+    PeerProcess build({"sh", "-c",
+                       "cd '" + work.Path().string() + "' && idlc -l c '" + peerSource +
+                           "/PeerTypes.idl' && gcc -O1 -o peer '" + peerSource + "/peer.c' PeerTypes.c -I. -lddsc"},
+                      120);
+    ASSERT_EQ(build.Wait(), 0) << build.Output();
+
+    ParticipantConfig config;
+    config.name = "Lib::Participant";
+    config.domainId = 16;
+    const TypePtr type = recorded::PlainSample();
+    config.topics.push_back({"PlainTopic", type->Name(), type->Name(), type, QosPolicies::Defaults(QosEntityKind::TOPIC)});
+    config.subscribers.push_back({"Subscriber",
+                                  QosPolicies::Defaults(QosEntityKind::SUBSCRIBER),
+                                  {{"PlainReader", "PlainTopic", Reliable(QosEntityKind::DATAREADER)}}});
+    const auto participant = DomainParticipant::Create(config);
+    const auto reader = participant->LookupDataReader("Subscriber::PlainReader");
+    AsyncWaitSet waitSet({.threadPoolSize = 1, .threadNamePrefix = "TopicDissectorWorker", .level = 4});
+    ReaderSink sink;
+    sink.Attach(waitSet, reader);
+    waitSet.Start();
+
+    PeerProcess peer({(work.Path() / "peer").string(), "pub", "16", "xcdr1"}, 40);
+    ASSERT_TRUE(sink.WaitFor([](const auto& samples) { return samples.size() >= 3; })) << peer.Output();
+    EXPECT_EQ(peer.Wait(), 0) << peer.Output();
+    waitSet.Stop();
+
+    // One take returns the samples instance by instance, so the order across instances is Fast DDS's.
+    const std::vector<ReaderSample> samples = sink.Samples();
+    ASSERT_EQ(samples.size(), 3u);
+    std::map<int32_t, const ReaderSample*> valid;
+    const ReaderSample* disposed = nullptr;
+    for (const ReaderSample& sample : samples) {
+        if (sample.info.validData) {
+            valid[sample.data.Get<int32_t>("id")] = &sample;
+        } else {
+            disposed = &sample;
+        }
+    }
+    ASSERT_EQ(valid.size(), 2u);
+    ASSERT_NE(disposed, nullptr);
+    EXPECT_EQ(valid.at(30)->data.Get<int64_t>("big"), 1234567890123);
+    EXPECT_EQ(valid.at(31)->data.Get<std::string>("name"), "a key name longer than sixteen bytes");
+    EXPECT_EQ(disposed->info.instanceState, NOT_ALIVE_DISPOSED_INSTANCE_STATE);
+    EXPECT_EQ(disposed->info.instanceHandle, valid.at(31)->info.instanceHandle);
+    const std::optional<DynamicData> key = reader->KeyValue(disposed->info.instanceHandle);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->Get<int32_t>("id"), 31);
+    EXPECT_EQ(key->Get<std::string>("name"), "a key name longer than sixteen bytes");
+    EXPECT_EQ(key->Get<int64_t>("big"), 0);
 }
 
 class DisabledParticipantLiveTest : public DomainParticipantLiveTest {
