@@ -115,15 +115,14 @@ TEST_F(DomainParticipantLiveTest, ReadsAndDecodesKeyedSeqThatDdsperfPublishes) {
     ddsperf.Stop();
     waitSet.Stop();
 
-    const std::vector<ReaderSample> samples = sink.Samples();
-    uint32_t previous = 0;
-    for (const ReaderSample& sample : samples) {
+    // Two workers may hand over their batches in either order: each sequence number arrives once.
+    std::set<uint32_t> sequenceNumbers;
+    for (const ReaderSample& sample : sink.Samples()) {
         if (!sample.info.validData) {
-            continue;
+            continue; // ddsperf unregisters its instance when stopped
         }
         EXPECT_EQ(sample.data.Get<uint32_t>("keyval"), 0u);
-        EXPECT_GT(sample.data.Get<uint32_t>("seq"), previous);
-        previous = sample.data.Get<uint32_t>("seq");
+        EXPECT_TRUE(sequenceNumbers.insert(sample.data.Get<uint32_t>("seq")).second);
         EXPECT_EQ(sample.data.Loan("baggage").MemberCount(), 100u - 12u);
         EXPECT_TRUE(sample.info.publicationHandle.valid);
         EXPECT_EQ(sample.info.instanceState, ALIVE_INSTANCE_STATE);
