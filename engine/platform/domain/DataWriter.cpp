@@ -32,7 +32,8 @@ eprosima::fastdds::dds::DataWriter& DataWriter::Live(const char* operation) cons
 }
 
 void DataWriter::CheckType(const DynamicData& sample, const char* operation) const {
-    if (!SameType(sample.Type(), m_topic->Type()->Resolved())) {
+    const DynamicType& topicType = m_topic->Type()->Resolved();
+    if (&sample.Type() != &topicType && !SameType(sample.Type(), topicType)) {
         throw std::runtime_error(std::string(operation) + " on data writer " + m_name + " failed: the sample is of type " +
                                  sample.Type().Name() + ", the topic " + m_topic->Name() + " is of type " +
                                  m_topic->Type()->Name());

@@ -19,7 +19,8 @@ namespace platform {
 namespace {
 
 // Fast DDS asks for the serialized size of a sample and then serializes it, on the same thread: the bytes encoded to
-// answer the first call are kept for the second.
+// answer the first call are kept for the second. The size call always encodes afresh and serialize consumes what it
+// kept, so a sample changed between two writes is never sent with old bytes.
 struct EncodedSample {
     const void* data = nullptr;
     std::vector<std::byte> bytes;
@@ -28,12 +29,11 @@ thread_local EncodedSample t_lastEncoded;
 
 thread_local bool t_taking = false;
 
-const std::vector<std::byte>& EncodeCached(const void* data) {
-    if (t_lastEncoded.data != data) {
-        t_lastEncoded.bytes = Encode(*static_cast<const DynamicData*>(data));
-        t_lastEncoded.data = data;
-    }
-    return t_lastEncoded.bytes;
+size_t EncodeForSerialize(const void* data) {
+    t_lastEncoded.data = nullptr;
+    t_lastEncoded.bytes = Encode(*static_cast<const DynamicData*>(data));
+    t_lastEncoded.data = data;
+    return t_lastEncoded.bytes.size();
 }
 
 // What the payload pools preallocate per sample; larger samples make the pools grow.
@@ -59,8 +59,11 @@ DynamicTopicType::DynamicTopicType(TypePtr type, const std::string& registeredNa
 
 bool DynamicTopicType::serialize(void* data, eprosima::fastrtps::rtps::SerializedPayload_t* payload) {
     try {
-        const std::vector<std::byte>& bytes = EncodeCached(data);
+        if (t_lastEncoded.data != data) {
+            EncodeForSerialize(data);
+        }
         t_lastEncoded.data = nullptr;
+        const std::vector<std::byte>& bytes = t_lastEncoded.bytes;
         if (bytes.size() > payload->max_size) {
             EPROSIMA_LOG_ERROR(ZENDRIX_TYPE, "Sample of type " << getName() << " needs " << bytes.size()
                                                                << " bytes, the payload holds " << payload->max_size);
@@ -102,7 +105,7 @@ bool DynamicTopicType::deserialize(eprosima::fastrtps::rtps::SerializedPayload_t
 std::function<uint32_t()> DynamicTopicType::getSerializedSizeProvider(void* data) {
     return [data]() -> uint32_t {
         try {
-            return static_cast<uint32_t>(EncodeCached(data).size());
+            return static_cast<uint32_t>(EncodeForSerialize(data));
         } catch (const std::exception&) {
             // serialize reports the failure; a minimal size lets it be reached.
             t_lastEncoded.data = nullptr;

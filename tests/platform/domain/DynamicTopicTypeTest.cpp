@@ -68,6 +68,19 @@ TEST(DynamicTopicTypeTest, DeserializesWhatDdsperfSentAndSerializesTheSameBytes)
     type.deleteData(sample);
 }
 
+TEST(DynamicTopicTypeTest, SampleChangedBetweenTwoWritesIsSentWithItsNewValue) {
+    DynamicTopicType type(recorded::KeyedSeq(), "KeyedSeq");
+    DynamicData sample(recorded::KeyedSeq());
+    sample.Set<uint32_t>("seq", 1);
+    type.getSerializedSizeProvider(&sample)(); // a write that ended before serializing
+    sample.Set<uint32_t>("seq", 2);
+    SerializedPayload_t sent(type.getSerializedSizeProvider(&sample)());
+    ASSERT_TRUE(type.serialize(&sample, &sent));
+    DynamicData received(recorded::KeyedSeq());
+    ASSERT_TRUE(type.deserialize(&sent, &received));
+    EXPECT_EQ(received.Get<uint32_t>("seq"), 2u);
+}
+
 TEST(DynamicTopicTypeTest, SerializeRefusesAPayloadTooSmallInsteadOfOverrunningIt) {
     DynamicTopicType type(recorded::KeyedSeq(), "KeyedSeq");
     DynamicData sample(recorded::KeyedSeq());
