@@ -1,5 +1,6 @@
 #include "platform/domain/DataReader.h"
 
+#include <fastdds/dds/log/Log.hpp>
 #include <fastdds/dds/subscriber/DataReader.hpp>
 #include <fastdds/dds/subscriber/SampleInfo.hpp>
 
@@ -64,14 +65,25 @@ std::vector<ReaderSample> DataReader::Take() {
         if (code == ReturnCode_t::RETCODE_NO_DATA) {
             break;
         }
-        CheckReturnCode(code, "take on data reader " + m_name + " of topic " + m_topic->Name());
-        ReaderSample sample{info.valid_data ? std::move(holder) : DynamicData(m_topic->Type()),
-                            ToSampleInfo(info, ++m_taken)};
-        if (sample.info.validData && m_keyed) {
+        if (code != ReturnCode_t::RETCODE_OK) {
+            // Samples already taken are gone from Fast DDS: hand them over and report the failure in the log.
+            if (samples.empty()) {
+                CheckReturnCode(code, "take on data reader " + m_name + " of topic " + m_topic->Name());
+            }
+            EPROSIMA_LOG_ERROR(ZENDRIX_READER, "take on data reader " << m_name << " of topic " << m_topic->Name()
+                                                                      << " stopped: " << ReturnCodeText(code));
+            break;
+        }
+        if (!info.valid_data) {
+            samples.push_back({DynamicData(m_topic->Type()), ToSampleInfo(info, ++m_taken)});
+            continue;
+        }
+        ReaderSample sample{std::move(holder), ToSampleInfo(info, ++m_taken)};
+        holder = DynamicData(m_topic->Type());
+        if (m_keyed) {
             m_keys.Remember(sample.info.instanceHandle, sample.data);
         }
         samples.push_back(std::move(sample));
-        holder = DynamicData(m_topic->Type());
     }
     return samples;
 }
