@@ -53,9 +53,14 @@ public:
     void Attach(AsyncWaitSet& waitSet, const std::shared_ptr<DataReader>& reader) {
         const StatusConditionPtr condition = reader->GetStatusCondition();
         condition->SetEnabledStatuses(DATA_AVAILABLE_STATUS);
-        condition->SetHandler([this, &waitSet, reader, condition] {
+        // Weak references: the condition owns the handler, and the reader owns the condition.
+        condition->SetHandler([this, &waitSet, weakReader = std::weak_ptr(reader)] {
+            const std::shared_ptr<DataReader> reader = weakReader.lock();
+            if (!reader) {
+                return;
+            }
             std::vector<ReaderSample> taken = reader->Take();
-            waitSet.UnlockCondition(condition);
+            waitSet.UnlockCondition(reader->GetStatusCondition());
             std::lock_guard lock(m_mutex);
             m_threadNames.insert(AsyncWaitSet::CurrentThreadName());
             for (ReaderSample& sample : taken) {
