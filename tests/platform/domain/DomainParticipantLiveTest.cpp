@@ -335,7 +335,8 @@ TEST_F(DomainParticipantLiveTest, EveryOneOfABurstBeyondOneTakesWorthIsDelivered
 // The Cyclone DDS C peer of tests/data/cdr/peer writes two XCDR1 samples of PlainSample and disposes the second
 // instance, whose key (an int and a string) is hashed with MD5: the dispose arrives as the key members alone, without
 // a key hash. (Its XCDR2 writers cannot be read through Fast DDS 2.9, which does not announce that its readers accept
-// XCDR2.)
+// XCDR2.) With multicast off on lo, Cyclone DDS finds peers by probing the ports of the first few participant
+// indexes; ctest runs each test in a process of its own, whose participants are the first ones.
 TEST_F(DomainParticipantLiveTest, ReadsSamplesAndAKeyOnlyDisposeOfACycloneWriter) {
     ScratchDirectory work;
     const std::string peerSource = std::string(ZENDRIX_TEST_DATA_DIR) + "/cdr/peer";
