@@ -1,16 +1,27 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 // The decoded header of one captured RTPS message, and the source time stamp that an INFO_TS submessage set for
 // the submessages after it. A copy is shared, read-only, by every record built from those submessages.
 class RTPSMessageHeader {
 public:
+    static constexpr size_t SIZE = 20; // protocol id, version, vendor id, GUID prefix
+
     RTPSMessageHeader() = default;
     RTPSMessageHeader(const RTPSMessageHeader&) = default;
     RTPSMessageHeader& operator=(const RTPSMessageHeader&) = default;
     ~RTPSMessageHeader();
+
+    // Decodes the header at the start of `message` (the UDP payload) and moves `cursor` behind it. False when the
+    // message is to be discarded: shorter than a header, a protocol version below 2, or a ping message.
+    bool Init(std::span<const uint8_t> message);
+
+    // Sets vendor_name from vendor_id.
+    void DissectVendorID();
 
     uint8_t version_major = 0;
     uint8_t version_minor = 0;
@@ -18,8 +29,12 @@ public:
     uint16_t vendor_id = 0;
     std::array<uint8_t, 12> guid_prefix{}; // as received
     std::string guid_prefix_text;          // 24 lower-case hex digits
-    std::array<uint32_t, 3> guid_prefix_words{};
+    std::array<uint32_t, 3> guid_prefix_words{}; // each group of four prefix bytes read little-endian
     int64_t source_timestamp = 0; // nanoseconds since the epoch
     bool has_source_timestamp = false;
     uint16_t cursor = 0;
 };
+
+// Copies `count` bytes unless a pointer is null or the destination holds fewer bytes: then returns 1 and copies
+// nothing; returns 0 after copying.
+int memcpy_s(void* destination, size_t destinationSize, const void* source, size_t count);

@@ -2,6 +2,10 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+class CdrReader;
+}
+
 // The decoded fields that every data-carrying RTPS submessage shares. Entity ids are big-endian readings of their
 // wire bytes; sequence numbers are in host order whatever the submessage's byte order. A plain record: the DATA and
 // DATA_BATCH headers derive from it and are released through the shared pointer that made them.
@@ -32,4 +36,13 @@ public:
     bool payload_big_endian = false;
     uint16_t payload_length = 0;
     uint16_t payload_offset = 0;
+
+protected:
+    // Decodes the fields that DATA and the batch submessages share, from the flags byte to the writerId (offsets 1
+    // to 15), with the cursor at the submessage's first byte and in the submessage's byte order; the caller has
+    // made sure that the 16 bytes exist. Leaves the cursor at offset 16.
+    void DecodeEndpointFields(platform::CdrReader& reader);
+
+    // Sets encapsulation_id and payload_big_endian from the identifier.
+    void SetEncapsulation(uint16_t encapsulationId);
 };

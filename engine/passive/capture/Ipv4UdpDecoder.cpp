@@ -1,0 +1,136 @@
+#include "passive/capture/Ipv4UdpDecoder.h"
+
+#include <cstring>
+
+#include "core/Logger.h"
+#include "platform/cdr/CdrReader.h"
+
+namespace {
+
+constexpr size_t ETHERNET_HEADER = 14;
+constexpr size_t IP_FIXED_HEADER = 20;
+constexpr size_t UDP_HEADER = 8;
+// Room for the RTPS protocol id and version, vendor and part of the GUID prefix: shorter datagrams are not RTPS.
+constexpr uint16_t SMALLEST_RTPS_DATAGRAM = 20;
+constexpr char RTPS_PROTOCOL_ID[4] = {'R', 'T', 'P', 'S'};
+
+// Big-endian, unaligned: the byte order and layout of every Internet protocol header.
+platform::CdrReader HeaderReader(std::span<const uint8_t> bytes) {
+    return platform::CdrReader(std::as_bytes(bytes), false, 1);
+}
+
+template <class Record, class Raw>
+std::shared_ptr<Record> DecodeFixed(platform::CdrReader& reader) {
+    Raw raw;
+    std::memcpy(raw.bytes, reader.ReadBytes(sizeof(raw.bytes)).data(), sizeof(raw.bytes));
+    return std::make_shared<Record>(&raw);
+}
+
+} // namespace
+
+Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Decode(const std::shared_ptr<PacketHeader>& packet,
+                                               std::span<const uint8_t> frame,
+                                               std::shared_ptr<RTPSMessage>& message) {
+    message.reset();
+    platform::CdrReader reader = HeaderReader(frame);
+    if (reader.Remaining() < ETHERNET_HEADER + IP_FIXED_HEADER) {
+        ZLOG_DEBUG << "Discarding a frame of " << frame.size() << " bytes, too short for an IPv4 header";
+        return Count(Outcome::Truncated);
+    }
+    reader.Skip(ETHERNET_HEADER);
+    const auto ip = DecodeFixed<IPHeader, osi_ip_header>(reader);
+    if (ip->protocol != IPHeader::UDP) {
+        ZLOG_DEBUG << "Discarding non-UDP Message from " << ip->src_ip << " ip.id #" << ip->identification;
+        return Count(Outcome::NotUdp);
+    }
+    if (ip->header_length < IP_FIXED_HEADER || ip->total_len < ip->header_length) {
+        ZLOG_DEBUG << "Discarding a malformed IPv4 header from " << ip->src_ip << " ip.id #" << ip->identification;
+        return Count(Outcome::Malformed);
+    }
+    const size_t dataStart = ETHERNET_HEADER + ip->header_length;
+    const size_t dataEnd = ETHERNET_HEADER + ip->total_len;
+    if (dataStart > frame.size()) {
+        ZLOG_DEBUG << "Discarding a truncated frame from " << ip->src_ip << " ip.id #" << ip->identification;
+        return Count(Outcome::Truncated);
+    }
+
+    if (ip->more_fragments_flag == 0 && ip->fragment_offset == 0) {
+        // Bytes behind the IPv4 total length are link-layer padding, not data.
+        return DecodeDatagram(packet, ip, frame.subspan(dataStart, std::min(dataEnd, frame.size()) - dataStart),
+                              message);
+    }
+    if (dataEnd > frame.size()) {
+        ZLOG_DEBUG << "Discarding a truncated IP fragment from " << ip->src_ip << " ip.id #" << ip->identification;
+        return Count(Outcome::Truncated);
+    }
+    reader.Seek(dataStart);
+    const auto data = reader.ReadBytes(dataEnd - dataStart);
+    const auto* first = reinterpret_cast<const uint8_t*>(data.data());
+    auto fragment = std::make_shared<IPFragment>(packet, ip,
+                                                 std::make_shared<std::vector<uint8_t>>(first, first + data.size()));
+    switch (m_fragments.AddFragment(std::move(fragment))) {
+    case IPFragmentsHandler::Outcome::Completed:
+        break;
+    case IPFragmentsHandler::Outcome::Held:
+    case IPFragmentsHandler::Outcome::Duplicate:
+        return Count(Outcome::FragmentHeld);
+    default:
+        return Count(Outcome::Malformed);
+    }
+    const std::shared_ptr<IPCompleteMessage> complete = m_fragments.GetCompleteIPMessage();
+    return DecodeDatagram(complete->packet_header, complete->ip_header, *complete->payload, message);
+}
+
+Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::DecodeDatagram(const std::shared_ptr<PacketHeader>& packet,
+                                                       const std::shared_ptr<IPHeader>& ip,
+                                                       std::span<const uint8_t> datagram,
+                                                       std::shared_ptr<RTPSMessage>& message) {
+    platform::CdrReader reader = HeaderReader(datagram);
+    if (reader.Remaining() < UDP_HEADER) {
+        ZLOG_DEBUG << "Discarding a truncated UDP datagram from " << ip->src_ip << " ip.id #" << ip->identification;
+        return Count(Outcome::Truncated);
+    }
+    const auto udp = DecodeFixed<UDPHeader, osi_udp_header>(reader);
+    if (udp->length < SMALLEST_RTPS_DATAGRAM) {
+        ZLOG_DEBUG << "Discard non-RTPS Message from " << ip->src_ip;
+        return Count(Outcome::NotRtps);
+    }
+    if (udp->length > datagram.size()) {
+        ZLOG_DEBUG << "Discarding a truncated UDP datagram from " << ip->src_ip << " ip.id #" << ip->identification
+                   << ": " << udp->length << " bytes claimed, " << datagram.size() << " captured";
+        return Count(Outcome::Truncated);
+    }
+    const auto payload = reader.ReadBytes(udp->length - UDP_HEADER);
+    if (std::memcmp(payload.data(), RTPS_PROTOCOL_ID, sizeof(RTPS_PROTOCOL_ID)) != 0) {
+        ZLOG_DEBUG << "Discarding a non-RTPS Message from " << ip->src_ip;
+        return Count(Outcome::NotRtps);
+    }
+    const auto* first = reinterpret_cast<const uint8_t*>(payload.data());
+    message = std::make_shared<RTPSMessage>(packet, ip, udp,
+                                            std::make_shared<std::vector<uint8_t>>(first, first + payload.size()));
+    return Count(Outcome::Rtps);
+}
+
+Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Count(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Rtps:
+        ++m_counters.rtps;
+        break;
+    case Outcome::FragmentHeld:
+        ++m_counters.fragmentsHeld;
+        break;
+    case Outcome::NotUdp:
+        ++m_counters.notUdp;
+        break;
+    case Outcome::NotRtps:
+        ++m_counters.notRtps;
+        break;
+    case Outcome::Truncated:
+        ++m_counters.truncated;
+        break;
+    case Outcome::Malformed:
+        ++m_counters.malformed;
+        break;
+    }
+    return outcome;
+}

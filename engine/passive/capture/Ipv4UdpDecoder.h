@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "passive/capture/IPFragmentsHandler.h"
+#include "passive/capture/PacketHeader.h"
+#include "passive/capture/RTPSMessage.h"
+
+// Decodes one captured Ethernet frame down to the RTPS message that its UDP datagram carries. The Ethernet II header
+// is skipped as a fixed 14 bytes; the IPv4 header and the UDP header are decoded into their records; fragments go to
+// the reassembly and the frame that completes a datagram yields it. Every read stays within the captured bytes and
+// within what the IPv4 total length and the UDP length claim; checksums are not verified (they are wrong on a
+// loopback capture, where the kernel leaves them to the hardware). Each frame that yields no message is counted under
+// its reason; nothing throws for a frame's content.
+class Ipv4UdpDecoder {
+public:
+    enum class Outcome {
+        Rtps,             // `message` holds the RTPS message
+        FragmentHeld,     // a fragment of a datagram that is not complete yet
+        NotUdp,           // another IP protocol
+        NotRtps,          // a UDP datagram too short for an RTPS header or not beginning with "RTPS"
+        Truncated,        // the frame holds fewer bytes than its headers claim
+        Malformed,        // impossible header values, or a fragment the reassembly refused
+    };
+
+    struct Counters {
+        uint64_t rtps = 0;
+        uint64_t fragmentsHeld = 0;
+        uint64_t notUdp = 0;
+        uint64_t notRtps = 0;
+        uint64_t truncated = 0;
+        uint64_t malformed = 0;
+    };
+
+    explicit Ipv4UdpDecoder(IPFragmentsHandler& fragments) : m_fragments(fragments) {}
+
+    // `frame` is what the capture library delivered (caplen bytes), `packet` its record. On Outcome::Rtps, `message`
+    // holds the datagram's RTPS message; otherwise it is left empty.
+    Outcome Decode(const std::shared_ptr<PacketHeader>& packet, std::span<const uint8_t> frame,
+                   std::shared_ptr<RTPSMessage>& message);
+
+    const Counters& Statistics() const { return m_counters; }
+
+private:
+    Outcome DecodeDatagram(const std::shared_ptr<PacketHeader>& packet, const std::shared_ptr<IPHeader>& ip,
+                           std::span<const uint8_t> datagram, std::shared_ptr<RTPSMessage>& message);
+    Outcome Count(Outcome outcome);
+
+    IPFragmentsHandler& m_fragments;
+    Counters m_counters;
+};

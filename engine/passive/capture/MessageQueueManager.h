@@ -1,0 +1,107 @@
+#pragma once
+// The work queue that joins two stages of the passive pipeline.
+//
+// What is kept: the items that a producer appended and no consumer run has taken yet, oldest first, as shared
+// references; the consumer task (a stage's Operation bound to the stage); a shared reference to the thread pool that
+// runs it. There is no consumer thread: every Enqueue posts exactly one run of the task to the pool, and every run
+// takes exactly one item with Pop, so a queue's items are processed by as many pool threads at once as the pool has
+// (taken in order, finished in any order; a one-thread pool processes them strictly one after the other).
+//
+// Who owns it: the stage that creates it, through a std::shared_ptr; consumers hold it through a std::weak_ptr and a
+// run that finds it gone or empty (only during shutdown: its items were discarded with it) returns at once. The
+// task is copied into every posted run, so whatever the task holds (a shared reference to its consumer) lives until
+// the last posted run has executed or the pool has been destroyed.
+//
+// What bounds it: nothing but memory. A producer faster than its consumers grows the item queue and the pool's own
+// task queue together. Stopping the pool leaves appended items in the queue (their runs never execute) until the
+// queue is destroyed, which discards them.
+//
+// A run never lets an exception out into the pool's thread (that would end the process): what escapes the
+// consumer is logged at error and the run ends.
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/function.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "core/Logger.h"
+
+template <class T>
+class MessageQueueManager {
+public:
+    MessageQueueManager(std::shared_ptr<boost::asio::thread_pool> threadPool, boost::function<void()> task)
+        : m_threadPool(std::move(threadPool)), m_task(std::move(task)) {
+        ZLOG_DEBUG << "MessageQueueManager";
+    }
+
+    ~MessageQueueManager() {
+        ZLOG_DEBUG << "~MessageQueueManager";
+        m_threadPool.reset();
+        m_stopped = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.clear();
+    }
+
+    MessageQueueManager(const MessageQueueManager&) = delete;
+    MessageQueueManager& operator=(const MessageQueueManager&) = delete;
+
+    // Appends the item and posts one run of the consumer task; the run never executes on the calling thread.
+    void Enqueue(std::shared_ptr<T> item) {
+        ZLOG_TRACE << "Enqueue";
+        if (m_stopped) {
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(std::move(item));
+        }
+        m_condition.notify_one();
+        boost::asio::post(*m_threadPool, [task = m_task]() { RunGuarded(task); });
+    }
+
+    // The oldest item, removed from the queue; empty when there is none.
+    std::shared_ptr<T> Pop() {
+        ZLOG_TRACE << "Pop";
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_queue.empty()) {
+            return nullptr;
+        }
+        std::shared_ptr<T> item = std::move(m_queue.front());
+        m_queue.pop_front();
+        return item;
+    }
+
+    bool IsEmpty() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_queue.empty();
+    }
+
+    size_t Size() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_queue.size();
+    }
+
+private:
+    static void RunGuarded(const boost::function<void()>& task) {
+        try {
+            task();
+        } catch (const std::exception& e) {
+            ZLOG_ERROR << "Work queue task failed: " << e.what();
+        } catch (...) {
+            ZLOG_ERROR << "Work queue task failed with an exception that is not a std::exception";
+        }
+    }
+
+    std::shared_ptr<boost::asio::thread_pool> m_threadPool;
+    std::atomic<bool> m_stopped{false};
+    std::deque<std::shared_ptr<T>> m_queue;
+    mutable std::mutex m_mutex;
+    // Notified after every append; no stage waits on it.
+    std::condition_variable m_condition;
+    boost::function<void()> m_task;
+};

@@ -1,0 +1,77 @@
+#pragma once
+#include <boost/asio/thread_pool.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "passive/capture/IPFragmentsHandler.h"
+#include "passive/capture/Ipv4UdpDecoder.h"
+#include "passive/capture/MessageQueueManager.h"
+#include "passive/capture/RTPSMessage.h"
+
+struct pcap;
+
+// The front end of the passive pipeline: reads Ethernet frames through libpcap, live from a network adapter or from
+// a pcap file, and appends every UDP datagram whose payload begins with "RTPS" to the RTPS message queue. Fragmented
+// datagrams are reassembled first; every other frame is dropped and counted (Statistics).
+//
+// The capture loop (Operation) runs on a thread of its own for an adapter (RunOnThread) or as one task of a pool for
+// a file (Run). Terminate stops the loop, waits until it has left, and only then releases the queue, the reassembly
+// state and the capture handle; a loop task that starts after Terminate returns at once.
+class PassiveEthernetPacketsProcessor : public std::enable_shared_from_this<PassiveEthernetPacketsProcessor> {
+public:
+    enum SourceType { NIC = 0, RECORDING_FILE = 1 };
+
+    static constexpr const char* CAPTURE_FILTER = "ip and not tcp";
+
+    PassiveEthernetPacketsProcessor();
+    ~PassiveEthernetPacketsProcessor();
+    PassiveEthernetPacketsProcessor(const PassiveEthernetPacketsProcessor&) = delete;
+    PassiveEthernetPacketsProcessor& operator=(const PassiveEthernetPacketsProcessor&) = delete;
+
+    // Opens the adapter (its libpcap name) or the capture file (a path, relative ones against the working
+    // directory). Throws std::runtime_error when it cannot.
+    void Init(const std::string& sourceName, std::shared_ptr<MessageQueueManager<RTPSMessage>> queue,
+              SourceType sourceType);
+
+    // The capture loop: returns when Terminate stops it, at the end of a file, or after a read error.
+    void Operation();
+
+    // Posts the capture loop to the pool and returns at once. The task holds a shared reference to the processor,
+    // which must therefore be owned by a std::shared_ptr.
+    void Run(std::shared_ptr<boost::asio::thread_pool> threadPool);
+
+    // Starts the capture loop on a thread of its own.
+    void RunOnThread();
+
+    void Terminate();
+
+    const std::string& Path() const { return m_path; }
+    // What the loop kept and dropped; read them once the loop has returned.
+    Ipv4UdpDecoder::Counters Statistics() const;
+    IPFragmentsHandler::Counters ReassemblyStatistics() const;
+
+private:
+    void OpenAdapter(const std::string& name);
+    void OpenFile(const std::string& name);
+    bool EnterLoop();
+    void LeaveLoop();
+
+    IPFragmentsHandler m_fragmentsHandler;
+    Ipv4UdpDecoder m_decoder{m_fragmentsHandler};
+    std::atomic<bool> m_running{false};
+    pcap* m_handle = nullptr;
+    std::shared_ptr<MessageQueueManager<RTPSMessage>> m_queue;
+    std::thread m_thread;
+    std::string m_path;
+
+    // Terminate waits on this until no loop is inside the capture handle.
+    mutable std::mutex m_loopMutex;
+    std::condition_variable m_loopLeft;
+    bool m_inLoop = false;
+    bool m_terminated = false;
+};

@@ -1,0 +1,171 @@
+// Decoding captured Ethernet frames down to RTPS messages: what is kept, and why every other frame is dropped.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "passive/capture/Ipv4UdpDecoder.h"
+#include "support/CapturedLog.h"
+#include "support/capture/CaptureBytes.h"
+
+namespace {
+
+using Outcome = Ipv4UdpDecoder::Outcome;
+
+std::shared_ptr<PacketHeader> Packet(const Bytes& frame) {
+    return std::make_shared<PacketHeader>(1700000000, 5, static_cast<uint32_t>(frame.size()),
+                                          static_cast<uint32_t>(frame.size()), std::chrono::system_clock::now());
+}
+
+Bytes RtpsPayload(size_t size) {
+    Bytes payload{'R', 'T', 'P', 'S'};
+    payload.resize(size, 0x5a);
+    return payload;
+}
+
+Bytes UdpFrame(const Bytes& payload, Ipv4Fields ip = {}) { return EthernetFrame(ip, UdpDatagram(payload)); }
+
+Bytes Cut(Bytes bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes WithProtocol(uint8_t protocol) {
+    Ipv4Fields ip;
+    ip.protocol = protocol;
+    return UdpFrame(RtpsPayload(40), ip);
+}
+
+Bytes WithHeaderLength(uint8_t versionAndLength) {
+    Ipv4Fields ip;
+    ip.versionAndLength = versionAndLength;
+    return UdpFrame(RtpsPayload(40), ip);
+}
+
+Bytes WithTotalLength(int totalLength) {
+    Ipv4Fields ip;
+    ip.totalLength = totalLength;
+    return UdpFrame(RtpsPayload(40), ip);
+}
+
+Bytes WithUdpLength(const Bytes& payload, int udpLength) { return EthernetFrame({}, UdpDatagram(payload, 1, 2, udpLength)); }
+
+Bytes Padded(Bytes frame, size_t padding) {
+    frame.insert(frame.end(), padding, 0xff);
+    return frame;
+}
+
+struct FrameCase {
+    const char* name;
+    Bytes frame;
+    Outcome outcome;
+    size_t payloadSize; // of the kept RTPS message
+};
+
+class FrameTest : public testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameTest, FrameIsKeptOrDroppedForItsReason) {
+    const FrameCase& c = GetParam();
+    IPFragmentsHandler fragments;
+    Ipv4UdpDecoder decoder(fragments);
+    std::shared_ptr<RTPSMessage> message;
+    EXPECT_EQ(decoder.Decode(Packet(c.frame), c.frame, message), c.outcome);
+    EXPECT_EQ(message != nullptr, c.outcome == Outcome::Rtps);
+    if (message) {
+        EXPECT_EQ(message->payload->size(), c.payloadSize);
+        EXPECT_EQ(std::string(message->payload->begin(), message->payload->begin() + 4), "RTPS");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameTest,
+    testing::Values(
+        FrameCase{"RtpsDatagram", UdpFrame(RtpsPayload(40)), Outcome::Rtps, 40},
+        FrameCase{"SmallestRtpsDatagram", UdpFrame(RtpsPayload(12)), Outcome::Rtps, 12},
+        FrameCase{"UdpLengthNineteen", UdpFrame(RtpsPayload(11)), Outcome::NotRtps, 0},
+        FrameCase{"OtherMagic", UdpFrame(Bytes{'R', 'T', 'P', 'X', 1, 2, 3, 4, 5, 6, 7, 8}), Outcome::NotRtps, 0},
+        FrameCase{"OneByteWakeUp", UdpFrame(Bytes{0}), Outcome::NotRtps, 0},
+        FrameCase{"Tcp", WithProtocol(6), Outcome::NotUdp, 0},
+        FrameCase{"Icmp", WithProtocol(1), Outcome::NotUdp, 0},
+        FrameCase{"ShorterThanIpHeader", Cut(UdpFrame(RtpsPayload(40)), 33), Outcome::Truncated, 0},
+        FrameCase{"EmptyFrame", Bytes{}, Outcome::Truncated, 0},
+        FrameCase{"ShorterThanUdpHeader", Cut(UdpFrame(RtpsPayload(40)), 40), Outcome::Truncated, 0},
+        FrameCase{"ShorterThanUdpLengthClaims", Cut(UdpFrame(RtpsPayload(40)), 70), Outcome::Truncated, 0},
+        FrameCase{"UdpLengthBeyondIpTotalLength", WithUdpLength(RtpsPayload(40), 400), Outcome::Truncated, 0},
+        FrameCase{"UdpLengthBelowHeader", WithUdpLength(RtpsPayload(40), 4), Outcome::NotRtps, 0},
+        FrameCase{"IpHeaderLengthBelowTwenty", WithHeaderLength(0x44), Outcome::Malformed, 0},
+        FrameCase{"IpOptionsBeyondTheFrame", Cut(WithHeaderLength(0x4f), 60), Outcome::Truncated, 0},
+        FrameCase{"TotalLengthBelowHeaderLength", WithTotalLength(10), Outcome::Malformed, 0},
+        FrameCase{"EthernetPaddingIsNotData", Padded(UdpFrame(RtpsPayload(12)), 10), Outcome::Rtps, 12}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+TEST(Ipv4UdpDecoderTest, KeptMessageCarriesTheFrameHeaders) {
+    Ipv4Fields ip;
+    ip.src = {192, 168, 7, 9};
+    ip.identification = 0x0102;
+    const Bytes frame = EthernetFrame(ip, UdpDatagram(RtpsPayload(30), 7400, 7411));
+    IPFragmentsHandler fragments;
+    Ipv4UdpDecoder decoder(fragments);
+    std::shared_ptr<RTPSMessage> message;
+    const auto packet = Packet(frame);
+    ASSERT_EQ(decoder.Decode(packet, frame, message), Outcome::Rtps);
+    EXPECT_EQ(message->packet_header, packet);
+    EXPECT_EQ(message->ip_header->src_ip, "192.168.7.9");
+    EXPECT_EQ(message->ip_header->identification, 0x0102);
+    EXPECT_EQ(message->udp_header->src_port, 7400);
+    EXPECT_EQ(message->udp_header->dst_port, 7411);
+    EXPECT_EQ(message->udp_header->length, 38);
+    EXPECT_EQ(message->udp_header->crc, 0xdead) << "checksums are kept as found, never checked";
+}
+
+TEST(Ipv4UdpDecoderTest, FragmentedDatagramYieldsOneMessageOnItsCompletingFrame) {
+    const Bytes payload = RtpsPayload(4000);
+    Ipv4Fields ip;
+    ip.identification = 0x5151;
+    const std::vector<Bytes> frames = FragmentFrames(ip, UdpDatagram(payload), 1480);
+    ASSERT_EQ(frames.size(), 3u);
+    IPFragmentsHandler fragments;
+    Ipv4UdpDecoder decoder(fragments);
+    std::shared_ptr<RTPSMessage> message;
+    EXPECT_EQ(decoder.Decode(Packet(frames[0]), frames[0], message), Outcome::FragmentHeld);
+    EXPECT_EQ(decoder.Decode(Packet(frames[1]), frames[1], message), Outcome::FragmentHeld);
+    const auto lastPacket = Packet(frames[2]);
+    ASSERT_EQ(decoder.Decode(lastPacket, frames[2], message), Outcome::Rtps);
+    EXPECT_EQ(*message->payload, payload);
+    EXPECT_EQ(message->packet_header, lastPacket);
+    EXPECT_EQ(message->ip_header->fragment_offset, 2960);
+    EXPECT_EQ(message->udp_header->length, 4008);
+    EXPECT_EQ(decoder.Statistics().fragmentsHeld, 2u);
+    EXPECT_EQ(decoder.Statistics().rtps, 1u);
+}
+
+TEST(Ipv4UdpDecoderTest, TruncatedFragmentIsNotHeld) {
+    Ipv4Fields ip;
+    const std::vector<Bytes> frames = FragmentFrames(ip, UdpDatagram(RtpsPayload(4000)), 1480);
+    IPFragmentsHandler fragments;
+    Ipv4UdpDecoder decoder(fragments);
+    std::shared_ptr<RTPSMessage> message;
+    const Bytes cut = Cut(frames[0], 1000);
+    EXPECT_EQ(decoder.Decode(Packet(cut), cut, message), Outcome::Truncated);
+    EXPECT_EQ(fragments.HeldDatagrams(), 0u);
+}
+
+TEST(Ipv4UdpDecoderTest, DropsAreLoggedWithTheSource) {
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
+    CapturedLog log;
+    IPFragmentsHandler fragments;
+    Ipv4UdpDecoder decoder(fragments);
+    std::shared_ptr<RTPSMessage> message;
+    for (const Bytes& frame : {WithProtocol(6), UdpFrame(RtpsPayload(11)),
+                               UdpFrame(Bytes{'X', 'T', 'P', 'S', 0, 0, 0, 0, 0, 0, 0, 0})}) {
+        decoder.Decode(Packet(frame), frame, message);
+    }
+    EXPECT_EQ(log.Count("debug", "Discarding non-UDP Message from 10.0.0.1 ip.id #4660"), 1u);
+    EXPECT_EQ(log.Count("debug", "Discard non-RTPS Message from 10.0.0.1"), 1u);
+    EXPECT_EQ(log.Count("debug", "Discarding a non-RTPS Message from 10.0.0.1"), 1u);
+    const Ipv4UdpDecoder::Counters& counters = decoder.Statistics();
+    EXPECT_EQ(counters.notUdp, 1u);
+    EXPECT_EQ(counters.notRtps, 2u);
+}
+
+} // namespace

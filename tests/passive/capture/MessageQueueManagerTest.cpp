@@ -1,0 +1,165 @@
+// The work queue between two passive stages: one consumer run per appended item, items taken oldest first.
+#include <gtest/gtest.h>
+
+#include <boost/asio/thread_pool.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "passive/capture/MessageQueueManager.h"
+#include "support/CapturedLog.h"
+
+namespace {
+
+struct Item {
+    int value;
+};
+
+// A stage that pops one item per run, as every consumer of the pipeline does, and records what it took.
+class RecordingConsumer {
+public:
+    void Operation() {
+        std::shared_ptr<MessageQueueManager<Item>> queue = m_queue.lock();
+        std::shared_ptr<Item> item = queue ? queue->Pop() : nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_runs;
+        if (item) {
+            m_taken.push_back(item->value);
+        } else {
+            ++m_emptyRuns;
+        }
+    }
+
+    std::weak_ptr<MessageQueueManager<Item>> m_queue;
+    std::mutex m_mutex;
+    std::vector<int> m_taken;
+    int m_runs = 0;
+    int m_emptyRuns = 0;
+};
+
+struct Stage {
+    explicit Stage(size_t threads) : pool(std::make_shared<boost::asio::thread_pool>(threads)) {
+        queue = std::make_shared<MessageQueueManager<Item>>(pool, [c = consumer]() { c->Operation(); });
+        consumer->m_queue = queue;
+    }
+    std::shared_ptr<RecordingConsumer> consumer = std::make_shared<RecordingConsumer>();
+    std::shared_ptr<boost::asio::thread_pool> pool;
+    std::shared_ptr<MessageQueueManager<Item>> queue;
+};
+
+TEST(MessageQueueManagerTest, EveryAppendedItemGetsExactlyOneRunAndIsTakenOnce) {
+    Stage stage(4);
+    constexpr int COUNT = 500;
+    for (int i = 0; i < COUNT; ++i) {
+        stage.queue->Enqueue(std::make_shared<Item>(Item{i}));
+    }
+    stage.pool->join();
+    EXPECT_EQ(stage.consumer->m_runs, COUNT);
+    EXPECT_EQ(stage.consumer->m_emptyRuns, 0);
+    std::vector<int> taken = stage.consumer->m_taken;
+    std::sort(taken.begin(), taken.end());
+    for (int i = 0; i < COUNT; ++i) {
+        ASSERT_EQ(taken[i], i);
+    }
+    EXPECT_TRUE(stage.queue->IsEmpty());
+}
+
+TEST(MessageQueueManagerTest, OneThreadPoolProcessesItemsInAppendOrder) {
+    Stage stage(1);
+    for (int i = 0; i < 200; ++i) {
+        stage.queue->Enqueue(std::make_shared<Item>(Item{i}));
+    }
+    stage.pool->join();
+    ASSERT_EQ(stage.consumer->m_taken.size(), 200u);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(stage.consumer->m_taken[i], i);
+    }
+}
+
+TEST(MessageQueueManagerTest, ProducersOnSeveralThreadsLoseNothing) {
+    Stage stage(3);
+    std::vector<std::thread> producers;
+    for (int p = 0; p < 4; ++p) {
+        producers.emplace_back([&stage, p]() {
+            for (int i = 0; i < 100; ++i) {
+                stage.queue->Enqueue(std::make_shared<Item>(Item{p * 1000 + i}));
+            }
+        });
+    }
+    for (std::thread& producer : producers) {
+        producer.join();
+    }
+    stage.pool->join();
+    EXPECT_EQ(stage.consumer->m_runs, 400);
+    EXPECT_EQ(stage.consumer->m_taken.size(), 400u);
+}
+
+TEST(MessageQueueManagerTest, ItemsAppendedAfterThePoolStoppedStayQueuedAndTheirRunsNeverExecute) {
+    Stage stage(2);
+    stage.pool->stop();
+    stage.pool->join();
+    stage.queue->Enqueue(std::make_shared<Item>(Item{1}));
+    stage.queue->Enqueue(std::make_shared<Item>(Item{2}));
+    EXPECT_EQ(stage.queue->Size(), 2u);
+    EXPECT_EQ(stage.consumer->m_runs, 0);
+}
+
+TEST(MessageQueueManagerTest, DestroyingTheQueueDiscardsItsItemsAndLateRunsFindNothing) {
+    auto gate = std::make_shared<std::promise<void>>();
+    auto pool = std::make_shared<boost::asio::thread_pool>(1);
+    // Hold the only pool thread so that the posted runs wait behind it.
+    boost::asio::post(*pool, [future = gate->get_future().share()]() { future.wait(); });
+    auto consumer = std::make_shared<RecordingConsumer>();
+    auto queue = std::make_shared<MessageQueueManager<Item>>(pool, [consumer]() { consumer->Operation(); });
+    consumer->m_queue = queue;
+    std::weak_ptr<Item> firstItem;
+    {
+        auto item = std::make_shared<Item>(Item{7});
+        firstItem = item;
+        queue->Enqueue(std::move(item));
+    }
+    queue->Enqueue(std::make_shared<Item>(Item{8}));
+    queue.reset();
+    EXPECT_TRUE(firstItem.expired()) << "the queue was the item's last owner";
+    gate->set_value();
+    pool->join();
+    EXPECT_EQ(consumer->m_runs, 2);
+    EXPECT_EQ(consumer->m_emptyRuns, 2);
+}
+
+TEST(MessageQueueManagerTest, ATaskThatThrowsIsLoggedAndThePoolGoesOn) {
+    SKIP_UNLESS_LOGGED(Zendrix::error);
+    CapturedLog log;
+    auto pool = std::make_shared<boost::asio::thread_pool>(1);
+    std::atomic<int> runs{0};
+    auto queue = std::make_shared<MessageQueueManager<Item>>(pool, [&runs]() {
+        if (++runs == 1) {
+            throw std::runtime_error("first run fails");
+        }
+    });
+    queue->Enqueue(std::make_shared<Item>(Item{1}));
+    queue->Enqueue(std::make_shared<Item>(Item{2}));
+    pool->join();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(log.Count("error", "Work queue task failed: first run fails"), 1u);
+}
+
+TEST(MessageQueueManagerTest, EveryEnqueueAndPopIsLoggedAtTrace) {
+    SKIP_UNLESS_LOGGED(Zendrix::trace);
+    CapturedLog log;
+    Stage stage(1);
+    stage.pool->stop();
+    stage.pool->join();
+    stage.queue->Enqueue(std::make_shared<Item>(Item{1}));
+    stage.queue->Pop();
+    stage.queue->Pop();
+    EXPECT_EQ(log.Count("trace", "Enqueue"), 1u);
+    EXPECT_EQ(log.Count("trace", "Pop"), 2u);
+}
+
+} // namespace
