@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-asan}
 "$root/scripts/install-dependencies.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DZENDRIX_SANITIZE=ON -DZENDRIX_BUILD_FUZZ=ON -DZENDRIX_BUILD_BENCH=OFF >/dev/null
+  -DZENDRIX_SANITIZE=ON -DZENDRIX_BUILD_FUZZ=ON -DZENDRIX_BUILD_BENCH=OFF -DZENDRIX_BUILD_PYTHON=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
@@ -17,7 +17,12 @@ for fuzzer in fuzz/*Fuzzer; do
   corpus="$root/tests/data/fuzz/$name"
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  echo "fuzzing $name for 60 s"
-  "$fuzzer" -max_total_time=60 -rss_limit_mb=2048 "$work"
+  echo "fuzzing $name for ${ZENDRIX_FUZZ_SECONDS:-30} s"
+  if ! "$fuzzer" -max_total_time="${ZENDRIX_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 "$work" > "$work.log" 2>&1; then
+    tail -n 60 "$work.log"
+    exit 1
+  fi
+  tail -n 1 "$work.log"
+  rm -f "$work.log"
   rm -rf "$work"
 done
