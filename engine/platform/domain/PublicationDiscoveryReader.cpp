@@ -1,0 +1,109 @@
+#include "platform/domain/PublicationDiscoveryReader.h"
+
+#include <fastdds/rtps/builtin/data/WriterProxyData.h>
+
+#include <chrono>
+
+#include "platform/domain/FastDdsConversions.h"
+
+namespace platform {
+
+namespace {
+
+Time Now() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    return Time{static_cast<int32_t>(seconds.count()),
+                static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
+}
+
+// The SEDP publications writer of a participant (DDS-RTPS 9.3.2, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER).
+constexpr std::array<uint8_t, 4> SEDP_PUBLICATIONS_WRITER{0x00, 0x00, 0x03, 0xc2};
+constexpr std::array<uint8_t, 4> PARTICIPANT_ENTITY{0x00, 0x00, 0x01, 0xc1};
+
+Guid WithEntity(Guid guid, const std::array<uint8_t, 4>& entity) {
+    std::copy(entity.begin(), entity.end(), guid.bytes.begin() + 12);
+    return guid;
+}
+
+InstanceHandle HandleOf(const Guid& guid) {
+    return InstanceHandle{guid.bytes, 16, true};
+}
+
+} // namespace
+
+PublicationDiscoveryReader::PublicationDiscoveryReader() : m_condition(std::make_shared<StatusCondition>()) {}
+
+void PublicationDiscoveryReader::OnWriterDiscovery(const eprosima::fastrtps::rtps::GuidPrefix_t& ownPrefix,
+                                                   const eprosima::fastrtps::rtps::WriterDiscoveryInfo& info) {
+    using Status = eprosima::fastrtps::rtps::WriterDiscoveryInfo::DISCOVERY_STATUS;
+    if (info.info.guid().guidPrefix == ownPrefix) {
+        return;
+    }
+    PublicationSample sample{{}, SampleInfo::Default()};
+    sample.data.key = ToGuid(info.info.guid());
+    sample.data.participantKey = WithEntity(sample.data.key, PARTICIPANT_ENTITY);
+    sample.data.topicName = info.info.topicName().to_string();
+    sample.data.typeName = info.info.typeName().to_string();
+    const bool alive = info.status != Status::REMOVED_WRITER;
+
+    SampleInfo& sampleInfo = sample.info;
+    sampleInfo.sampleState = NOT_READ_SAMPLE_STATE;
+    sampleInfo.viewState = info.status == Status::DISCOVERED_WRITER ? NEW_VIEW_STATE : NOT_NEW_VIEW_STATE;
+    sampleInfo.instanceState = alive ? ALIVE_INSTANCE_STATE : NOT_ALIVE_DISPOSED_INSTANCE_STATE;
+    sampleInfo.validData = alive;
+    sampleInfo.receptionTimestamp = Now();
+    sampleInfo.sourceTimestamp = sampleInfo.receptionTimestamp;
+    sampleInfo.instanceHandle = HandleOf(sample.data.key);
+    const Guid announcer = WithEntity(sample.data.key, SEDP_PUBLICATIONS_WRITER);
+    sampleInfo.publicationHandle = HandleOf(announcer);
+    sampleInfo.sourceGuid = announcer;
+    sampleInfo.publicationVirtualGuid = announcer;
+    sampleInfo.originalPublicationVirtualGuid = announcer;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_sequence;
+        sampleInfo.publicationSequenceNumber = ToSequenceNumber(m_sequence);
+        sampleInfo.receptionSequenceNumber = sampleInfo.publicationSequenceNumber;
+        sampleInfo.publicationVirtualSequenceNumber = sampleInfo.publicationSequenceNumber;
+        sampleInfo.originalPublicationVirtualSequenceNumber = sampleInfo.publicationSequenceNumber;
+        if (alive) {
+            m_writers[sample.data.key.bytes] = sample.data;
+        } else {
+            m_writers.erase(sample.data.key.bytes);
+        }
+        if (m_queue.size() >= MAX_QUEUED) {
+            m_queue.pop_front();
+        }
+        m_queue.push_back(std::move(sample));
+    }
+    m_condition->Notify(DATA_AVAILABLE_STATUS);
+}
+
+std::vector<PublicationSample> PublicationDiscoveryReader::Take() {
+    std::lock_guard lock(m_mutex);
+    std::vector<PublicationSample> samples(std::make_move_iterator(m_queue.begin()),
+                                           std::make_move_iterator(m_queue.end()));
+    m_queue.clear();
+    return samples;
+}
+
+std::optional<PublicationBuiltinTopicData> PublicationDiscoveryReader::MatchedPublicationData(const Guid& writer) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_writers.find(writer.bytes);
+    if (found == m_writers.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::vector<PublicationBuiltinTopicData> PublicationDiscoveryReader::Publications() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<PublicationBuiltinTopicData> result;
+    for (const auto& [key, data] : m_writers) {
+        result.push_back(data);
+    }
+    return result;
+}
+
+} // namespace platform
