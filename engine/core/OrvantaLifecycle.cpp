@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Orvanta.h"
+#include "active/ActiveEngine.h"
 #include "config/XMLParser.h"
 #include "core/EngineFactory.h"
 #include "core/LogAndThrow.h"
@@ -65,19 +66,26 @@ void Orvanta::Init(const EngineConfiguration& engineConfiguration) {
     }
 
     const EngineOperationMode mode = impl.m_engineConfig->m_engineOperationMode;
-    if (mode != EngineOperationMode::TYPE_INTROSPECTION) {
-        // Only the passive engine's type set-up is part of this build; the other modes need their engines.
-        LogAndThrow(fatal,
-                    (IsActiveMode(mode) ? "ActiveEngine::Init Fatal Error: " : "PassiveEngine::Init Fatal Error: ") +
-                        std::string("operation mode ") + impl.m_engineConfig->m_engineOperationModeName +
-                        " is not available in this build");
-    }
-    auto engine = std::make_shared<PassiveEngine>(impl.m_engineConfig);
-    impl.SetEngine(engine);
-    try {
-        engine->Init();
-    } catch (const std::exception& e) {
-        LogAndThrow(fatal, std::string("PassiveEngine::Init Fatal Error: ") + e.what());
+    if (IsActiveMode(mode)) {
+        auto engine = std::make_shared<ActiveEngine>(impl.m_engineConfig);
+        impl.SetEngine(engine);
+        try {
+            engine->Init();
+        } catch (const std::exception& e) {
+            LogAndThrow(fatal, std::string("ActiveEngine::Init Fatal Error: ") + e.what());
+        }
+    } else if (mode == EngineOperationMode::TYPE_INTROSPECTION) {
+        auto engine = std::make_shared<PassiveEngine>(impl.m_engineConfig);
+        impl.SetEngine(engine);
+        try {
+            engine->Init();
+        } catch (const std::exception& e) {
+            LogAndThrow(fatal, std::string("PassiveEngine::Init Fatal Error: ") + e.what());
+        }
+    } else {
+        // The capture pipeline of the passive monitoring modes is not part of this build.
+        LogAndThrow(fatal, "PassiveEngine::Init Fatal Error: operation mode " +
+                               impl.m_engineConfig->m_engineOperationModeName + " is not available in this build");
     }
 
     impl.m_initialized.store(true);
@@ -110,6 +118,13 @@ void Orvanta::Run() const {
         ZLOG_DEBUG << "Engine is already running";
         return;
     }
+    if (auto active = std::dynamic_pointer_cast<ActiveEngine>(impl.m_engine)) {
+        try {
+            active->Run();
+        } catch (const std::exception& e) {
+            LogAndThrow(fatal, std::string("ActiveEngine::Run Fatal Error: ") + e.what());
+        }
+    }
     // TYPE_INTROSPECTION starts nothing: the passive engine's threads run since Init.
     impl.m_running.store(true);
     impl.StartHouseKeeping();
@@ -128,7 +143,11 @@ void Orvanta::Shutdown() {
     }
     try {
         impl.StopHouseKeeping();
-        impl.EngineAs<PassiveEngine>("Orvanta::Shutdown found no engine of its operation mode")->Terminate();
+        if (auto active = std::dynamic_pointer_cast<ActiveEngine>(impl.m_engine)) {
+            active->Terminate();
+        } else {
+            impl.EngineAs<PassiveEngine>("Orvanta::Shutdown found no engine of its operation mode")->Terminate();
+        }
         impl.SetEngine(nullptr);
         impl.m_engineConfig.reset();
         ZLOG_INFO << "Orvanta successfully shut down";
