@@ -300,4 +300,52 @@ TEST_F(ActiveEngineLiveTest, InjectedJsonAndMapArriveWithTheirValuesAtAMonitorin
     }
 }
 
+TEST_F(ActiveEngineLiveTest, MonitoringNeedsTheSubscriberNamedSubscriberAndInjectionDoesNot) {
+    for (const EngineOperationMode mode :
+         {EngineOperationMode::ACTIVE_STATIC_MONITORING, EngineOperationMode::ACTIVE_DYNAMIC_MONITORING}) {
+        Orvanta engine;
+        EXPECT_EQ(ErrorOf([&] { engine.Init(Configuration(mode, "PerfParticipants::Injector", 35)); }),
+                  "ActiveEngine::Init Fatal Error: No Subscribers is defined under loaded DDS participant "
+                  "configuration file");
+    }
+    Orvanta injector;
+    injector.Init(Configuration(EngineOperationMode::MESSAGE_INJECTION, "PerfParticipants::Injector", 35));
+    injector.Run();
+    EXPECT_EQ(ErrorOf([&] { injector.InjectMessage("KeyedSeqWriter", "{}", true, true); }),
+              "Orvanta::InjectMessage error : No DataWriter with Name = KeyedSeqWriter was not found. Make sure that "
+              "the XML participant definition file " +
+                  ParticipantFile() + " is properly define");
+    EXPECT_EQ(ErrorOf([&] {
+                  injector.InjectMessage("Publisher::KeyedSeqWriter", R"({"SampleData":{"seq":1,"extra":2}})", true,
+                                         true);
+              }).rfind("Orvanta::InjectMessage error : Error dissecting user input to DDS message on "
+                       "Publisher::KeyedSeqWriter. Error - User provided input includes unused fields: ",
+                       0),
+              0u);
+    injector.InjectMessage("Publisher::KeyedSeqWriter", R"({"SampleData":{"seq":1,"extra":2}})", true, false);
+}
+
+// Shutdown while samples flow on several workers: every run ends before the processors go, no thread remains.
+// Each round has its own peer and domain: a participant created again in a domain where this process closed one
+// was seen to receive nothing from a Cyclone writer that was running before it joined.
+TEST_F(ActiveEngineLiveTest, ShutdownWhileSamplesFlowEndsEveryWorker) {
+    for (int round = 0; round < 3; ++round) {
+        const std::string domain = std::to_string(36 + round);
+        PeerProcess ddsperf({"ddsperf", "-i", domain, "-D", "4", "pub", "2000Hz", "size", "100"}, 12);
+        CollectingListener listener;
+        Orvanta engine;
+        EngineConfiguration configuration =
+            Configuration(EngineOperationMode::ACTIVE_STATIC_MONITORING, "PerfParticipants::Monitor", 36 + round);
+        configuration.threadPoolSize = 4;
+        engine.Init(configuration);
+        engine.BindListener(&listener, ON_USER_DATA_JSON);
+        engine.Run();
+        ASSERT_TRUE(listener.WaitFor([](const std::vector<Delivery>& deliveries) { return deliveries.size() >= 20; }))
+            << "round " << round << "\n" << ddsperf.Output();
+        engine.Shutdown();
+        EXPECT_FALSE(HasEngineWorker(ThreadNames()));
+        ddsperf.Stop();
+    }
+}
+
 } // namespace
