@@ -149,7 +149,9 @@ void AsyncWaitSet::Work() {
         if (condition->m_locked || !condition->m_triggered) {
             continue;
         }
+        // The handler takes what the changes made available.
         condition->m_triggered = false;
+        condition->m_changedStatuses = 0;
         condition->m_locked = true;
         const uint64_t run = m_nextRun++;
         condition->m_lockOwner = run;

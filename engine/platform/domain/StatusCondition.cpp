@@ -7,6 +7,7 @@ namespace platform {
 void StatusCondition::SetEnabledStatuses(uint32_t mask) {
     std::lock_guard lock(AsyncWaitSet::StateMutex());
     m_enabledStatuses = mask;
+    Trigger();
 }
 
 uint32_t StatusCondition::EnabledStatuses() const {
@@ -26,7 +27,12 @@ StatusCondition::Handler StatusCondition::GetHandler() const {
 
 void StatusCondition::Notify(uint32_t status) {
     std::lock_guard lock(AsyncWaitSet::StateMutex());
-    if ((m_enabledStatuses & status) == 0) {
+    m_changedStatuses |= status;
+    Trigger();
+}
+
+void StatusCondition::Trigger() {
+    if ((m_changedStatuses & m_enabledStatuses) == 0) {
         return;
     }
     m_triggered = true;

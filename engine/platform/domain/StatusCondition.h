@@ -25,16 +25,21 @@ public:
     void SetHandler(Handler handler);
     Handler GetHandler() const;
 
-    // Called by the entity when a status changes; wakes the wait-set when the status is enabled. A change that
-    // arrives while the condition is detached or locked is remembered.
+    // Called by the entity when a status changes; wakes the wait-set when the status is enabled. A change is
+    // remembered until a handler run starts: one that arrives while the condition is detached, locked, or before
+    // its status is enabled still wakes the wait-set later.
     void Notify(uint32_t status);
 
 private:
     friend class AsyncWaitSet;
 
+    // Called with the state mutex held.
+    void Trigger();
+
     // Every field is guarded by one mutex shared by all conditions and wait-sets (AsyncWaitSet::StateMutex), held
     // only for short bookkeeping, never while a handler runs.
     uint32_t m_enabledStatuses = 0;
+    uint32_t m_changedStatuses = 0; // since the last handler run started
     Handler m_handler;
     bool m_triggered = false;
     bool m_locked = false;

@@ -92,7 +92,7 @@ TEST(AsyncWaitSetTest, HandlerRunsOnAThreadNamedAfterThePrefix) {
     EXPECT_EQ(AsyncWaitSet::CurrentThreadName(), "");
 }
 
-TEST(AsyncWaitSetTest, StatusThatIsNotEnabledDoesNotTrigger) {
+TEST(AsyncWaitSetTest, StatusThatIsNotEnabledTriggersOnlyOnceEnabled) {
     AsyncWaitSet waitSet({.threadPoolSize = 1, .threadNamePrefix = "W", .level = 0});
     RunCounter counter;
     const auto condition = DataAvailableCondition([&] { counter.Enter(); counter.Leave(); });
@@ -100,8 +100,11 @@ TEST(AsyncWaitSetTest, StatusThatIsNotEnabledDoesNotTrigger) {
     waitSet.AttachCondition(condition);
     waitSet.Start();
     condition->Notify(DATA_AVAILABLE_STATUS);
-    waitSet.Stop();
     EXPECT_EQ(counter.Runs(), 0);
+    // Data that arrived before the status was enabled is still there to take.
+    condition->SetEnabledStatuses(DATA_AVAILABLE_STATUS);
+    EXPECT_TRUE(counter.WaitRuns(1));
+    waitSet.Stop();
 }
 
 TEST(AsyncWaitSetTest, TriggerWhileLockedRunsAgainAfterTheRunWithoutOverlap) {

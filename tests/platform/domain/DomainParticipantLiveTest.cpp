@@ -53,9 +53,14 @@ public:
     void Attach(AsyncWaitSet& waitSet, const std::shared_ptr<DataReader>& reader) {
         const StatusConditionPtr condition = reader->GetStatusCondition();
         condition->SetEnabledStatuses(DATA_AVAILABLE_STATUS);
-        condition->SetHandler([this, &waitSet, reader, condition] {
+        // Weak references: the condition owns the handler, and the reader owns the condition.
+        condition->SetHandler([this, &waitSet, weakReader = std::weak_ptr(reader)] {
+            const std::shared_ptr<DataReader> reader = weakReader.lock();
+            if (!reader) {
+                return;
+            }
             std::vector<ReaderSample> taken = reader->Take();
-            waitSet.UnlockCondition(condition);
+            waitSet.UnlockCondition(reader->GetStatusCondition());
             std::lock_guard lock(m_mutex);
             m_threadNames.insert(AsyncWaitSet::CurrentThreadName());
             for (ReaderSample& sample : taken) {
@@ -179,25 +184,82 @@ TEST_F(DomainParticipantLiveTest, DiscoversTheWriterOfDdsperf) {
         }
         return false;
     };
+    Guid writer;
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, PATIENCE, hasDataKS)) << ddsperf.Output();
-    }
-    ddsperf.Stop();
-    waitSet.Stop();
-
-    for (const PublicationSample& sample : discovered) {
-        EXPECT_NE(sample.data.topicName, "OwnTopic") << "our own writer is reported";
-        if (sample.info.validData && sample.data.topicName == DDSPERF_TOPIC) {
-            EXPECT_EQ(sample.data.typeName, "KeyedSeq");
-            EXPECT_EQ(sample.data.publicationName, "");
-            EXPECT_EQ(sample.info.instanceHandle.keyHash, sample.data.key.bytes);
-            const auto matched = publications->MatchedPublicationData(sample.data.key);
-            ASSERT_TRUE(matched.has_value());
-            EXPECT_EQ(matched->topicName, DDSPERF_TOPIC);
+        for (const PublicationSample& sample : discovered) {
+            EXPECT_NE(sample.data.topicName, "OwnTopic") << "our own writer is reported";
+            if (sample.info.validData && sample.data.topicName == DDSPERF_TOPIC) {
+                writer = sample.data.key;
+                EXPECT_EQ(sample.data.typeName, "KeyedSeq");
+                EXPECT_EQ(sample.data.publicationName, "");
+                EXPECT_EQ(sample.info.instanceHandle.keyHash, sample.data.key.bytes);
+                EXPECT_EQ(sample.info.instanceState, ALIVE_INSTANCE_STATE);
+            }
         }
     }
+    const auto matched = publications->MatchedPublicationData(writer);
+    ASSERT_TRUE(matched.has_value());
+    EXPECT_EQ(matched->topicName, DDSPERF_TOPIC);
+
+    ddsperf.Stop();
+    waitSet.Stop();
     EXPECT_EQ(threadName, "BuiltinTopicsWorker");
+}
+
+// Fast DDS drops Cyclone DDS's key-only announcement that its participant leaves (a key payload beyond 16 bytes), so
+// that a ddsperf writer is only seen to leave at the end of its lease; a participant of our own leaves at once.
+TEST_F(DomainParticipantLiveTest, WriterThatLeavesIsASampleWithoutDataAndNoLongerMatched) {
+    const auto observer = DomainParticipant::Create(KeyedSeqParticipant(17, "ObserverTopic"));
+    auto peer = DomainParticipant::Create(KeyedSeqParticipant(17, "PeerTopic"));
+    const auto publications = observer->PublicationReader();
+    AsyncWaitSet waitSet({.threadPoolSize = 1, .threadNamePrefix = "BuiltinTopicsWorker", .level = 3});
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<PublicationSample> discovered;
+    const StatusConditionPtr condition = publications->GetStatusCondition();
+    condition->SetEnabledStatuses(DATA_AVAILABLE_STATUS);
+    condition->SetHandler([&] {
+        std::vector<PublicationSample> taken = publications->Take();
+        std::lock_guard lock(mutex);
+        discovered.insert(discovered.end(), taken.begin(), taken.end());
+        changed.notify_all();
+    });
+    waitSet.AttachCondition(condition);
+    waitSet.Start();
+    const auto peerWriterSample = [&](bool valid) {
+        return [&, valid] {
+            for (const PublicationSample& sample : discovered) {
+                if (sample.info.validData == valid && sample.data.topicName == "PeerTopic") {
+                    return true;
+                }
+            }
+            return false;
+        };
+    };
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, PATIENCE, peerWriterSample(true)))
+            << publications->Publications().size() << " publications known, " << discovered.size() << " taken";
+    }
+    Guid writer;
+    for (const auto& data : publications->Publications()) {
+        EXPECT_NE(data.topicName, "ObserverTopic") << "our own writer is reported";
+        if (data.topicName == "PeerTopic") {
+            writer = data.key;
+        }
+    }
+    ASSERT_TRUE(publications->MatchedPublicationData(writer).has_value());
+
+    peer->Close();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, PATIENCE, peerWriterSample(false)));
+    }
+    waitSet.Stop();
+    EXPECT_FALSE(publications->MatchedPublicationData(writer).has_value());
+    condition->SetHandler(nullptr);
 }
 
 TEST_F(DomainParticipantLiveTest, RoundTripBetweenTwoOfOurParticipantsWithDispose) {
@@ -273,7 +335,8 @@ TEST_F(DomainParticipantLiveTest, EveryOneOfABurstBeyondOneTakesWorthIsDelivered
 // The Cyclone DDS C peer of tests/data/cdr/peer writes two XCDR1 samples of PlainSample and disposes the second
 // instance, whose key (an int and a string) is hashed with MD5: the dispose arrives as the key members alone, without
 // a key hash. (Its XCDR2 writers cannot be read through Fast DDS 2.9, which does not announce that its readers accept
-// XCDR2.)
+// XCDR2.) With multicast off on lo, Cyclone DDS finds peers by probing the ports of the first few participant
+// indexes; ctest runs each test in a process of its own, whose participants are the first ones.
 TEST_F(DomainParticipantLiveTest, ReadsSamplesAndAKeyOnlyDisposeOfACycloneWriter) {
     ScratchDirectory work;
     const std::string peerSource = std::string(ZENDRIX_TEST_DATA_DIR) + "/cdr/peer";
