@@ -33,7 +33,7 @@ ActiveEngine::ActiveEngine(std::shared_ptr<EngineConfig> engineConfig) : DDSEngi
 
 ActiveEngine::~ActiveEngine() {
     // A failed Init or a missing Terminate must not leave worker threads running on a released engine.
-    Terminate();
+    ReleaseEntities();
 }
 
 ActiveEngineDB& ActiveEngine::Database() const { return dynamic_cast<ActiveEngineDB&>(*m_engineDB); }
@@ -203,6 +203,10 @@ void ActiveEngine::Run() {
 
 void ActiveEngine::Terminate() {
     ZLOG_DEBUG << "Terminate";
+    ReleaseEntities();
+}
+
+void ActiveEngine::ReleaseEntities() {
     // The wait-sets stop first, and Stop waits for running handlers: no processor is released while it still
     // dissects a batch, and the discovery worker adds no record once the registry is emptied. Every step runs even
     // when an earlier one failed, so that the participant is closed and no thread outlives the engine.

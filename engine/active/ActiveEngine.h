@@ -40,6 +40,8 @@ private:
     void ExtractDataWritersFromConfig();
     void InitializeTypeDissectorsByConfig();
 
+    // Terminate's work, also done by the destructor for an engine that was not terminated.
+    void ReleaseEntities();
     ActiveEngineDB& Database() const;
     bool IsMonitoringMode() const;
 
