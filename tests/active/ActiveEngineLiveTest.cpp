@@ -18,6 +18,7 @@
 
 #include "EngineListener.h"
 #include "Orvanta.h"
+#include "support/CapturedLog.h"
 #include "support/PeerProcess.h"
 #include "support/core/EngineTestSupport.h"
 
@@ -155,7 +156,7 @@ TEST_F(ActiveEngineLiveTest, StaticMonitoringDeliversDdsperfKeyedSeqAsJsonAndMap
     for (const Delivery& delivery : listener.Deliveries()) {
         if (delivery.isMap) {
             if (delivery.map.at("SampleData.seq") == "0") {
-                continue; // the key-only sample of the instance ddsperf unregisters when stopped
+                continue; // a key-only sample, should ddsperf unregister its instance on stopping
             }
             EXPECT_EQ(delivery.map.at("SampleData.keyval"), "0");
             EXPECT_EQ(delivery.map.at("SampleMetaData.CommonMetaData.domain_id"), "0");
@@ -174,6 +175,7 @@ TEST_F(ActiveEngineLiveTest, StaticMonitoringDeliversDdsperfKeyedSeqAsJsonAndMap
 }
 
 TEST_F(ActiveEngineLiveTest, DynamicMonitoringReportsTheWriterBeforeItsData) {
+    CapturedLog log;
     CollectingListener listener;
     Orvanta engine;
     engine.Init(
@@ -216,6 +218,12 @@ TEST_F(ActiveEngineLiveTest, DynamicMonitoringReportsTheWriterBeforeItsData) {
         }
     }
     EXPECT_EQ(discoveries, 1); // one reader, one report, however often the writer is announced
+    EXPECT_EQ(log.Count("info", std::string("Starting to monitor Topic ") + DDSPERF_TOPIC), 1u);
+    EXPECT_EQ(log.Count("debug", std::string("Successfully inserted record of Topic ") + DDSPERF_TOPIC + " to DB"), 1u);
+    // Without a default QoS profile in the user's files every new reader takes the default reader QoS.
+    EXPECT_EQ(log.Count("info", std::string("Not specific QOS was found for Topic = ") + DDSPERF_TOPIC +
+                                    " under QOS configuration file. Setting default QOS for DataReader"),
+              1u);
     ASSERT_GE(firstDiscovery, 0);
     EXPECT_LT(firstDiscovery, firstUserData);
 }
@@ -326,8 +334,9 @@ TEST_F(ActiveEngineLiveTest, MonitoringNeedsTheSubscriberNamedSubscriberAndInjec
 }
 
 // Shutdown while samples flow on several workers: every run ends before the processors go, no thread remains.
-// Each round has its own peer and domain: a participant created again in a domain where this process closed one
-// was seen to receive nothing from a Cyclone writer that was running before it joined.
+// Each round has its own peer and domain. With multicast off on lo, Cyclone DDS finds peers by probing the ports of
+// the first few participant indexes, so this test, like every live test, relies on ctest running it in a process of
+// its own; a participant created again in a domain where this process closed one was seen to stay unmatched.
 TEST_F(ActiveEngineLiveTest, ShutdownWhileSamplesFlowEndsEveryWorker) {
     for (int round = 0; round < 3; ++round) {
         const std::string domain = std::to_string(36 + round);
