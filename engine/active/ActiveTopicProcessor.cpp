@@ -96,8 +96,9 @@ void ActiveTopicProcessor::Operation() {
                 dissected = DissectSample(KeyHolder(sample).View(), std::move(metadata));
             }
         } catch (const std::exception& error) {
-            ZLOG_ERROR << "Operation" << (valid ? " DynamicDataDissector Error On reader = " : " Operation Error On reader = ")
-                       << m_readerName << " - SampleSeq# = " << sequence << " - error = " << error.what();
+            const char* stage = valid ? " DynamicDataDissector Error On reader = " : " Operation Error On reader = ";
+            ZLOG_ERROR << "Operation" << stage << m_readerName << " - SampleSeq# = " << sequence
+                       << " - error = " << error.what();
             continue;
         }
         ZLOG_TRACE << "Successfully processed message";

@@ -43,7 +43,8 @@ std::shared_ptr<ActiveEngine> InjectionEngine(const Orvanta::OrvantaImpl* impl, 
         LogAndThrow(error,
                     "Cannot Inject Message if the engine in not running. Call Run() before calling this function");
     }
-    return impl->EngineAs<ActiveEngine>("Cannot Inject Message in current operation mode. Change to MESSAGE_INJECTION. ");
+    return impl->EngineAs<ActiveEngine>(
+        "Cannot Inject Message in current operation mode. Change to MESSAGE_INJECTION. ");
 }
 
 void Inject(const Orvanta::OrvantaImpl* impl, EngineOperationMode mode, const std::string& dataWriterName,
