@@ -228,6 +228,27 @@ TEST_F(ActiveEngineLiveTest, DynamicMonitoringReportsTheWriterBeforeItsData) {
     EXPECT_LT(firstDiscovery, firstUserData);
 }
 
+// A host handler that throws on the discovery report does not keep the discovered topic from being monitored.
+TEST_F(ActiveEngineLiveTest, DiscoveredTopicIsMonitoredWhenTheDiscoveryHandlerThrows) {
+    class ThrowingOnDiscovery : public CollectingListener {
+    public:
+        void OnDiscoveryDataJson(const std::string& /*json*/) override { throw std::runtime_error("host failure"); }
+    };
+    ThrowingOnDiscovery listener;
+    Orvanta engine;
+    engine.Init(
+        Configuration(EngineOperationMode::ACTIVE_DYNAMIC_MONITORING, "PerfParticipants::DiscoveryMonitor", 38));
+    engine.BindListener(&listener, ON_USER_DATA_JSON | ON_DISCOVERY_DATA_JSON);
+    engine.Run();
+
+    PeerProcess ddsperf({"ddsperf", "-i", "38", "-D", "5", "pub", "20Hz", "size", "100"}, 12);
+    const bool received = listener.WaitFor(
+        [](const std::vector<Delivery>& deliveries) { return CountUserSamples(deliveries, false) >= 3; });
+    ddsperf.Stop();
+    engine.Shutdown();
+    EXPECT_TRUE(received) << ddsperf.Output();
+}
+
 TEST_F(ActiveEngineLiveTest, InjectedKeyedSeqReachesDdsperf) {
     Orvanta engine;
     engine.Init(Configuration(EngineOperationMode::MESSAGE_INJECTION, "PerfParticipants::Monitor", 33));
