@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Orvanta.h"
+#include "active/ActiveEngine.h"
 #include "config/XMLParser.h"
 #include "core/EngineFactory.h"
 #include "core/LogAndThrow.h"
@@ -66,16 +67,21 @@ void Orvanta::Init(const EngineConfiguration& engineConfiguration) {
 
     const EngineOperationMode mode = impl.m_engineConfig->m_engineOperationMode;
     if (IsActiveMode(mode)) {
-        // The active engine is not part of this build.
-        LogAndThrow(fatal, "ActiveEngine::Init Fatal Error: " + std::string("operation mode ") +
-                               impl.m_engineConfig->m_engineOperationModeName + " is not available in this build");
-    }
-    auto engine = std::make_shared<PassiveEngine>(impl.m_engineConfig);
-    impl.SetEngine(engine);
-    try {
-        engine->Init();
-    } catch (const std::exception& e) {
-        LogAndThrow(fatal, std::string("PassiveEngine::Init Fatal Error: ") + e.what());
+        auto engine = std::make_shared<ActiveEngine>(impl.m_engineConfig);
+        impl.SetEngine(engine);
+        try {
+            engine->Init();
+        } catch (const std::exception& e) {
+            LogAndThrow(fatal, std::string("ActiveEngine::Init Fatal Error: ") + e.what());
+        }
+    } else {
+        auto engine = std::make_shared<PassiveEngine>(impl.m_engineConfig);
+        impl.SetEngine(engine);
+        try {
+            engine->Init();
+        } catch (const std::exception& e) {
+            LogAndThrow(fatal, std::string("PassiveEngine::Init Fatal Error: ") + e.what());
+        }
     }
 
     impl.m_initialized.store(true);
@@ -108,8 +114,14 @@ void Orvanta::Run() const {
         ZLOG_DEBUG << "Engine is already running";
         return;
     }
-    // RECORD_DISSECTION and TYPE_INTROSPECTION start nothing: the passive engine's threads run since Init.
-    if (impl.m_engineConfig->m_engineOperationMode == EngineOperationMode::PASSIVE_DYNAMIC_MONITORING) {
+    if (auto active = std::dynamic_pointer_cast<ActiveEngine>(impl.m_engine)) {
+        try {
+            active->Run();
+        } catch (const std::exception& e) {
+            LogAndThrow(fatal, std::string("ActiveEngine::Run Fatal Error: ") + e.what());
+        }
+    } else if (impl.m_engineConfig->m_engineOperationMode == EngineOperationMode::PASSIVE_DYNAMIC_MONITORING) {
+        // RECORD_DISSECTION and TYPE_INTROSPECTION start nothing: the passive engine's threads run since Init.
         try {
             impl.EngineAs<PassiveEngine>("Orvanta::Run found no engine of its operation mode")->RunNICMonitoring();
         } catch (const std::exception& e) {
@@ -133,7 +145,11 @@ void Orvanta::Shutdown() {
     }
     try {
         impl.StopHouseKeeping();
-        impl.EngineAs<PassiveEngine>("Orvanta::Shutdown found no engine of its operation mode")->Terminate();
+        if (auto active = std::dynamic_pointer_cast<ActiveEngine>(impl.m_engine)) {
+            active->Terminate();
+        } else {
+            impl.EngineAs<PassiveEngine>("Orvanta::Shutdown found no engine of its operation mode")->Terminate();
+        }
         impl.SetEngine(nullptr);
         impl.m_engineConfig.reset();
         ZLOG_INFO << "Orvanta successfully shut down";

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "Orvanta.h"
+#include "active/ActiveEngine.h"
+#include "dissection/CommonHelperFunctions.h"
 #include "config/EngineDDSConfig.h"
 #include "core/DDSEngine.h"
 #include "core/DissectedSampleHandles.h"
@@ -28,9 +30,8 @@ const EngineDDSConfig* LoadedDDSConfig(const Orvanta::OrvantaImpl* impl) {
     return impl->m_engineConfig->m_engineDDSConfig.get();
 }
 
-// The state checks of InjectMessage, in their order. Only TYPE_INTROSPECTION initialises in this build, so they
-// always refuse; injection itself comes with the active engine.
-void CheckInjectionState(const Orvanta::OrvantaImpl* impl, EngineOperationMode mode) {
+// The state checks of InjectMessage, in their order; the engine to inject with.
+std::shared_ptr<ActiveEngine> InjectionEngine(const Orvanta::OrvantaImpl* impl, EngineOperationMode mode) {
     if (impl == nullptr) {
         LogAndThrow(error, "Engine is not initialized");
     }
@@ -44,7 +45,18 @@ void CheckInjectionState(const Orvanta::OrvantaImpl* impl, EngineOperationMode m
         LogAndThrow(error,
                     "Cannot Inject Message if the engine in not running. Call Run() before calling this function");
     }
-    LogAndThrow(error, "Orvanta::InjectMessage error : message injection is not available in this build");
+    return impl->EngineAs<ActiveEngine>(
+        "Cannot Inject Message in current operation mode. Change to MESSAGE_INJECTION. ");
+}
+
+void Inject(const Orvanta::OrvantaImpl* impl, EngineOperationMode mode, const std::string& dataWriterName,
+            const OrderedJson& sample, bool blocking, bool validateUnusedFields) {
+    const std::shared_ptr<ActiveEngine> engine = InjectionEngine(impl, mode);
+    try {
+        engine->InjectMessage(dataWriterName, sample, blocking, validateUnusedFields);
+    } catch (const std::exception& e) {
+        LogAndThrow(error, std::string("Orvanta::InjectMessage error : ") + e.what());
+    }
 }
 
 bool IsPassiveMonitoringMode(EngineOperationMode mode) {
@@ -207,24 +219,29 @@ void Orvanta::DissectRecordingFile(const std::string& recordFilePath, bool block
     }
 }
 
-void Orvanta::InjectMessage(const std::string& /*dataWriterName*/,
-                            const std::map<std::string, std::string>& /*sampleMap*/, bool /*blocking*/,
-                            bool /*validateUnusedFields*/) {
-    CheckInjectionState(m_impl.get(), OperationMode());
+void Orvanta::InjectMessage(const std::string& dataWriterName, const std::map<std::string, std::string>& sampleMap,
+                            bool blocking, bool validateUnusedFields) {
+    OrderedJson sample;
+    try {
+        sample = CommonHelperFunctions::MapToJson(sampleMap);
+    } catch (const std::exception& e) {
+        LogAndThrow(error, std::string("Orvanta::InjectMessage error converting map format: ") + e.what());
+    }
+    Inject(m_impl.get(), OperationMode(), dataWriterName, sample, blocking, validateUnusedFields);
 }
 
-void Orvanta::InjectMessage(const std::string& /*dataWriterName*/, const std::string& jsonString, bool /*blocking*/,
-                            bool /*validateUnusedFields*/) {
-    // Malformed text is reported as such whatever the state of the object.
+void Orvanta::InjectMessage(const std::string& dataWriterName, const std::string& jsonString, bool blocking,
+                            bool validateUnusedFields) {
+    OrderedJson sample;
     try {
-        (void)OrderedJson::parse(jsonString);
+        sample = OrderedJson::parse(jsonString);
     } catch (const std::exception& e) {
         const std::string message = std::string("Erroneous JSON string provided. Error:") + e.what();
         ZLOG_ERROR << message;
         ZLOG_TRACE << jsonString;
         throw std::runtime_error(message);
     }
-    CheckInjectionState(m_impl.get(), OperationMode());
+    Inject(m_impl.get(), OperationMode(), dataWriterName, sample, blocking, validateUnusedFields);
 }
 
 } // namespace Zendrix

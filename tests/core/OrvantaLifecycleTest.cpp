@@ -98,26 +98,21 @@ TEST(OrvantaLifecycleTest, RetryAfterAFailedEngineInitStartsFromACleanConfigurat
     EXPECT_EQ(OrvantaInternals::Impl(engine)->m_engineConfig->m_ddsConfigurationFilesPath.size(), 1u);
 }
 
-TEST(OrvantaLifecycleTest, ModesWhoseEngineIsNotBuiltAreRefusedClearly) {
+// Without a participant definition the active engine refuses before it creates any participant.
+TEST(OrvantaLifecycleTest, ActiveModesNeedAParticipantDefinition) {
     EngineTestEnvironment environment;
-    const struct {
-        EngineOperationMode mode;
-        std::string expected;
-    } rows[] = {
-        {EngineOperationMode::ACTIVE_STATIC_MONITORING,
-         "ActiveEngine::Init Fatal Error: operation mode ACTIVE_STATIC_MONITORING is not available in this build"},
-        {EngineOperationMode::ACTIVE_DYNAMIC_MONITORING,
-         "ActiveEngine::Init Fatal Error: operation mode ACTIVE_DYNAMIC_MONITORING is not available in this build"},
-        {EngineOperationMode::MESSAGE_INJECTION,
-         "ActiveEngine::Init Fatal Error: operation mode MESSAGE_INJECTION is not available in this build"},
-    };
-    for (const auto& row : rows) {
-        EngineConfiguration configuration = IntrospectionConfiguration();
-        configuration.engineOperationMode = row.mode;
+    const std::string typesOnly = (fs::path(ZENDRIX_TEST_DATA_DIR) / "xml" / "ddsperf" / "ddsperf_types.xml").string();
+    for (const EngineOperationMode mode :
+         {EngineOperationMode::ACTIVE_STATIC_MONITORING, EngineOperationMode::ACTIVE_DYNAMIC_MONITORING,
+          EngineOperationMode::MESSAGE_INJECTION}) {
+        EngineConfiguration configuration = IntrospectionConfiguration({typesOnly});
+        configuration.engineOperationMode = mode;
         configuration.enableJsonOutput = true;
         Orvanta engine;
-        EXPECT_EQ(ErrorOf([&] { engine.Init(configuration); }), row.expected);
-        EXPECT_EQ(engine.OperationMode(), row.mode);
+        EXPECT_EQ(ErrorOf([&] { engine.Init(configuration); }),
+                  "ActiveEngine::Init Fatal Error: no DDS participant complient file was loaded by the engine. Cannot "
+                  "create participant");
+        EXPECT_EQ(ErrorOf([&] { engine.Run(); }), "Engine is not initialized");
     }
 }
 

@@ -1,0 +1,113 @@
+#include "active/ActiveTopicProcessor.h"
+
+#include <exception>
+#include <mutex>
+#include <sstream>
+
+#include "active/ActiveDissectedSample.h"
+#include "config/EngineConfig.h"
+#include "core/DDSSample.h"
+#include "core/Logger.h"
+#include "dissection/SampleMetadata.h"
+
+namespace {
+
+constexpr uint64_t VALID_SAMPLES = 1;
+constexpr uint64_t KEY_ONLY_SAMPLES = 2;
+
+std::string HandleText(const platform::InstanceHandle& handle) {
+    if (!handle.valid) {
+        return "[invalid handle]";
+    }
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string text;
+    for (const uint8_t byte : handle.keyHash) {
+        text += DIGITS[byte >> 4];
+        text += DIGITS[byte & 0xF];
+    }
+    return text;
+}
+
+} // namespace
+
+ActiveTopicProcessor::ActiveTopicProcessor(std::shared_ptr<platform::DataReader> reader,
+                                           platform::TypePtr dynamicType,
+                                           std::shared_ptr<platform::AsyncWaitSet> asyncWaitSet,
+                                           DissectedSampleSink sampleSink, std::shared_ptr<EngineConfig> engineConfig,
+                                           std::shared_ptr<EngineDB> engineDB)
+    : DataProcessor(dynamicType ? dynamicType->Name() : std::string(), dynamicType, std::move(sampleSink),
+                    std::move(engineConfig), std::move(engineDB)),
+      m_reader(std::move(reader)), m_asyncWaitSet(std::move(asyncWaitSet)),
+      m_statusCondition(m_reader->GetStatusCondition()) {
+    m_topicName = m_reader->TopicName();
+    m_readerName = m_reader->EntityName();
+}
+
+ActiveTopicProcessor::~ActiveTopicProcessor() {
+    const std::unique_lock lock(m_mutex);
+    if (m_asyncWaitSet) {
+        m_asyncWaitSet->DetachCondition(m_statusCondition);
+    }
+    m_asyncWaitSet.reset();
+    m_reader.reset();
+}
+
+bool ActiveTopicProcessor::InitializeDissectorDataHandlers() {
+    try {
+        const std::unique_lock lock(m_mutex);
+        m_statusCondition->SetEnabledStatuses(platform::DATA_AVAILABLE_STATUS);
+        m_statusCondition->SetHandler([processor = weak_from_this()] {
+            if (const std::shared_ptr<ActiveTopicProcessor> running = processor.lock()) {
+                running->Operation();
+            }
+        });
+        m_asyncWaitSet->AttachCondition(m_statusCondition);
+    } catch (const std::exception& error) {
+        ZLOG_ERROR << "Exception in InitializeDissectorsDataHandler:  " << error.what();
+        return false;
+    }
+    ZLOG_DEBUG << "InitializeDissectorDataHandlers for topic " << m_topicName;
+    return true;
+}
+
+void ActiveTopicProcessor::Operation() {
+    std::vector<platform::ReaderSample> samples = m_reader->Take();
+    m_asyncWaitSet->UnlockCondition(m_statusCondition);
+
+    const uint64_t sampleKinds = m_engineConfig->m_sampleKindMask;
+    for (const platform::ReaderSample& sample : samples) {
+        const int64_t sequence = sample.info.publicationSequenceNumber.Value();
+        ZLOG_DEBUG << "Processing a UserDataMessage #" << sequence << " from Writer GUID 0x"
+                   << HandleText(sample.info.publicationHandle) << " on Topic " << m_topicName;
+        const bool valid = sample.info.validData;
+        if ((valid && (sampleKinds & VALID_SAMPLES) == 0) || (!valid && (sampleKinds & KEY_ONLY_SAMPLES) == 0)) {
+            continue;
+        }
+        // Every sample is dissected and delivered on its own: a failure drops that sample only, and the rest of the
+        // batch, already taken from the reader, still reaches the sink.
+        std::shared_ptr<DDSSample> dissected;
+        try {
+            auto metadata = std::make_shared<SampleMetadata>(std::make_shared<platform::SampleInfo>(sample.info),
+                                                             m_topicName, 0, nullptr);
+            if (valid) {
+                dissected = DissectSample(sample.data.View(), std::move(metadata));
+            } else {
+                ZLOG_TRACE << "Processing a non-valid sample on topic";
+                dissected = DissectSample(KeyHolder(sample).View(), std::move(metadata));
+            }
+        } catch (const std::exception& error) {
+            const char* stage = valid ? " DynamicDataDissector Error On reader = " : " Operation Error On reader = ";
+            ZLOG_ERROR << "Operation" << stage << m_readerName << " - SampleSeq# = " << sequence
+                       << " - error = " << error.what();
+            continue;
+        }
+        ZLOG_TRACE << "Successfully processed message";
+        DeliverSample(std::make_shared<ActiveDissectedSample>(std::move(dissected), this, USER_DATA));
+    }
+}
+
+platform::DynamicData ActiveTopicProcessor::KeyHolder(const platform::ReaderSample& sample) const {
+    std::optional<platform::DynamicData> key = m_reader->KeyValue(sample.info.instanceHandle);
+    // An instance the reader cannot name keeps the type's defaults, as a key look-up without data does.
+    return key ? std::move(*key) : platform::DynamicData(dynamicType);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Turns the samples of one monitored topic into dissected samples. Its data-available handler runs on the engine's
+// "TopicDissectorWorker" wait-set: each run takes everything the reader holds and releases the reader's condition
+// at once, so that other workers may process the reader's next batches while this one is dissected.
+//
+// The handler refers to the processor weakly and holds it for the length of each run: the engine may drop its last
+// reference while a worker still dissects a batch, and the processor then goes when that run ends.
+#include <memory>
+#include <shared_mutex>
+#include <string>
+
+#include "core/DataProcessor.h"
+#include "platform/domain/AsyncWaitSet.h"
+#include "platform/domain/DataReader.h"
+
+class ActiveTopicProcessor : public DataProcessor, public std::enable_shared_from_this<ActiveTopicProcessor> {
+public:
+    // Throws when the reader has no entity name, and what the type's layout throws.
+    ActiveTopicProcessor(std::shared_ptr<platform::DataReader> reader, platform::TypePtr dynamicType,
+                         std::shared_ptr<platform::AsyncWaitSet> asyncWaitSet, DissectedSampleSink sampleSink,
+                         std::shared_ptr<EngineConfig> engineConfig, std::shared_ptr<EngineDB> engineDB);
+    // Detaches the reader's condition: no run of this processor starts afterwards.
+    ~ActiveTopicProcessor() override;
+
+    // Attaches the data-available handler to the wait-set; false after a logged failure.
+    bool InitializeDissectorDataHandlers();
+
+    bool CreateBenchmarkLogger() override { return true; }
+    // Processes one batch of the reader's samples.
+    void Operation() override;
+    void Terminate() override {}
+
+    const std::string& TopicName() const { return m_topicName; }
+    const std::string& ReaderName() const { return m_readerName; }
+
+private:
+    // The value to dissect for a sample without valid data: its instance's key members on the type's defaults.
+    platform::DynamicData KeyHolder(const platform::ReaderSample& sample) const;
+
+    std::shared_ptr<platform::DataReader> m_reader;
+    std::shared_ptr<platform::AsyncWaitSet> m_asyncWaitSet;
+    std::string m_topicName;
+    std::string m_readerName;
+    platform::StatusConditionPtr m_statusCondition;
+    std::shared_mutex m_mutex;
+};
