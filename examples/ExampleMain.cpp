@@ -1,10 +1,13 @@
 // The main job on the shipped example: loads the DDS-XML type files of <examples>/dds in TYPE_INTROSPECTION and
-// prints the layout of every structure they define, one line per element.
+// prints the layout of every structure they define, one line per element; then dissects the capture
+// <examples>/captures/ddsperf_keyedseq.pcap (Cyclone DDS ddsperf traffic) in RECORD_DISSECTION with the types of
+// <examples>/ddsperf and prints every sample it yields as JSON.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
+#include "EngineListener.h"
 #include "Orvanta.h"
 #include "TypeInfo.h"
 
@@ -95,6 +98,39 @@ void PrintLayout(TypeInfo& info) {
     }
 }
 
+// Prints each sample as it is delivered; discovery samples are counted and only the first one is printed.
+class PrintingListener : public EngineListener {
+public:
+    void OnUserDataJson(const std::string& json) override {
+        ++userSamples;
+        std::printf("user data: %s\n", json.c_str());
+    }
+    void OnDiscoveryDataJson(const std::string& json) override {
+        if (discoverySamples++ == 0) std::printf("first discovery sample: %s\n", json.c_str());
+    }
+    int userSamples = 0;
+    int discoverySamples = 0;
+};
+
+void DissectCapture(const fs::path& examples) {
+    const fs::path capture = fs::absolute(examples / "captures" / "ddsperf_keyedseq.pcap");
+    EngineConfiguration configuration;
+    configuration.engineOperationMode = EngineOperationMode::RECORD_DISSECTION;
+    configuration.ddsConfigurationFilesPath = {fs::absolute(examples / "ddsperf").string()};
+    configuration.enableJsonOutput = true;
+    configuration.enumOutputFormat = EnumFormat::VALUE_AND_NAME;
+    Orvanta engine;
+    engine.Init(configuration);
+    PrintingListener listener;
+    engine.BindListener(&listener, ON_USER_DATA_JSON | ON_DISCOVERY_DATA_JSON);
+    engine.Run();
+    std::printf("dissecting %s\n", capture.c_str());
+    engine.DissectRecordingFile(capture.string(), true);
+    engine.UnbindListener();
+    engine.Shutdown();
+    std::printf("%d user-data samples, %d discovery samples\n", listener.userSamples, listener.discoverySamples);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +161,7 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
         engine.Shutdown();
+        DissectCapture(fs::path(argv[1]));
         Orvanta::FinalizeFactory();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
