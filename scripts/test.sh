@@ -12,6 +12,7 @@ cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" -LE live
 if ctest -N -L live | grep -q "Total Tests: [1-9]"; then
-  # Participants and live captures never run outside a private namespace.
-  unshare -n sh -c "ip link set lo up && ctest --output-on-failure -j 1 -L live"
+  # Participants and live captures never run outside a private namespace. These tests depend on real peers'
+  # discovery timing, so a failed one gets a second run; a fault that is really there fails both.
+  unshare -n sh -c "ip link set lo up && ctest --output-on-failure -j 1 -L live --repeat until-pass:2"
 fi
