@@ -187,14 +187,7 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
                    << writer;
         return;
     }
-    if (m_inCaptureOrder) {
-        WaitForEndpointDiscovery();
-    }
-    std::shared_ptr<PassiveUserDataProcessor> processor;
-    if (m_passiveEngineDB != nullptr) {
-        processor = m_passiveEngineDB->GetPassiveUserDataProcessor(MakeRTPSGuidKey(current->guid_prefix_words,
-                                                                                   header->writer_id));
-    }
+    const std::shared_ptr<PassiveUserDataProcessor> processor = UserDataProcessorOf(*current, header->writer_id);
     if (processor) {
         ZLOG_TRACE << "Enqueuing a UserData RTPS message #" << sn << " from Writer GUID 0x" << guid << writer;
         processor->Enqueue(std::move(record));
@@ -202,6 +195,17 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
         ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sn << " from Writer GUID 0x" << guid
                      << writer << ". Make sure that Discovery messages are properly routed";
     }
+}
+
+std::shared_ptr<PassiveUserDataProcessor> PassiveRTPSMessageProcessor::UserDataProcessorOf(
+    const RTPSMessageHeader& current, uint32_t writerId) {
+    if (m_inCaptureOrder) {
+        WaitForEndpointDiscovery();
+    }
+    if (m_passiveEngineDB == nullptr) {
+        return nullptr;
+    }
+    return m_passiveEngineDB->GetPassiveUserDataProcessor(MakeRTPSGuidKey(current.guid_prefix_words, writerId));
 }
 
 void PassiveRTPSMessageProcessor::RouteBatch(const std::shared_ptr<RTPSMessage>& message,
@@ -223,14 +227,7 @@ void PassiveRTPSMessageProcessor::RouteBatch(const std::shared_ptr<RTPSMessage>&
                    << writer;
         return;
     }
-    if (m_inCaptureOrder) {
-        WaitForEndpointDiscovery();
-    }
-    std::shared_ptr<PassiveUserDataProcessor> processor;
-    if (m_passiveEngineDB != nullptr) {
-        processor = m_passiveEngineDB->GetPassiveUserDataProcessor(MakeRTPSGuidKey(current->guid_prefix_words,
-                                                                                   header->writer_id));
-    }
+    const std::shared_ptr<PassiveUserDataProcessor> processor = UserDataProcessorOf(*current, header->writer_id);
     if (processor) {
         ZLOG_TRACE << "Enqueuing a DataBatch RTPS message #" << sn << " from Writer GUID 0x" << guid << writer;
         if (auto queue = m_dataBatchQueue.lock()) {

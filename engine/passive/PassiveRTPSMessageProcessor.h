@@ -10,6 +10,7 @@
 class EngineConfig;
 class EngineDB;
 class PassiveEngineDB;
+class PassiveUserDataProcessor;
 class RTPSDataBatchSubMessage;
 class RTPSDataSubMessage;
 class RTPSMessage;
@@ -49,6 +50,9 @@ private:
     void RouteBatch(const std::shared_ptr<RTPSMessage>& message, const RTPSSubmessageWalker::Submessage& submessage,
                     const std::shared_ptr<RTPSMessageHeader>& current);
     void WaitForEndpointDiscovery();
+    // The user-data processor of a writer, after the announcements captured before it were processed (in capture
+    // order); null when the writer is unknown.
+    std::shared_ptr<PassiveUserDataProcessor> UserDataProcessorOf(const RTPSMessageHeader& current, uint32_t writerId);
 
     std::weak_ptr<MessageQueueManager<RTPSMessage>> m_rtpsMessageQueue;
     std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> m_participantQueue;
