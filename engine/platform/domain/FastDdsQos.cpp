@@ -150,8 +150,12 @@ fdds::DomainParticipantQos ToParticipantQos(const QosPolicies& qos, const std::s
     return result;
 }
 
-fdds::PublisherQos ToPublisherQos(const QosPolicies& qos) {
-    fdds::PublisherQos result;
+namespace {
+
+// Publishers and subscribers carry the same policies.
+template <class GroupQos>
+GroupQos ToGroupQos(const QosPolicies& qos) {
+    GroupQos result;
     result.presentation(ToPresentation(qos.presentation));
     result.partition(ToPartition(qos.partition));
     result.group_data().data_vec(ToOctets(qos.groupData));
@@ -159,14 +163,11 @@ fdds::PublisherQos ToPublisherQos(const QosPolicies& qos) {
     return result;
 }
 
-fdds::SubscriberQos ToSubscriberQos(const QosPolicies& qos) {
-    fdds::SubscriberQos result;
-    result.presentation(ToPresentation(qos.presentation));
-    result.partition(ToPartition(qos.partition));
-    result.group_data().data_vec(ToOctets(qos.groupData));
-    result.entity_factory().autoenable_created_entities = qos.autoenableCreatedEntities;
-    return result;
-}
+} // namespace
+
+fdds::PublisherQos ToPublisherQos(const QosPolicies& qos) { return ToGroupQos<fdds::PublisherQos>(qos); }
+
+fdds::SubscriberQos ToSubscriberQos(const QosPolicies& qos) { return ToGroupQos<fdds::SubscriberQos>(qos); }
 
 fdds::TopicQos ToTopicQos(const QosPolicies& qos) {
     fdds::TopicQos result;
