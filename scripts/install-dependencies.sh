@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the benchmarks need; does nothing when all are present.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libboost1.81-all-dev libpugixml-dev libxml2-dev libpcap-dev nlohmann-json3-dev
   libfastrtps-dev libfastcdr-dev pybind11-dev python3-dev python3-pytest
   libgtest-dev libgmock-dev libbenchmark-dev
