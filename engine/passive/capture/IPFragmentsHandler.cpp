@@ -19,6 +19,7 @@ void IPFragmentsHandler::Restart() {
     m_datagrams.clear();
     m_arrivals.clear();
     m_heldBytes = 0;
+    m_heldMemory = 0;
     m_complete.reset();
 }
 
@@ -36,52 +37,68 @@ IPFragmentsHandler::Outcome IPFragmentsHandler::AddFragment(std::shared_ptr<IPFr
     DropExpired(CaptureMicros(*fragment->packet_header));
 
     const Key key{ip.src_ip, ip.dst_ip, ip.identification};
-    MakeRoomFor(length, key);
+    const bool last = ip.more_fragments_flag == 0;
+    const size_t end = offset + length;
     auto found = m_datagrams.find(key);
+    if (found != m_datagrams.end()) {
+        // Checked before making room, so that a copy or a contradiction evicts no other datagram.
+        const Datagram& datagram = found->second;
+        bool inconsistent = false;
+        const auto next = datagram.fragments.upper_bound(static_cast<uint16_t>(offset));
+        if (next != datagram.fragments.begin()) {
+            const auto& [previousOffset, previous] = *std::prev(next);
+            const size_t previousEnd = previousOffset + previous->payload->size();
+            if (previousOffset == offset && previousEnd == end &&
+                previous->ip_header->more_fragments_flag == ip.more_fragments_flag) {
+                ++m_counters.duplicates;
+                ZLOG_WARNING << "received a duplicate IP fragment with ID " << ip.identification
+                             << ". Verify proper Tap / PortMirror configuration";
+                return Outcome::Duplicate;
+            }
+            inconsistent = previousEnd > offset;
+        }
+        if (next != datagram.fragments.end()) {
+            inconsistent = inconsistent || end > next->first;
+        }
+        if (datagram.lastFragmentReceived) {
+            inconsistent = inconsistent || last || end > datagram.end;
+        } else if (last && !datagram.fragments.empty()) {
+            const auto& [highestOffset, highest] = *datagram.fragments.rbegin();
+            inconsistent = inconsistent || highestOffset + highest->payload->size() > end;
+        }
+        if (inconsistent) {
+            ++m_counters.inconsistentDatagrams;
+            ZLOG_WARNING << "Discarding the IP fragments under ID " << ip.identification << " from IP " << ip.src_ip
+                         << ": fragments overlap or disagree on the datagram's end. Verify proper Tap / PortMirror "
+                            "configuration";
+            Drop(found);
+            return Outcome::Inconsistent;
+        }
+    }
+
+    const size_t memory = length + FRAGMENT_OVERHEAD + (found == m_datagrams.end() ? DATAGRAM_OVERHEAD : 0);
+    if (!MakeRoomFor(length, memory, key)) {
+        ++m_counters.datagramsEvicted;
+        ZLOG_WARNING << "Discarding the IP datagram under ID " << ip.identification << " from IP " << ip.src_ip
+                     << ": its fragments alone take more than " << m_limits.maxHeldMemory
+                     << " bytes of IP reassembly memory";
+        if (found != m_datagrams.end()) {
+            Drop(found);
+        }
+        return Outcome::TooLarge;
+    }
     if (found == m_datagrams.end()) {
         found = m_datagrams.emplace(key, Datagram{}).first;
         found->second.firstCaptureMicros = CaptureMicros(*fragment->packet_header);
         found->second.arrival = m_arrivals.insert(m_arrivals.end(), key);
     }
     Datagram& datagram = found->second;
-    const bool last = ip.more_fragments_flag == 0;
-    const size_t end = offset + length;
-
-    bool inconsistent = false;
-    const auto next = datagram.fragments.upper_bound(static_cast<uint16_t>(offset));
-    if (next != datagram.fragments.begin()) {
-        const auto& [previousOffset, previous] = *std::prev(next);
-        const size_t previousEnd = previousOffset + previous->payload->size();
-        if (previousOffset == offset && previousEnd == end &&
-            previous->ip_header->more_fragments_flag == ip.more_fragments_flag) {
-            ++m_counters.duplicates;
-            ZLOG_WARNING << "received a duplicate IP fragment with ID " << ip.identification
-                         << ". Verify proper Tap / PortMirror configuration";
-            return Outcome::Duplicate;
-        }
-        inconsistent = previousEnd > offset;
-    }
-    if (next != datagram.fragments.end()) {
-        inconsistent = inconsistent || end > next->first;
-    }
-    if (datagram.lastFragmentReceived) {
-        inconsistent = inconsistent || last || end > datagram.end;
-    } else if (last && !datagram.fragments.empty()) {
-        const auto& [highestOffset, highest] = *datagram.fragments.rbegin();
-        inconsistent = inconsistent || highestOffset + highest->payload->size() > end;
-    }
-    if (inconsistent) {
-        ++m_counters.inconsistentDatagrams;
-        ZLOG_WARNING << "Discarding the IP fragments under ID " << ip.identification << " from IP " << ip.src_ip
-                     << ": fragments overlap or disagree on the datagram's end. Verify proper Tap / PortMirror "
-                        "configuration";
-        Drop(found);
-        return Outcome::Inconsistent;
-    }
 
     datagram.fragments.emplace(static_cast<uint16_t>(offset), std::move(fragment));
     datagram.heldBytes += length;
     m_heldBytes += length;
+    datagram.heldMemory += memory;
+    m_heldMemory += memory;
     ++m_counters.fragmentsHeld;
     if (last) {
         datagram.lastFragmentReceived = true;
@@ -112,6 +129,7 @@ std::shared_ptr<IPCompleteMessage> IPFragmentsHandler::Assemble(Datagram& datagr
 
 void IPFragmentsHandler::Drop(std::map<Key, Datagram>::iterator datagram) {
     m_heldBytes -= datagram->second.heldBytes;
+    m_heldMemory -= datagram->second.heldMemory;
     m_arrivals.erase(datagram->second.arrival);
     m_datagrams.erase(datagram);
 }
@@ -131,14 +149,16 @@ void IPFragmentsHandler::DropExpired(int64_t nowMicros) {
     }
 }
 
-void IPFragmentsHandler::MakeRoomFor(size_t bytes, const Key& keep) {
+bool IPFragmentsHandler::MakeRoomFor(size_t bytes, size_t memory, const Key& keep) {
     const bool isNew = m_datagrams.find(keep) == m_datagrams.end();
     while (!m_arrivals.empty() &&
-           (m_heldBytes + bytes > m_limits.maxHeldBytes || (isNew && m_datagrams.size() >= m_limits.maxDatagrams))) {
+           (m_heldBytes + bytes > m_limits.maxHeldBytes || m_heldMemory + memory > m_limits.maxHeldMemory ||
+            (isNew && m_datagrams.size() >= m_limits.maxDatagrams))) {
         auto oldest = m_datagrams.find(m_arrivals.front());
         if (oldest->first == keep) {
             if (m_arrivals.size() == 1) {
-                return; // the datagram itself is the only one held: its own size is bounded by 64 KiB
+                // The datagram itself is the only one held: its data is bounded by 64 KiB, its memory is not.
+                return m_heldMemory + memory <= m_limits.maxHeldMemory;
             }
             oldest = m_datagrams.find(*std::next(m_arrivals.begin()));
         }
@@ -148,4 +168,5 @@ void IPFragmentsHandler::MakeRoomFor(size_t bytes, const Key& keep) {
                      << m_limits.maxHeldBytes << " bytes and " << m_limits.maxDatagrams << " datagrams";
         Drop(oldest);
     }
+    return memory <= m_limits.maxHeldMemory;
 }

@@ -14,8 +14,12 @@
 // The fragments hold copies of their data; the completed datagram is a new vector owned by its IPCompleteMessage.
 //
 // What bounds it: a fragment cannot end beyond 65535 bytes (the largest IPv4 datagram), so one datagram holds at most
-// 64 KiB. All datagrams together hold at most `maxHeldBytes` data bytes and at most `maxDatagrams` datagrams: a new
-// fragment that would exceed either evicts the oldest incomplete datagrams first. A datagram whose first fragment is
+// 64 KiB. All datagrams together hold at most `maxHeldBytes` data bytes, at most `maxDatagrams` datagrams, and at
+// most `maxHeldMemory` bytes of memory, data and bookkeeping together: every fragment is charged its data plus
+// FRAGMENT_OVERHEAD bytes (its records, its copy's vector, its map node) and every datagram DATAGRAM_OVERHEAD bytes
+// (its key, map and list nodes), which cover what they take (bench/ReassemblyMemoryBench measures it). A new fragment
+// that would exceed a bound evicts the oldest incomplete datagrams first; a datagram that alone would exceed the
+// memory bound is dropped. A copy of a fragment already held evicts nothing. A datagram whose first fragment is
 // older than `timeout` (capture time, so that replaying a file behaves as capturing it did) is dropped when a later
 // fragment arrives. Every drop writes one warning and is counted.
 #include <chrono>
@@ -31,9 +35,13 @@
 
 class IPFragmentsHandler {
 public:
+    static constexpr size_t FRAGMENT_OVERHEAD = 512;
+    static constexpr size_t DATAGRAM_OVERHEAD = 256;
+
     struct Limits {
         size_t maxHeldBytes = 8 * 1024 * 1024;
         size_t maxDatagrams = 1024;
+        size_t maxHeldMemory = 16 * 1024 * 1024;
         std::chrono::microseconds timeout = std::chrono::seconds(30); // as Linux's ipfrag_time
     };
 
@@ -43,6 +51,7 @@ public:
         Duplicate,   // a copy of a fragment already held; ignored
         Inconsistent, // overlaps or contradicts the fragments held; the whole datagram was dropped
         Malformed,   // no data, or data beyond 65535 bytes; ignored
+        TooLarge,    // the datagram alone would exceed the memory bound; it was dropped whole
     };
 
     struct Counters {
@@ -68,6 +77,8 @@ public:
 
     size_t HeldDatagrams() const { return m_datagrams.size(); }
     size_t HeldBytes() const { return m_heldBytes; }
+    // Data and bookkeeping charged for what is held; never above `maxHeldMemory`.
+    size_t HeldMemory() const { return m_heldMemory; }
     const Counters& Statistics() const { return m_counters; }
 
 private:
@@ -78,6 +89,7 @@ private:
     struct Datagram {
         std::map<uint16_t, std::shared_ptr<IPFragment>> fragments; // by byte offset
         size_t heldBytes = 0;
+        size_t heldMemory = 0;
         bool lastFragmentReceived = false;
         size_t end = 0; // end of the last fragment's data, once received
         int64_t firstCaptureMicros = 0;
@@ -86,13 +98,16 @@ private:
 
     void Drop(std::map<Key, Datagram>::iterator datagram);
     void DropExpired(int64_t nowMicros);
-    void MakeRoomFor(size_t bytes, const Key& keep);
+    // Evicts the oldest other datagrams until `bytes` of data costing `memory` fit; false when they cannot fit even
+    // with `keep` alone left.
+    bool MakeRoomFor(size_t bytes, size_t memory, const Key& keep);
     std::shared_ptr<IPCompleteMessage> Assemble(Datagram& datagram) const;
 
     Limits m_limits;
     std::map<Key, Datagram> m_datagrams;
     Arrivals m_arrivals;
     size_t m_heldBytes = 0;
+    size_t m_heldMemory = 0;
     std::shared_ptr<IPCompleteMessage> m_complete;
     Counters m_counters;
 };

@@ -252,4 +252,68 @@ TEST(IPFragmentsHandlerTest, DuplicateIsLoggedAndTheFirstCopyKept) {
               1u);
 }
 
+
+// Many small fragments: the data is tiny, the records around it are not, and the memory bound counts both.
+TEST(IPFragmentsHandlerTest, MemoryBoundCountsTheBookkeepingOfEveryFragment) {
+    IPFragmentsHandler::Limits limits;
+    limits.maxHeldMemory = 20000;
+    IPFragmentsHandler handler(limits);
+    for (uint16_t id = 1; id <= 10; ++id) {
+        Ipv4Fields ip;
+        ip.identification = id;
+        const std::vector<Bytes> frames = FragmentFrames(ip, Datagram(1, 800), 8);
+        for (size_t i = 0; i + 1 < frames.size(); ++i) { // never the last: every datagram stays incomplete
+            handler.AddFragment(FragmentRecord(frames[i]));
+            ASSERT_LE(handler.HeldMemory(), limits.maxHeldMemory) << "datagram " << id << " fragment " << i;
+        }
+    }
+    EXPECT_GT(handler.Statistics().datagramsEvicted, 0u);
+    EXPECT_LT(handler.HeldBytes(), 800u) << "far below the data bound, the memory bound is what evicted";
+    const size_t fragments = handler.HeldBytes() / 8;
+    EXPECT_EQ(handler.HeldMemory(), handler.HeldBytes() + fragments * IPFragmentsHandler::FRAGMENT_OVERHEAD +
+                                        handler.HeldDatagrams() * IPFragmentsHandler::DATAGRAM_OVERHEAD);
+    handler.Restart();
+    EXPECT_EQ(handler.HeldMemory(), 0u);
+}
+
+TEST(IPFragmentsHandlerTest, CopyOfAFragmentAtTheBoundEvictsNothing) {
+    const struct {
+        const char* name;
+        IPFragmentsHandler::Limits limits;
+    } rows[] = {
+        {"data bound reached", {2960, 1024, 16 * 1024 * 1024}},
+        {"memory bound reached",
+         {8 * 1024 * 1024, 1024,
+          2 * (1480 + IPFragmentsHandler::FRAGMENT_OVERHEAD + IPFragmentsHandler::DATAGRAM_OVERHEAD)}},
+        {"datagram count reached", {8 * 1024 * 1024, 2, 16 * 1024 * 1024}},
+    };
+    for (const auto& row : rows) {
+        IPFragmentsHandler handler(row.limits);
+        const auto a = Fragments(1, Datagram(1)), b = Fragments(2, Datagram(2));
+        handler.AddFragment(FragmentRecord(a[0]));
+        handler.AddFragment(FragmentRecord(b[0]));
+        EXPECT_EQ(handler.AddFragment(FragmentRecord(b[0])), Outcome::Duplicate) << row.name;
+        EXPECT_EQ(handler.Statistics().datagramsEvicted, 0u) << row.name;
+        EXPECT_EQ(handler.HeldDatagrams(), 2u) << row.name;
+    }
+}
+
+TEST(IPFragmentsHandlerTest, DatagramThatAloneExceedsTheMemoryBoundIsDropped) {
+    IPFragmentsHandler::Limits limits;
+    limits.maxHeldMemory = 3000;
+    IPFragmentsHandler handler(limits);
+    Ipv4Fields ip;
+    ip.identification = 9;
+    const std::vector<Bytes> frames = FragmentFrames(ip, Datagram(1, 80), 8);
+    // 256 for the datagram and 520 for each fragment of 8 bytes: the sixth would take 3376 bytes.
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(handler.AddFragment(FragmentRecord(frames[i])), Outcome::Held) << i;
+    }
+    EXPECT_EQ(handler.HeldMemory(), 2856u);
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(frames[5])), Outcome::TooLarge);
+    EXPECT_EQ(handler.HeldDatagrams(), 0u);
+    EXPECT_EQ(handler.HeldMemory(), 0u);
+    EXPECT_EQ(handler.Statistics().datagramsEvicted, 1u);
+}
+
 } // namespace
