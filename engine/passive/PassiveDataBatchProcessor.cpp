@@ -76,6 +76,7 @@ void PassiveDataBatchProcessor::Split(const RTPSDataBatchSubMessage& batch) {
         ZLOG_WARNING << "DataBatch message #" << header.batch_sn << " from Writer GUID 0x"
                      << rtpsHeader.guid_prefix_text << header.writer_id_text
                      << " does not fit its submessage. Discarding it";
+        m_passiveEngineDB.Counters().Add(PipelineCounters::BATCHES_NOT_FITTING);
         return;
     }
     const bool littleEndian = !header.big_endian;
@@ -129,6 +130,7 @@ void PassiveDataBatchProcessor::Split(const RTPSDataBatchSubMessage& batch) {
             } else {
                 ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sequenceNumber
                              << " from Writer GUID 0x" << rtpsHeader.guid_prefix_text << header.writer_id_text;
+                m_passiveEngineDB.Counters().Add(PipelineCounters::UNKNOWN_WRITERS);
             }
             ++sequenceNumber;
         }
@@ -136,5 +138,6 @@ void PassiveDataBatchProcessor::Split(const RTPSDataBatchSubMessage& batch) {
         ZLOG_WARNING << "DataBatch message #" << header.batch_sn << " from Writer GUID 0x"
                      << rtpsHeader.guid_prefix_text << header.writer_id_text
                      << " is malformed after its first samples; dropping the rest. Error = " << error.what();
+        m_passiveEngineDB.Counters().Add(PipelineCounters::BATCHES_NOT_FITTING);
     }
 }

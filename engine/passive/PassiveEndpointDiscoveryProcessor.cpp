@@ -57,6 +57,10 @@ void PassiveEndpointDiscoveryProcessor::Init(std::weak_ptr<MessageQueueManager<R
     m_inputQueue = std::move(inputQueue);
 }
 
+void PassiveEndpointDiscoveryProcessor::OnAnnouncementDone(std::function<void(const RTPSDataSubMessage*)> done) {
+    m_announcementDone = std::move(done);
+}
+
 void PassiveEndpointDiscoveryProcessor::Terminate() {
     ZLOG_DEBUG << "Terminate";
     m_inputQueue.reset();
@@ -69,8 +73,8 @@ bool PassiveEndpointDiscoveryProcessor::CreateBenchmarkLogger() {
 
 void PassiveEndpointDiscoveryProcessor::Operation() {
     ZLOG_DEBUG << "Operation";
+    std::shared_ptr<RTPSDataSubMessage> message;
     try {
-        std::shared_ptr<RTPSDataSubMessage> message;
         if (auto queue = m_inputQueue.lock()) {
             message = queue->Pop();
         }
@@ -82,6 +86,25 @@ void PassiveEndpointDiscoveryProcessor::Operation() {
     } catch (const std::exception& error) {
         ZLOG_ERROR << "Exception in PassiveEndpointDiscoveryProcessor: " << error.what();
     }
+    if (message && m_announcementDone) {
+        m_announcementDone(message.get());
+    }
+}
+
+RTPSGuidKey PassiveEndpointDiscoveryProcessor::AnnouncedEndpointKey(const RTPSDataSubMessage& message) {
+    RTPSGuidKey key = MakeRTPSGuidKey(message.rtps_header->guid_prefix_words, 0);
+    try {
+        platform::CdrReader cursor(DiscoveryParameters::ParameterList(message), !message.header->big_endian, 1);
+        RTPSParameterListReader reader(cursor);
+        while (reader.Next() == RTPSParameterListReader::Step::Parameter) {
+            if (reader.Id() == PID_ENDPOINT_GUID && reader.Value().size() == 16) {
+                std::get<3>(key) = DiscoveryParameters::EntityId(reader.Value());
+            }
+        }
+    } catch (const std::exception&) {
+        // Processing the announcement fails the same way and reports it.
+    }
+    return key;
 }
 
 void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSubMessage>& message) {

@@ -2,6 +2,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -28,6 +29,9 @@ public:
 
     using DataProcessor::Init;
     void Init(std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> inputQueue);
+    // Called with every announcement taken from the queue once it has been processed, also when that failed. Set
+    // before the first announcement is queued.
+    void OnAnnouncementDone(std::function<void(const RTPSDataSubMessage*)> done);
     void Terminate() override;
     bool CreateBenchmarkLogger() override;
     // Processes one queued announcement; lets no exception out.
@@ -37,6 +41,9 @@ public:
     // the payload ends the walk with what was decoded before.
     void ParseMessage(std::span<const std::byte> parameters, const std::shared_ptr<RTPSDataSubMessage>& message,
                       const std::shared_ptr<PassiveEndPointDiscoveryRecord>& record, RTPSGuidKey& key);
+    // The key under which an announcement maps its endpoint: the announcing participant's prefix and the entity id
+    // of the announced GUID (0 when the list carries none or does not decode).
+    static RTPSGuidKey AnnouncedEndpointKey(const RTPSDataSubMessage& message);
     // Maps a writer: the user-data processor of its type (created on the first writer of the type) and its record
     // under the key, replacing an older record. message may be null (a writer the host declared). Throws
     // std::runtime_error when the record lacks a name or GUID, or the type is not defined.
@@ -52,4 +59,5 @@ private:
     PassiveEngineDB& m_passiveEngineDB;
     std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> m_inputQueue;
     std::weak_ptr<boost::asio::thread_pool> m_threadPool;
+    std::function<void(const RTPSDataSubMessage*)> m_announcementDone;
 };

@@ -1,7 +1,5 @@
 #include "passive/PassiveEngine.h"
 
-#include <boost/asio/post.hpp>
-
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -63,12 +61,7 @@ void PassiveEngine::Init() {
     m_participantDiscoveryMessageQueue = std::make_shared<MessageQueueManager<RTPSDataSubMessage>>(
         m_mainThreadPool, CountedTask(m_participantDiscoveryProcessor, m_passiveEngineDB));
     m_endPointDiscoveryMessageQueue = std::make_shared<MessageQueueManager<RTPSDataSubMessage>>(
-        m_endpointDiscoveryThreadPool,
-        [consumer = m_endpointDiscoveryProcessor, db = m_passiveEngineDB] {
-            const PipelineActivity::Scope run(db->Activity());
-            const PipelineActivity::Scope endpointRun(db->EndpointDiscoveryActivity());
-            consumer->Operation();
-        });
+        m_endpointDiscoveryThreadPool, CountedTask(m_endpointDiscoveryProcessor, m_passiveEngineDB));
     m_dataBatchMessageQueue = std::make_shared<MessageQueueManager<RTPSDataBatchSubMessage>>(
         m_mainThreadPool, CountedTask(m_dataBatchProcessor, m_passiveEngineDB));
 
@@ -77,6 +70,13 @@ void PassiveEngine::Init() {
     m_dataBatchProcessor->Init(m_dataBatchMessageQueue);
     m_participantDiscoveryProcessor->Init(m_participantDiscoveryMessageQueue);
     m_endpointDiscoveryProcessor->Init(m_endPointDiscoveryMessageQueue);
+    m_endpointDiscoveryProcessor->OnAnnouncementDone(
+        [router = std::weak_ptr<PassiveRTPSMessageProcessor>(m_rtpsMessageProcessor)](
+            const RTPSDataSubMessage* announcement) {
+            if (auto routing = router.lock()) {
+                routing->AnnouncementProcessed(announcement);
+            }
+        });
 }
 
 void PassiveEngine::RunNICMonitoring() {
@@ -113,12 +113,20 @@ void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool
     }
     auto processor = std::make_shared<PassiveEthernetPacketsProcessor>();
     processor->Init(recordFilePath, m_rtpsMessageQueue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
-    // The reading counts as pipeline work from now on, not only once its task starts.
-    auto reading = std::make_shared<PipelineActivity::Scope>(m_passiveEngineDB->Activity());
-    boost::asio::post(*m_mainThreadPool, [processor, reading = std::move(reading), db = m_passiveEngineDB]() mutable {
-        processor->Operation();
-        reading.reset();
-    });
+    // Read on a thread of its own, not on the pool: the reading waits for the stages, which need the pool's threads.
+    processor->LimitBacklog([this] { return Backlog(); }, MAX_BACKLOG);
+    const PipelineCounters::Snapshot before = m_passiveEngineDB->Counters().Take();
+    // The reading counts as pipeline work from now on, until its summary is written.
+    ++m_filesBeingRead;
+    try {
+        processor->RunOnThread([this, &reader = *processor, before] {
+            FinishReading(reader, before);
+            --m_filesBeingRead;
+        });
+    } catch (...) {
+        --m_filesBeingRead;
+        throw;
+    }
     m_packetsProcessors.push_back(processor);
     if (!blocking) {
         return;
@@ -133,7 +141,33 @@ void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool
     }
 }
 
-bool PassiveEngine::IsIdle() const {
+void PassiveEngine::FinishReading(const PassiveEthernetPacketsProcessor& processor,
+                                  const PipelineCounters::Snapshot& before) {
+    while (!m_terminating && !PipelineIdle()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const Ipv4UdpDecoder::Counters frames = processor.Statistics();
+    const IPFragmentsHandler::Counters fragments = processor.ReassemblyStatistics();
+    const uint64_t lostDatagrams = fragments.inconsistentDatagrams + fragments.datagramsTimedOut +
+                                   fragments.datagramsEvicted;
+    const PipelineCounters::Snapshot run = m_passiveEngineDB->Counters().Take() - before;
+    ZLOG_INFO << "Dissected " << processor.Path() << ": "
+              << run.Text(frames.truncated + frames.malformed, lostDatagrams);
+}
+
+size_t PassiveEngine::Backlog() const {
+    const std::shared_ptr<PassiveEngineDB> db = m_passiveEngineDB;
+    if (!db || !m_rtpsMessageQueue || !m_endPointDiscoveryMessageQueue || !m_dataBatchMessageQueue ||
+        !m_participantDiscoveryMessageQueue || !m_rtpsMessageProcessor) {
+        return 0;
+    }
+    return m_rtpsMessageQueue->Size() + m_endPointDiscoveryMessageQueue->Size() + m_dataBatchMessageQueue->Size() +
+           m_participantDiscoveryMessageQueue->Size() + db->QueuedUserData() + m_rtpsMessageProcessor->HeldMessages();
+}
+
+bool PassiveEngine::IsIdle() const { return m_filesBeingRead == 0 && PipelineIdle(); }
+
+bool PassiveEngine::PipelineIdle() const {
     const std::shared_ptr<PassiveEngineDB> db = m_passiveEngineDB;
     if (!db || !m_rtpsMessageQueue || !m_endPointDiscoveryMessageQueue || !m_dataBatchMessageQueue ||
         !m_participantDiscoveryMessageQueue) {

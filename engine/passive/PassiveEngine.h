@@ -9,8 +9,11 @@
 //
 // Every queue posts one run of its consumer per item on the main pool, except the endpoint-discovery queue, which in
 // RECORD_DISSECTION has a one-thread pool of its own so that announcements are handled one at a time in capture
-// order while the router waits for them. The database owns the user-data processors; the tasks of their queues
-// refer to them without owning them, so Terminate joins both pools before the database releases them.
+// order. The router routes in capture order and holds a writer's data until the endpoint stage reports the writer's
+// pending announcement processed. A capture file is read on a thread of its own that waits while more than
+// MAX_BACKLOG messages are in the pipeline, so memory does not grow with the file. The database owns the user-data
+// processors; the tasks of their queues refer to them without owning them, so Terminate joins both pools before the
+// database releases them.
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "core/DDSEngine.h"
+#include "passive/PipelineCounters.h"
 #include "passive/capture/MessageQueueManager.h"
 
 class PassiveDataBatchProcessor;
@@ -34,6 +38,9 @@ class RTPSMessage;
 
 class PassiveEngine : public DDSEngine {
 public:
+    // Messages queued or held in the pipeline above which the reading of a capture file waits.
+    static constexpr size_t MAX_BACKLOG = 1024;
+
     explicit PassiveEngine(std::shared_ptr<EngineConfig> engineConfig);
     // Tears down what is left, also after an Init that failed half way or without Terminate.
     ~PassiveEngine() override;
@@ -50,6 +57,8 @@ public:
     void DissectRecordingFile(const std::string& recordFilePath, bool blocking);
     // Whether nothing is queued or being processed anywhere in the pipeline, capture files included.
     bool IsIdle() const;
+    // Messages queued in every stage or held by the router.
+    size_t Backlog() const;
     // Declares a data writer as if its announcement had been captured. Throws std::invalid_argument "Invalid input
     // string" for a GUID text that is not up to 32 hexadecimal digits, and what mapping the writer throws.
     void AddWriterDiscoveryDataInternal(const std::string& writerGuid, const std::string& topicName,
@@ -63,6 +72,11 @@ public:
 
 private:
     void TearDown();
+    // IsIdle without the capture files being read.
+    bool PipelineIdle() const;
+    // On the reading thread once a file has been read: waits until its messages are through the pipeline and logs
+    // the summary of the run at info.
+    void FinishReading(const PassiveEthernetPacketsProcessor& processor, const PipelineCounters::Snapshot& before);
 
     std::shared_ptr<boost::asio::thread_pool> m_mainThreadPool;
     std::shared_ptr<boost::asio::thread_pool> m_endpointDiscoveryThreadPool;
@@ -79,4 +93,6 @@ private:
     std::shared_ptr<PassiveEngineDB> m_passiveEngineDB;
     // Set first by Terminate: a blocking dissection stops waiting, and no capture starts any more.
     std::atomic<bool> m_terminating{false};
+    // Capture files whose reading or summary has not finished.
+    std::atomic<int> m_filesBeingRead{0};
 };

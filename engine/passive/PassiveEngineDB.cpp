@@ -98,6 +98,15 @@ bool PassiveEngineDB::isIdle() const {
     return true;
 }
 
+size_t PassiveEngineDB::QueuedUserData() const {
+    const std::shared_lock<std::shared_mutex> lock(m_processorsMutex);
+    size_t queued = 0;
+    for (const auto& [typeName, processor] : m_passiveUserDataProcessors) {
+        queued += processor->QueuedMessages();
+    }
+    return queued;
+}
+
 void PassiveEngineDB::Terminate() {
     ZLOG_DEBUG << "Terminate";
     std::map<std::string, std::shared_ptr<PassiveUserDataProcessor>> processors;

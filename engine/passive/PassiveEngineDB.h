@@ -6,6 +6,7 @@
 
 #include "core/EngineDB.h"
 #include "passive/PipelineActivity.h"
+#include "passive/PipelineCounters.h"
 #include "passive/RTPSGuidKey.h"
 
 class PassiveEndPointDiscoveryRecord;
@@ -49,6 +50,8 @@ public:
     // Whether no user-data processor holds a queued message. Samples waiting in the host's polling queue are not
     // pipeline work and do not count.
     bool isIdle() const;
+    // Messages queued for the user-data processors, all together.
+    size_t QueuedUserData() const;
 
     // Releases every record and processor (and with them the processors' queues). Called after the engine's pools
     // are joined, since queued runs refer to their processors without owning them.
@@ -56,8 +59,8 @@ public:
 
     // The run counter of every stage of the engine's pipeline.
     PipelineActivity& Activity() { return m_activity; }
-    // The run counter of the endpoint-discovery stage alone.
-    PipelineActivity& EndpointDiscoveryActivity() { return m_endpointDiscoveryActivity; }
+    // What the stages delivered and dropped so far.
+    PipelineCounters& Counters() { return m_counters; }
 
 private:
     EndpointRecords m_endpointDiscoveryRecords;
@@ -66,5 +69,5 @@ private:
     std::map<std::string, std::shared_ptr<PassiveUserDataProcessor>> m_passiveUserDataProcessors;
     mutable std::shared_mutex m_processorsMutex;
     PipelineActivity m_activity;
-    PipelineActivity m_endpointDiscoveryActivity;
+    PipelineCounters m_counters;
 };

@@ -1,13 +1,12 @@
 #include "passive/PassiveRTPSMessageProcessor.h"
 
-#include <chrono>
 #include <exception>
 #include <iomanip>
 #include <sstream>
-#include <thread>
 
 #include "config/EngineConfig.h"
 #include "core/Logger.h"
+#include "passive/PassiveEndpointDiscoveryProcessor.h"
 #include "passive/PassiveEngineDB.h"
 #include "passive/PassiveUserDataProcessor.h"
 #include "passive/RTPSGuidKey.h"
@@ -42,8 +41,7 @@ std::string HexByte(uint8_t value) {
 PassiveRTPSMessageProcessor::PassiveRTPSMessageProcessor(std::shared_ptr<EngineConfig> engineConfig,
                                                          std::shared_ptr<EngineDB> engineDB)
     : m_engineConfig(std::move(engineConfig)), m_engineDB(std::move(engineDB)),
-      m_passiveEngineDB(dynamic_cast<PassiveEngineDB*>(m_engineDB.get())),
-      m_inCaptureOrder(m_engineConfig->m_engineOperationMode == Zendrix::EngineOperationMode::RECORD_DISSECTION) {}
+      m_passiveEngineDB(dynamic_cast<PassiveEngineDB*>(m_engineDB.get())) {}
 
 PassiveRTPSMessageProcessor::~PassiveRTPSMessageProcessor() { ZLOG_DEBUG << "~PassiveRTPSMessageProcessor"; }
 
@@ -61,11 +59,15 @@ void PassiveRTPSMessageProcessor::Init(std::weak_ptr<MessageQueueManager<RTPSMes
 std::string PassiveRTPSMessageProcessor::RTPSSubMessageTypeToName(uint8_t id) { return RTPSSubmessageKinds::Name(id); }
 
 void PassiveRTPSMessageProcessor::Operation() {
-    // In capture order the message is taken and routed under one lock, so runs route messages as they were queued.
-    std::unique_lock<std::mutex> order(m_captureOrderMutex, std::defer_lock);
-    if (m_inCaptureOrder) {
-        order.lock();
+    if (m_routeRequests.fetch_add(1, std::memory_order_acq_rel) != 0) {
+        return; // the run that is routing takes this run's message too, in queue order
     }
+    do {
+        RouteNext();
+    } while (m_routeRequests.fetch_sub(1, std::memory_order_acq_rel) != 1);
+}
+
+void PassiveRTPSMessageProcessor::RouteNext() {
     std::shared_ptr<RTPSMessage> message;
     if (auto queue = m_rtpsMessageQueue.lock()) {
         message = queue->Pop();
@@ -87,6 +89,7 @@ void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& mess
     std::vector<uint8_t>& bytes = *message->payload;
     if (bytes.size() < RTPS_HEADER_SIZE) {
         ZLOG_DEBUG << "Dropping a UDP RTPS Message of " << bytes.size() << " bytes: too short for an RTPS header";
+        Count(PipelineCounters::TRUNCATED_MESSAGES);
         return;
     }
     RTPSMessageHeader decoded;
@@ -123,6 +126,7 @@ void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& mess
     if (step == RTPSSubmessageWalker::Step::Truncated) {
         ZLOG_DEBUG << "A submessage of the RTPS message from " << message->ip_header->src_ip << ":"
                    << message->udp_header->src_port << " runs past its end; the rest of the message is dropped";
+        Count(PipelineCounters::TRUNCATED_MESSAGES);
     }
 }
 
@@ -155,6 +159,7 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
     auto header = std::make_shared<RTPSDataSubMessageHeader>();
     if (!header->Init(submessage.bytes)) {
         ZLOG_DEBUG << "Skipping a malformed DATA submessage";
+        Count(PipelineCounters::MALFORMED_SUBMESSAGES);
         return;
     }
     auto record = std::make_shared<RTPSDataSubMessage>(
@@ -176,7 +181,9 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
     if (header->writer_id == PUBLICATIONS_WRITER || header->writer_id == SUBSCRIPTIONS_WRITER) {
         if (header->data_flag) {
             ZLOG_TRACE << "Enqueuing a Endpoint Discovery RTPS message #" << sn << " from GUID 0x" << guid << writer;
-            if (auto queue = m_endpointQueue.lock()) {
+            if (header->writer_id == PUBLICATIONS_WRITER) {
+                RoutePublication(std::move(record));
+            } else if (auto queue = m_endpointQueue.lock()) {
                 queue->Enqueue(std::move(record));
             }
         }
@@ -187,25 +194,93 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
                    << writer;
         return;
     }
-    const std::shared_ptr<PassiveUserDataProcessor> processor = UserDataProcessorOf(*current, header->writer_id);
-    if (processor) {
-        ZLOG_TRACE << "Enqueuing a UserData RTPS message #" << sn << " from Writer GUID 0x" << guid << writer;
-        processor->Enqueue(std::move(record));
-    } else {
+    HoldOrDeliver(MakeRTPSGuidKey(current->guid_prefix_words, header->writer_id), Held{std::move(record), nullptr});
+}
+
+void PassiveRTPSMessageProcessor::RoutePublication(std::shared_ptr<RTPSDataSubMessage> record) {
+    auto queue = m_endpointQueue.lock();
+    if (!queue) {
+        return;
+    }
+    const RTPSDataSubMessage* const announcement = record.get();
+    const RTPSGuidKey writer = PassiveEndpointDiscoveryProcessor::AnnouncedEndpointKey(*record);
+    {
+        // Registered before it is queued: the endpoint stage may report it processed at once.
+        const std::lock_guard<std::mutex> lock(m_heldMutex);
+        m_pendingAnnouncements.emplace(announcement, writer);
+        ++m_heldWriters[writer].pendingAnnouncements;
+    }
+    queue->Enqueue(std::move(record));
+}
+
+void PassiveRTPSMessageProcessor::AnnouncementProcessed(const RTPSDataSubMessage* announcement) {
+    const std::lock_guard<std::mutex> lock(m_heldMutex);
+    const auto pending = m_pendingAnnouncements.find(announcement);
+    if (pending == m_pendingAnnouncements.end()) {
+        return; // not a publication announcement
+    }
+    const auto writer = m_heldWriters.find(pending->second);
+    m_pendingAnnouncements.erase(pending);
+    if (--writer->second.pendingAnnouncements != 0) {
+        return;
+    }
+    for (const Held& item : writer->second.held) {
+        Deliver(writer->first, item);
+    }
+    m_heldCount -= writer->second.held.size();
+    m_heldWriters.erase(writer);
+}
+
+size_t PassiveRTPSMessageProcessor::HeldMessages() const {
+    const std::lock_guard<std::mutex> lock(m_heldMutex);
+    return m_heldCount;
+}
+
+void PassiveRTPSMessageProcessor::HoldOrDeliver(const RTPSGuidKey& writer, Held item) {
+    const std::lock_guard<std::mutex> lock(m_heldMutex);
+    const auto pending = m_heldWriters.find(writer);
+    if (pending != m_heldWriters.end()) {
+        ZLOG_TRACE << "Holding a UserData RTPS message until the announcement of its writer is processed";
+        pending->second.held.push_back(std::move(item));
+        ++m_heldCount;
+        return;
+    }
+    Deliver(writer, item);
+}
+
+void PassiveRTPSMessageProcessor::Deliver(const RTPSGuidKey& writer, const Held& item) {
+    const RTPSUserDataMessage& record = item.data ? static_cast<const RTPSUserDataMessage&>(*item.data) : *item.batch;
+    const uint64_t sn = item.data ? item.data->header->writer_sn : item.batch->batch_header->batch_sn;
+    const std::string& guid = record.rtps_header->guid_prefix_text;
+    const std::string& writerText = record.header->writer_id_text;
+    const std::shared_ptr<PassiveUserDataProcessor> processor = UserDataProcessorOf(writer);
+    if (!processor) {
         ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sn << " from Writer GUID 0x" << guid
-                     << writer << ". Make sure that Discovery messages are properly routed";
+                     << writerText << ". Make sure that Discovery messages are properly routed";
+        Count(PipelineCounters::UNKNOWN_WRITERS);
+        return;
+    }
+    if (item.data) {
+        ZLOG_TRACE << "Enqueuing a UserData RTPS message #" << sn << " from Writer GUID 0x" << guid << writerText;
+        processor->Enqueue(item.data);
+    } else if (auto queue = m_dataBatchQueue.lock()) {
+        ZLOG_TRACE << "Enqueuing a DataBatch RTPS message #" << sn << " from Writer GUID 0x" << guid << writerText;
+        queue->Enqueue(item.batch);
     }
 }
 
 std::shared_ptr<PassiveUserDataProcessor> PassiveRTPSMessageProcessor::UserDataProcessorOf(
-    const RTPSMessageHeader& current, uint32_t writerId) {
-    if (m_inCaptureOrder) {
-        WaitForEndpointDiscovery();
-    }
+    const RTPSGuidKey& writer) const {
     if (m_passiveEngineDB == nullptr) {
         return nullptr;
     }
-    return m_passiveEngineDB->GetPassiveUserDataProcessor(MakeRTPSGuidKey(current.guid_prefix_words, writerId));
+    return m_passiveEngineDB->GetPassiveUserDataProcessor(writer);
+}
+
+void PassiveRTPSMessageProcessor::Count(PipelineCounters::Kind kind) const {
+    if (m_passiveEngineDB != nullptr) {
+        m_passiveEngineDB->Counters().Add(kind);
+    }
 }
 
 void PassiveRTPSMessageProcessor::RouteBatch(const std::shared_ptr<RTPSMessage>& message,
@@ -214,6 +289,7 @@ void PassiveRTPSMessageProcessor::RouteBatch(const std::shared_ptr<RTPSMessage>&
     auto header = std::make_shared<RTPSDataBatchSubMessageHeader>();
     if (!header->Init(submessage.bytes)) {
         ZLOG_DEBUG << "Skipping a malformed DATA_BATCH submessage";
+        Count(PipelineCounters::MALFORMED_SUBMESSAGES);
         return;
     }
     auto record = std::make_shared<RTPSDataBatchSubMessage>(
@@ -227,32 +303,5 @@ void PassiveRTPSMessageProcessor::RouteBatch(const std::shared_ptr<RTPSMessage>&
                    << writer;
         return;
     }
-    const std::shared_ptr<PassiveUserDataProcessor> processor = UserDataProcessorOf(*current, header->writer_id);
-    if (processor) {
-        ZLOG_TRACE << "Enqueuing a DataBatch RTPS message #" << sn << " from Writer GUID 0x" << guid << writer;
-        if (auto queue = m_dataBatchQueue.lock()) {
-            queue->Enqueue(std::move(record));
-        }
-    } else {
-        ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sn << " from Writer GUID 0x" << guid
-                     << writer << ". Make sure that Discovery messages are properly routed";
-    }
-}
-
-void PassiveRTPSMessageProcessor::WaitForEndpointDiscovery() {
-    // An announcement counts until its run has finished, not only until it was taken off the queue.
-    for (;;) {
-        auto queue = m_endpointQueue.lock();
-        if (!queue) {
-            return;
-        }
-        const bool pending = !queue->IsEmpty() ||
-                             (m_passiveEngineDB != nullptr && m_passiveEngineDB->EndpointDiscoveryActivity().Busy());
-        queue.reset();
-        if (!pending) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ZLOG_TRACE << "Waiting to finish processing discovery";
-    }
+    HoldOrDeliver(MakeRTPSGuidKey(current->guid_prefix_words, header->writer_id), Held{nullptr, std::move(record)});
 }

@@ -1,9 +1,14 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "passive/PipelineCounters.h"
+#include "passive/RTPSGuidKey.h"
 #include "passive/capture/MessageQueueManager.h"
 #include "passive/capture/RTPSSubmessageWalker.h"
 
@@ -21,9 +26,12 @@ class RTPSMessageHeader;
 // participant-discovery queue, endpoint announcements to the endpoint-discovery queue, user data to the queue of
 // the writer's user-data processor, batches to the data-batch queue. Everything else is ignored with a log line.
 //
-// In RECORD_DISSECTION messages are routed one at a time in capture order, and user data waits until every
-// announcement routed before it has been processed, so that a writer announced earlier in the file is known when
-// its data arrives. Decoding stays parallel in the stages behind.
+// Messages are routed one at a time in queue (capture) order, whatever the pool size: a run that finds another run
+// routing leaves its message to that run and returns, so no pool thread waits here. User data of a writer whose
+// publication announcement was routed but not processed yet is held, in order, and handed on when the endpoint stage
+// reports the announcement processed (AnnouncementProcessed): a writer announced earlier in capture order is known
+// when its data is looked up, also when both came back to back or in one message. Decoding stays parallel in the
+// stages behind.
 class PassiveRTPSMessageProcessor {
 public:
     PassiveRTPSMessageProcessor(std::shared_ptr<EngineConfig> engineConfig, std::shared_ptr<EngineDB> engineDB);
@@ -39,9 +47,26 @@ public:
     // Routes one queued message; lets no exception out.
     void Operation();
 
+    // The endpoint stage has processed (or failed) an announcement that this router queued; releases the data held
+    // for its writer once no announcement of that writer is pending.
+    void AnnouncementProcessed(const RTPSDataSubMessage* announcement);
+    // User data and batches held for announcements still pending.
+    size_t HeldMessages() const;
+
     static std::string RTPSSubMessageTypeToName(uint8_t id);
 
 private:
+    // User data or a batch routed while its writer's announcement was pending; exactly one of the two is set.
+    struct Held {
+        std::shared_ptr<RTPSDataSubMessage> data;
+        std::shared_ptr<RTPSDataBatchSubMessage> batch;
+    };
+    struct HeldWriter {
+        size_t pendingAnnouncements = 0;
+        std::vector<Held> held;
+    };
+
+    void RouteNext();
     void Route(const std::shared_ptr<RTPSMessage>& message);
     // Updates the decoded header's source time from an INFO_TS; true when it changed.
     static bool ApplyInfoTimestamp(const RTPSSubmessageWalker::Submessage& submessage, RTPSMessageHeader& decoded);
@@ -49,10 +74,14 @@ private:
                    const std::shared_ptr<RTPSMessageHeader>& current);
     void RouteBatch(const std::shared_ptr<RTPSMessage>& message, const RTPSSubmessageWalker::Submessage& submessage,
                     const std::shared_ptr<RTPSMessageHeader>& current);
-    void WaitForEndpointDiscovery();
-    // The user-data processor of a writer, after the announcements captured before it were processed (in capture
-    // order); null when the writer is unknown.
-    std::shared_ptr<PassiveUserDataProcessor> UserDataProcessorOf(const RTPSMessageHeader& current, uint32_t writerId);
+    void RoutePublication(std::shared_ptr<RTPSDataSubMessage> record);
+    // Holds the user data or batch while its writer has an announcement pending, else hands it on.
+    void HoldOrDeliver(const RTPSGuidKey& writer, Held item);
+    // Hands the user data to its writer's processor, or the batch to the data-batch queue; drops it (warning) when
+    // the writer is unknown.
+    void Deliver(const RTPSGuidKey& writer, const Held& item);
+    std::shared_ptr<PassiveUserDataProcessor> UserDataProcessorOf(const RTPSGuidKey& writer) const;
+    void Count(PipelineCounters::Kind kind) const;
 
     std::weak_ptr<MessageQueueManager<RTPSMessage>> m_rtpsMessageQueue;
     std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> m_participantQueue;
@@ -61,6 +90,11 @@ private:
     std::shared_ptr<EngineConfig> m_engineConfig;
     std::shared_ptr<EngineDB> m_engineDB;
     PassiveEngineDB* m_passiveEngineDB; // null when the database is of another kind: no writer is then found
-    bool m_inCaptureOrder;
-    std::mutex m_captureOrderMutex;
+    // Runs that asked to route a message; the run that raised it from 0 routes until it falls back to 0.
+    std::atomic<uint64_t> m_routeRequests{0};
+    // Guards the two maps below; held data is handed on under it, so a writer's data leaves in routing order.
+    mutable std::mutex m_heldMutex;
+    std::map<const RTPSDataSubMessage*, RTPSGuidKey> m_pendingAnnouncements;
+    std::map<RTPSGuidKey, HeldWriter> m_heldWriters;
+    size_t m_heldCount = 0;
 };

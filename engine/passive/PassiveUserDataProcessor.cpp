@@ -63,6 +63,8 @@ void PassiveUserDataProcessor::Enqueue(std::shared_ptr<RTPSUserDataMessage> mess
 
 bool PassiveUserDataProcessor::HasQueuedMessages() const { return !m_messageQueue->IsEmpty(); }
 
+size_t PassiveUserDataProcessor::QueuedMessages() const { return m_messageQueue->Size(); }
+
 void PassiveUserDataProcessor::Operation() {
     try {
         std::shared_ptr<RTPSUserDataMessage> message = m_messageQueue->Pop();
@@ -111,6 +113,7 @@ void PassiveUserDataProcessor::Dissect(const std::shared_ptr<RTPSUserDataMessage
         data.emplace(platform::Decode(dynamicType, std::as_bytes(payload)));
     } catch (const std::exception& error) {
         ZLOG_ERROR << " Error converting buffer to sample. Discarding message. Error = " << error.what();
+        m_passiveEngineDB.Counters().Add(PipelineCounters::UNDECODABLE_SAMPLES);
         return;
     }
 
@@ -127,11 +130,13 @@ void PassiveUserDataProcessor::Dissect(const std::shared_ptr<RTPSUserDataMessage
         const DynamicDataDissector dissector(data->View(), sample, m_engineConfig);
     } catch (const std::exception& error) {
         ZLOG_ERROR << " Error dissecting DynamicData. Discarding message. Error = " << error.what();
+        m_passiveEngineDB.Counters().Add(PipelineCounters::UNDECODABLE_SAMPLES);
         return;
     }
     SampleMetadataDissector::FeedOutputter(sample, m_engineConfig);
     auto dissected = std::make_shared<PassiveDissectedSample>(sample, this, DissectedSampleDataType::USER_DATA, message,
                                                               std::move(writer));
     ZLOG_DEBUG << "Successful message dissection";
+    m_passiveEngineDB.Counters().Add(PipelineCounters::USER_SAMPLES);
     m_sampleSink(std::move(dissected), this);
 }

@@ -30,6 +30,7 @@ public:
 
     void Enqueue(std::shared_ptr<RTPSUserDataMessage> message);
     bool HasQueuedMessages() const;
+    size_t QueuedMessages() const;
 
 private:
     void Dissect(const std::shared_ptr<RTPSUserDataMessage>& message);

@@ -249,4 +249,42 @@ TEST_F(HandMadeTrafficTest, FaultyAnnouncementsAndPayloadsAreLoggedAndDropped) {
     EXPECT_EQ(SeqToSequenceNumber(), (std::map<uint64_t, uint64_t>{{1, 1}, {4, 4}}));
 }
 
+// The end of a capture file sums up what was delivered and what was dropped, and why, in one line at info.
+TEST_F(HandMadeTrafficTest, SummaryLineCountsSamplesAndDropsByReason) {
+    SKIP_UNLESS_LOGGED(Zendrix::info);
+    engine.AddWriterDiscoveryData(kWriterGuid, "Summed", "KeyedSeq");
+    Bytes cut = KeyedSeqPayload(2, 0, {9, 9, 9, 9});
+    cut.resize(cut.size() - 6);
+    Bytes batch = DataBatch(kWriter, 5, 100, {{0x08, KeyedSeqData(10), {}}, {0x08, KeyedSeqData(11), {}}}, true);
+    batch[44 + 8 + 4] = 0xff; // the second entry runs past the batch
+    Bytes truncated = RtpsMessage(kPrefix).Data(kWriter, 9, KeyedSeqPayload(9, 0, {})).Message();
+    truncated.resize(truncated.size() - 8);
+    const struct {
+        const char* name;
+        std::vector<Bytes> messages;
+        std::string summary;
+    } rows[] = {
+        {"clean",
+         {RtpsMessage(kPrefix).Data(kWriter, 1, KeyedSeqPayload(1, 0, {})).Message()},
+         "1 user samples, 0 dropped"},
+        {"every reason",
+         {RtpsMessage(kPrefix)
+              .Data(kWriter, 1, KeyedSeqPayload(1, 0, {}))
+              .Data(kWriter, 2, cut)
+              .Data(0x00000402, 1, KeyedSeqPayload(1, 0, {}))
+              .Raw(batch)
+              .Raw({0x15, 0x01, 0x04, 0x00, 0, 0, 0, 0})
+              .Message(),
+          truncated},
+         "2 user samples, 5 dropped (1 malformed submessages, 1 truncated RTPS messages, 1 batches that do not fit, "
+         "1 unknown writer, 1 undecodable samples)"},
+    };
+    for (const auto& row : rows) {
+        CapturedLog log;
+        Dissect(row.messages);
+        const std::string path = (std::filesystem::current_path() / "traffic.pcap").string();
+        EXPECT_EQ(log.Count("info", "Dissected " + path + ": " + row.summary), 1u) << row.name;
+    }
+}
+
 } // namespace

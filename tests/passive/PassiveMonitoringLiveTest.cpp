@@ -73,9 +73,8 @@ TEST(PassiveMonitoringLiveTest, LoopbackTrafficIsDissectedLive) {
     target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     for (const std::string& payload :
          UdpPayloads((std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / "capture" / "ddsperf_keyedseq.pcap").string())) {
+        // Back to back: the data right behind its writer's announcement is decoded with it.
         sendto(sender, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&target), sizeof(target));
-        // Announcements are processed before the data behind them, as between real peers.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     close(sender);
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "core/Logger.h"
 
@@ -159,6 +160,7 @@ void PassiveEthernetPacketsProcessor::Operation() {
         ZLOG_TRACE << "Enqueuing a UDP RTPS Message from " << message->ip_header->src_ip << ":"
                    << message->udp_header->src_port << " ip.id #" << message->ip_header->identification
                    << " of size (bytes) " << message->udp_header->length;
+        WaitForRoom();
         m_queue->Enqueue(std::move(message));
     }
     const Ipv4UdpDecoder::Counters& counters = m_decoder.Statistics();
@@ -191,8 +193,28 @@ void PassiveEthernetPacketsProcessor::Run(std::shared_ptr<boost::asio::thread_po
     boost::asio::post(*threadPool, [self = shared_from_this()]() { self->Operation(); });
 }
 
-void PassiveEthernetPacketsProcessor::RunOnThread() {
-    m_thread = std::thread([this]() { Operation(); });
+void PassiveEthernetPacketsProcessor::RunOnThread(std::function<void()> afterLoop) {
+    m_thread = std::thread([this, afterLoop = std::move(afterLoop)]() {
+        Operation();
+        if (afterLoop) {
+            afterLoop();
+        }
+    });
+}
+
+void PassiveEthernetPacketsProcessor::LimitBacklog(std::function<size_t()> backlog, size_t limit) {
+    m_backlog = std::move(backlog);
+    m_backlogLimit = limit;
+}
+
+void PassiveEthernetPacketsProcessor::WaitForRoom() const {
+    if (!m_backlog) {
+        return;
+    }
+    // The stages drain thousands of messages per millisecond of sleep; Terminate clears m_running to end the wait.
+    while (m_running && m_backlog() > m_backlogLimit) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
 }
 
 void PassiveEthernetPacketsProcessor::Terminate() {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,8 +46,13 @@ public:
     // which must therefore be owned by a std::shared_ptr.
     void Run(std::shared_ptr<boost::asio::thread_pool> threadPool);
 
-    // Starts the capture loop on a thread of its own.
-    void RunOnThread();
+    // Starts the capture loop on a thread of its own; `afterLoop`, when given, runs on that thread once the loop has
+    // returned.
+    void RunOnThread(std::function<void()> afterLoop = {});
+
+    // Makes the loop wait before it queues a message while `backlog` counts more than `limit` messages in the
+    // pipeline, so that reading a file does not outrun the stages behind it. Set before the loop runs.
+    void LimitBacklog(std::function<size_t()> backlog, size_t limit);
 
     void Terminate();
 
@@ -60,6 +66,8 @@ private:
     void OpenFile(const std::string& name);
     bool EnterLoop();
     void LeaveLoop();
+    // Returns once the backlog is within its limit or the loop is stopped.
+    void WaitForRoom() const;
 
     IPFragmentsHandler m_fragmentsHandler;
     Ipv4UdpDecoder m_decoder{m_fragmentsHandler};
@@ -68,6 +76,8 @@ private:
     std::shared_ptr<MessageQueueManager<RTPSMessage>> m_queue;
     std::thread m_thread;
     std::string m_path;
+    std::function<size_t()> m_backlog;
+    size_t m_backlogLimit = 0;
 
     // Terminate waits on this until no loop is inside the capture handle.
     mutable std::mutex m_loopMutex;

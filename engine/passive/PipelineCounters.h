@@ -1,0 +1,74 @@
+#pragma once
+// What the passive pipeline delivered and what it dropped, counted by the stage that decides, so that the end of a
+// capture file can be summed up in one line at info: the detailed reasons stay at debug or warning, once per event.
+// The counters only grow; a run reports the difference between two snapshots.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class PipelineCounters {
+public:
+    enum Kind {
+        USER_SAMPLES,         // user samples handed to the sample sink
+        MALFORMED_SUBMESSAGES, // DATA or batch submessages whose header does not decode
+        TRUNCATED_MESSAGES,   // RTPS messages too short for their header or with a submessage running past the end
+        BATCHES_NOT_FITTING,  // batches whose sample list does not fit their submessage (whole or rest dropped)
+        UNKNOWN_WRITERS,      // user samples or batches of a writer that discovery has not mapped
+        UNDECODABLE_SAMPLES,  // user samples whose payload does not decode as the writer's type
+        KIND_COUNT
+    };
+
+    struct Snapshot {
+        uint64_t values[KIND_COUNT] = {};
+
+        uint64_t operator[](Kind kind) const { return values[kind]; }
+        Snapshot operator-(const Snapshot& earlier) const {
+            Snapshot difference;
+            for (int kind = 0; kind < KIND_COUNT; ++kind) {
+                difference.values[kind] = values[kind] - earlier.values[kind];
+            }
+            return difference;
+        }
+        uint64_t Dropped() const {
+            uint64_t dropped = 0;
+            for (int kind = MALFORMED_SUBMESSAGES; kind < KIND_COUNT; ++kind) {
+                dropped += values[kind];
+            }
+            return dropped;
+        }
+        // "N user samples, M dropped (reasons)", the reasons with their counts, only those that occurred; the frames
+        // and fragmented datagrams that the capture dropped are given by the caller.
+        std::string Text(uint64_t droppedFrames, uint64_t lostDatagrams) const {
+            static constexpr const char* REASONS[KIND_COUNT] = {
+                "", "malformed submessages", "truncated RTPS messages", "batches that do not fit",
+                "unknown writer", "undecodable samples"};
+            std::string reasons;
+            const auto add = [&reasons](uint64_t count, const char* reason) {
+                if (count != 0) {
+                    reasons += (reasons.empty() ? "" : ", ") + std::to_string(count) + " " + reason;
+                }
+            };
+            for (int kind = MALFORMED_SUBMESSAGES; kind < KIND_COUNT; ++kind) {
+                add(values[kind], REASONS[kind]);
+            }
+            add(droppedFrames, "truncated or malformed frames");
+            add(lostDatagrams, "incomplete fragmented datagrams");
+            return std::to_string(values[USER_SAMPLES]) + " user samples, " +
+                   std::to_string(Dropped() + droppedFrames + lostDatagrams) + " dropped" +
+                   (reasons.empty() ? "" : " (" + reasons + ")");
+        }
+    };
+
+    void Add(Kind kind, uint64_t count = 1) { m_values[kind].fetch_add(count, std::memory_order_relaxed); }
+
+    Snapshot Take() const {
+        Snapshot snapshot;
+        for (int kind = 0; kind < KIND_COUNT; ++kind) {
+            snapshot.values[kind] = m_values[kind].load(std::memory_order_relaxed);
+        }
+        return snapshot;
+    }
+
+private:
+    std::atomic<uint64_t> m_values[KIND_COUNT] = {};
+};

@@ -1,0 +1,132 @@
+// User data decoded with the announcement of its writer that came earlier in capture order, in every passive mode and
+// with any pool size: the shipped ddsperf capture, whose writer announcement and first data are close together,
+// gives the same six KeyedSeq samples every time. Hand-made traffic puts announcement and data back to back and in one
+// RTPS message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "config/EngineConfig.h"
+#include "passive/PassiveEngine.h"
+#include "support/core/EngineTestSupport.h"
+#include "support/passive/CollectingListener.h"
+#include "support/passive/RtpsBytes.h"
+
+using namespace Zendrix;
+
+namespace {
+
+const std::string kShippedCapture =
+    (std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / ".." / ".." / "examples" / "captures" / "ddsperf_keyedseq.pcap")
+        .string();
+
+std::shared_ptr<EngineConfig> Config(EngineOperationMode mode, uint64_t threads) {
+    EngineConfiguration configuration;
+    configuration.engineOperationMode = mode;
+    configuration.threadPoolSize = threads;
+    configuration.enableJsonOutput = true;
+    // Only named, never opened: the engine is driven without Run, so no live capture starts.
+    configuration.monitoredInterfaceName = "lo";
+    configuration.ddsConfigurationFilesPath = {
+        (std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / "xml" / "ddsperf" / "ddsperf_types.xml").string()};
+    auto config = std::make_shared<EngineConfig>();
+    config->InitializeAndVerifyConfiguration(configuration);
+    return config;
+}
+
+// What identifies a user sample independently of when it was dissected.
+using SampleIdentity = std::tuple<std::string, uint64_t, std::string>; // topic, sequence number, values
+
+std::multiset<SampleIdentity> Dissect(EngineOperationMode mode, uint64_t threads, const std::string& path) {
+    CollectingListener listener;
+    PassiveEngine engine(Config(mode, threads));
+    engine.Init();
+    engine.BindListener(&listener, ON_USER_DATA_JSON);
+    engine.DissectRecordingFile(path, true);
+    engine.Terminate();
+    std::multiset<SampleIdentity> samples;
+    for (const auto& sample : listener.UserJson()) {
+        samples.emplace(sample["SampleMetaData"]["CommonMetaData"]["topic_name"].get<std::string>(),
+                        sample["SampleMetaData"]["DDSSampleInfo"]["publication_sequence_number"].get<uint64_t>(),
+                        sample["SampleData"].dump());
+    }
+    return samples;
+}
+
+class CaptureOrderTest : public ::testing::TestWithParam<std::tuple<EngineOperationMode, uint64_t>> {
+protected:
+    EngineTestEnvironment environment;
+};
+
+TEST_P(CaptureOrderTest, ShippedCaptureGivesEveryUserSampleOnEveryRun) {
+    const auto [mode, threads] = GetParam();
+    const std::multiset<SampleIdentity> reference = Dissect(EngineOperationMode::RECORD_DISSECTION, 1, kShippedCapture);
+    ASSERT_EQ(reference.size(), 6u);
+    std::set<uint64_t> sequenceNumbers;
+    for (const auto& [topic, sn, values] : reference) {
+        EXPECT_EQ(topic, "DDSPerfRDataKS");
+        sequenceNumbers.insert(sn);
+    }
+    EXPECT_EQ(sequenceNumbers, (std::set<uint64_t>{1, 2, 3, 4, 5, 6}));
+    for (int run = 0; run < 10; ++run) {
+        EXPECT_EQ(Dissect(mode, threads, kShippedCapture), reference) << "run " << run;
+    }
+}
+
+constexpr std::array<uint8_t, 12> kPrefix{0x01, 0x0f, 0x00, 0x0a, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+constexpr uint32_t kPublicationsWriter = 0x000003c2;
+
+// The publication announcement of writer `entityId`: topic "Ordered", type KeyedSeq.
+Bytes Announcement(uint32_t entityId) {
+    return ParameterListPayload({Parameter(0x0005, CdrString("Ordered", true), true),
+                                 Parameter(0x0007, CdrString("KeyedSeq", true), true),
+                                 Parameter(0x005a, GuidValue(kPrefix, entityId), true)},
+                                true);
+}
+
+// Writers announced and sending right behind their announcement: 20 writers, the announcement and the first sample
+// of each in one message, the next samples in the messages that follow at once.
+TEST_P(CaptureOrderTest, DataRightBehindItsAnnouncementIsDecoded) {
+    const auto [mode, threads] = GetParam();
+    std::vector<Bytes> messages;
+    uint64_t expected = 0;
+    for (uint32_t writer = 1; writer <= 20; ++writer) {
+        const uint32_t entityId = writer << 8 | 0x02;
+        messages.push_back(RtpsMessage(kPrefix)
+                               .Data(kPublicationsWriter, writer, Announcement(entityId))
+                               .Data(entityId, 1, KeyedSeqPayload(0, writer, {}))
+                               .Message());
+        for (uint32_t sn = 2; sn <= 4; ++sn) {
+            messages.push_back(RtpsMessage(kPrefix).Data(entityId, sn, KeyedSeqPayload(sn - 1, writer, {})).Message());
+        }
+        expected += 4;
+    }
+    WritePcap("ordered.pcap", messages);
+    for (int run = 0; run < 3; ++run) {
+        const std::multiset<SampleIdentity> samples = Dissect(mode, threads, "ordered.pcap");
+        EXPECT_EQ(samples.size(), expected) << "run " << run;
+    }
+}
+
+std::string Name(const ::testing::TestParamInfo<CaptureOrderTest::ParamType>& info) {
+    const auto [mode, threads] = info.param;
+    const std::string modeName = mode == EngineOperationMode::TYPE_INTROSPECTION           ? "TypeIntrospection"
+                                 : mode == EngineOperationMode::PASSIVE_DYNAMIC_MONITORING ? "PassiveMonitoring"
+                                                                                           : "RecordDissection";
+    return modeName + std::to_string(threads) + "Threads";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModesAndPools, CaptureOrderTest,
+    ::testing::Combine(::testing::Values(EngineOperationMode::TYPE_INTROSPECTION,
+                                         EngineOperationMode::PASSIVE_DYNAMIC_MONITORING,
+                                         EngineOperationMode::RECORD_DISSECTION),
+                       ::testing::Values(uint64_t{1}, uint64_t{4})),
+    Name);
+
+} // namespace
