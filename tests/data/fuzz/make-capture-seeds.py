@@ -6,6 +6,8 @@ Usage: python3 tests/data/fuzz/make-capture-seeds.py
   Ipv4UdpDecoderFuzzer/  inputs of length-prefixed Ethernet frames: single frames of each kind of message and the
                          fragments of one datagram together
   RtpsMessageFuzzer/     UDP payloads: the first message of each distinct submessage layout, and the hand-made ones
+  PassivePipelineFuzzer/ inputs of length-prefixed UDP payloads: every RTPS message of a capture in order, and a
+                         writer's announcement followed by its batch
 """
 import os
 import struct
@@ -96,6 +98,24 @@ def info_ts(little, seconds, fraction):
     return submessage(0x09, 0, struct.pack(('<' if little else '>') + 'iI', seconds, fraction), little)
 
 
+def cdr_string(text, little):
+    raw = text.encode() + b'\0'
+    return struct.pack('<I' if little else '>I', len(raw)) + raw + bytes(-len(raw) % 4)
+
+
+def announcement(little, entity, topic, type_name):
+    """A publication announcement (SEDP Data(w)) of writer `entity` of the header's participant."""
+    e = '<' if little else '>'
+    parameters = b''
+    for pid, value in ((0x0005, cdr_string(topic, little)), (0x0007, cdr_string(type_name, little)),
+                       (0x005a, HEADER[8:20] + struct.pack('>I', entity))):
+        parameters += struct.pack(e + 'HH', pid, len(value)) + value
+    parameters += struct.pack(e + 'HH', 1, 0)
+    body = struct.pack(e + 'HH', 0, 16) + bytes.fromhex('000003c7' '000003c2') + struct.pack(e + 'II', 0, 1)
+    body += (b'\x00\x03' if little else b'\x00\x02') + bytes(2) + parameters
+    return submessage(0x15, 0x04, body, little)
+
+
 HEADER = b'RTPS' + bytes([2, 3, 1, 1]) + bytes.fromhex('0101aabbccdd000102030405')
 HAND_MADE = {
     'batch_le': HEADER + info_ts(True, 1, 0x80000000) + batch(True, 0x18, False),
@@ -133,6 +153,18 @@ def main():
     for name, payload in HAND_MADE.items():
         with open(os.path.join(message_dir, name + '.bin'), 'wb') as f:
             f.write(payload)
+
+    pipeline_dir = os.path.join(HERE, 'PassivePipelineFuzzer')
+    os.makedirs(pipeline_dir, exist_ok=True)
+    for capture in ('ddsperf_keyedseq', 'ddsperf_ipfragments'):
+        payloads = [p for _, p in udp_payloads(os.path.join(CAPTURES, capture + '.pcap')) if p.startswith(b'RTPS')]
+        with open(os.path.join(pipeline_dir, capture + '.bin'), 'wb') as f:
+            f.write(prefixed(payloads))
+    for little in (True, False):
+        messages = [HEADER + announcement(little, 0x00001102, 'T', 'KeyedSeq') + batch(little, 0x18, False),
+                    HAND_MADE['batch_le']]
+        with open(os.path.join(pipeline_dir, 'announced_batch_%s.bin' % ('le' if little else 'be')), 'wb') as f:
+            f.write(prefixed(messages))
 
 
 if __name__ == '__main__':
