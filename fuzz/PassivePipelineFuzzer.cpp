@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -60,12 +61,15 @@ constexpr const char* TYPES = R"(<?xml version="1.0" encoding="UTF-8"?>
 std::shared_ptr<EngineConfig> s_config;
 std::shared_ptr<boost::asio::thread_pool> s_pool;
 
-// Returns once every run posted to the one-thread pool so far, and every run that those post, has executed: the
-// stages post at most one level further (batch and announcement to user data).
-void Drain() {
-    std::promise<void> done;
-    boost::asio::post(*s_pool, [&done] { boost::asio::post(*s_pool, [&done] { done.set_value(); }); });
-    done.get_future().wait();
+// Returns once every run posted to the one-thread pool has executed: checked on the pool's thread, an empty stage
+// queue has no run left, since each run takes exactly one item. Stages post further runs (announcement to batch to
+// user data), so the check is repeated until it finds every queue empty.
+void Drain(const std::function<bool()>& allQueuesEmpty) {
+    for (bool empty = false; !empty;) {
+        std::promise<bool> checked;
+        boost::asio::post(*s_pool, [&checked, &allQueuesEmpty] { checked.set_value(allQueuesEmpty()); });
+        empty = checked.get_future().get();
+    }
 }
 
 } // namespace
@@ -123,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         router->Operation();
         position += length;
     }
-    Drain();
+    Drain([&] {
+        return participantQueue->IsEmpty() && endpointQueue->IsEmpty() && batchQueue->IsEmpty() && db->isIdle();
+    });
     if (router->HeldMessages() != 0) {
         std::abort(); // every announcement was processed, so nothing may stay held
     }
