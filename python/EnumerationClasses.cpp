@@ -8,7 +8,8 @@
 using namespace Zendrix;
 
 void BindEngineOperationMode(py::module_& module) {
-    py::enum_<EngineOperationMode>(module, "EngineOperationMode", py::arithmetic())
+    py::enum_<EngineOperationMode>(module, "EngineOperationMode", py::arithmetic(),
+                  "What an engine does: its operation mode.")
         .value("ACTIVE_STATIC_MONITORING", EngineOperationMode::ACTIVE_STATIC_MONITORING)
         .value("ACTIVE_DYNAMIC_MONITORING", EngineOperationMode::ACTIVE_DYNAMIC_MONITORING)
         .value("PASSIVE_DYNAMIC_MONITORING", EngineOperationMode::PASSIVE_DYNAMIC_MONITORING)
@@ -19,7 +20,8 @@ void BindEngineOperationMode(py::module_& module) {
 }
 
 void BindElementTypeKind(py::module_& module) {
-    py::enum_<ElementTypeKind>(module, "ElementTypeKind", py::arithmetic())
+    py::enum_<ElementTypeKind>(module, "ElementTypeKind", py::arithmetic(),
+                  "The kind of an element of an introspected type.")
         .value("NONE", ElementTypeKind::NONE)
         .value("BOOLEAN", ElementTypeKind::BOOLEAN)
         .value("UINT_8", ElementTypeKind::UINT_8)
@@ -46,7 +48,8 @@ void BindElementTypeKind(py::module_& module) {
 }
 
 void BindLogSeverityLevel(py::module_& module) {
-    py::enum_<LogSeverityLevel>(module, "LogSeverityLevel", py::arithmetic())
+    py::enum_<LogSeverityLevel>(module, "LogSeverityLevel", py::arithmetic(),
+                  "The severity of a log record.")
         .value("trace", trace)
         .value("debug", debug)
         .value("info", info)
@@ -57,7 +60,8 @@ void BindLogSeverityLevel(py::module_& module) {
 }
 
 void BindEngineListenerEventsOptions(py::module_& module) {
-    py::enum_<EngineListenerEventsOptions>(module, "EngineListenerEventsOptions", py::arithmetic())
+    py::enum_<EngineListenerEventsOptions>(module, "EngineListenerEventsOptions", py::arithmetic(),
+                  "The events of a listener mask; combine them with |.")
         .value("NONE", NONE)
         .value("ON_USER_DATA_JSON", ON_USER_DATA_JSON)
         .value("ON_USER_DATA_MAP", ON_USER_DATA_MAP)
@@ -69,24 +73,29 @@ void BindEngineListenerEventsOptions(py::module_& module) {
 }
 
 void BindOutputFormats(py::module_& module) {
-    py::enum_<BooleanFormat>(module, "BooleanFormat", py::arithmetic())
+    py::enum_<BooleanFormat>(module, "BooleanFormat", py::arithmetic(),
+                  "How booleans are written.")
         .value("STRING", BooleanFormat::STRING)
         .value("NUMERIC", BooleanFormat::NUMERIC)
         .export_values();
-    py::enum_<CharArrayFormat>(module, "CharArrayFormat", py::arithmetic())
+    py::enum_<CharArrayFormat>(module, "CharArrayFormat", py::arithmetic(),
+                  "How arrays of characters are written.")
         .value("BYTE", CharArrayFormat::BYTE)
         .value("STRING", CharArrayFormat::STRING)
         .export_values();
-    py::enum_<ByteArrayFormat>(module, "ByteArrayFormat", py::arithmetic())
+    py::enum_<ByteArrayFormat>(module, "ByteArrayFormat", py::arithmetic(),
+                  "How arrays of bytes are written.")
         .value("ELEMENT", ByteArrayFormat::ELEMENT)
         .value("BUFFER", ByteArrayFormat::BUFFER)
         .export_values();
-    py::enum_<EnumFormat>(module, "EnumFormat", py::arithmetic())
+    py::enum_<EnumFormat>(module, "EnumFormat", py::arithmetic(),
+                  "How enumeration values are written.")
         .value("VALUE", EnumFormat::VALUE)
         .value("NAME", EnumFormat::NAME)
         .value("VALUE_AND_NAME", EnumFormat::VALUE_AND_NAME)
         .export_values();
-    py::enum_<JsonFieldsOrderingFormat>(module, "JsonFieldsOrderingFormat", py::arithmetic())
+    py::enum_<JsonFieldsOrderingFormat>(module, "JsonFieldsOrderingFormat", py::arithmetic(),
+                  "The order of the members of JSON objects.")
         .value("TYPE_BASED_ORDERING", JsonFieldsOrderingFormat::TYPE_BASED_ORDERING)
         .value("STANDARDIZED_UNORDERED", JsonFieldsOrderingFormat::STANDARDIZED_UNORDERED)
         .export_values();

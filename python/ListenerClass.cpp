@@ -8,12 +8,18 @@
 using Zendrix::EngineListener;
 
 void BindEngineListener(py::module_& module) {
-    py::class_<EngineListener, PyEngineListener>(module, "EngineListener")
-        .def(py::init<>())
-        .def("OnUserDataJson", &EngineListener::OnUserDataJson)
-        .def("OnUserDataMap", &EngineListener::OnUserDataMap)
-        .def("OnUserDataAvailableNotification", &EngineListener::OnUserDataAvailableNotification)
-        .def("OnDiscoveryDataJson", &EngineListener::OnDiscoveryDataJson)
-        .def("OnDiscoveryDataMap", &EngineListener::OnDiscoveryDataMap)
-        .def("OnDiscoveryDataAvailableNotification", &EngineListener::OnDiscoveryDataAvailableNotification);
+    Registered<EngineListenerClass>(module, "EngineListener")
+        .def(py::init<>(), "A listener; the handlers that a subclass does not override do nothing.")
+        .def("OnUserDataJson", &EngineListener::OnUserDataJson, "One user-data sample as JSON text.",
+             py::arg("json"), py::pos_only())
+        .def("OnUserDataMap", &EngineListener::OnUserDataMap, "One user-data sample as a flat map.",
+             py::arg("sampleMap"), py::pos_only())
+        .def("OnUserDataAvailableNotification", &EngineListener::OnUserDataAvailableNotification,
+             "A user-data sample was queued for GetNextDissectedSample.")
+        .def("OnDiscoveryDataJson", &EngineListener::OnDiscoveryDataJson, "One discovery sample as JSON text.",
+             py::arg("json"), py::pos_only())
+        .def("OnDiscoveryDataMap", &EngineListener::OnDiscoveryDataMap, "One discovery sample as a flat map.",
+             py::arg("sampleMap"), py::pos_only())
+        .def("OnDiscoveryDataAvailableNotification", &EngineListener::OnDiscoveryDataAvailableNotification,
+             "A discovery sample was queued for GetNextDissectedSample.");
 }

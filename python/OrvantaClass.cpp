@@ -1,5 +1,5 @@
-// The Python class Orvanta. Every call but the constructor runs the engine operation with the interpreter lock
-// released; arguments are converted before and results after, with the lock held.
+// The methods of the Python class Orvanta. Every call but the constructor runs the engine operation with the
+// interpreter lock released; arguments are converted before and results after, with the lock held.
 #include <map>
 #include <memory>
 #include <string>
@@ -7,20 +7,25 @@
 
 #include "BindingTypes.h"
 #include "DissectedSampleInterface.h"
+#include "EventMask.h"
 #include "ModuleParts.h"
+#include "OptionalListener.h"
 #include "OwningTypeInfo.h"
+#include "PathText.h"
 #include "PyOrvanta.h"
 
 using Zendrix::Orvanta;
 
 void BindOrvanta(py::module_& module) {
     using Release = py::call_guard<py::gil_scoped_release>;
-    py::class_<PyOrvanta>(module, "Orvanta")
-        .def(py::init<>())
-        .def("Run", [](PyOrvanta& self) { self.Engine().Run(); }, Release())
+    Registered<OrvantaClass>(module, "Orvanta")
+        .def(py::init<>(), "An engine object, not yet initialised.")
+        .def("Run", [](PyOrvanta& self) { self.Engine().Run(); }, "Starts the engine after Init.", Release())
         .def(
             "Init",
-            [](PyOrvanta& self, const std::string& path, const std::string& name) { self.Engine().Init(path, name); },
+            [](PyOrvanta& self, const PathText& path, const std::string& name) {
+                self.Engine().Init(path.text, name);
+            },
             "Init Engine", py::arg("configurationFilePath"), py::arg("engineConfigurationName") = std::string(),
             Release())
         .def(
@@ -28,26 +33,34 @@ void BindOrvanta(py::module_& module) {
             [](PyOrvanta& self, const Zendrix::EngineConfiguration& configuration) {
                 self.Engine().Init(configuration);
             },
-            "Init Engine", Release())
+            "Init Engine", py::arg("configuration"), py::pos_only(), Release())
         .def(
             "IntrospectType",
             // The record takes the elements at once, so that they are freed with the Python object.
             [](PyOrvanta& self, const std::string& typeName) {
                 return std::make_unique<OwningTypeInfo>(self.Engine().IntrospectType(typeName));
             },
-            "IntrospectType", Release())
+            "IntrospectType", py::arg("typeName"), py::pos_only(), Release())
         // A plain function attribute: callable on the class; through an object the object is an extra argument.
-        .def("GetTopicNameToTypeNameMap", &Orvanta::GetTopicNameToTypeNameMap, "GetTopicNameToTypeNameMap",
-             Release())
-        .def("GetWritersInfo", [](PyOrvanta& self) { return self.Engine().GetWritersInfo(); }, Release())
-        .def("GetReadersInfo", [](PyOrvanta& self) { return self.Engine().GetReadersInfo(); }, Release())
-        .def("GetTypesBasicInfo", [](PyOrvanta& self) { return self.Engine().GetTypesBasicInfo(); }, Release())
+        .def(
+            "GetTopicNameToTypeNameMap",
+            [](const PathText& participantFilePath) {
+                return Orvanta::GetTopicNameToTypeNameMap(participantFilePath.text);
+            },
+            "GetTopicNameToTypeNameMap", Release())
+        .def("GetWritersInfo", [](PyOrvanta& self) { return self.Engine().GetWritersInfo(); },
+             "The data writers of the participant definition.", Release())
+        .def("GetReadersInfo", [](PyOrvanta& self) { return self.Engine().GetReadersInfo(); },
+             "The data readers of the participant definition.", Release())
+        .def("GetTypesBasicInfo", [](PyOrvanta& self) { return self.Engine().GetTypesBasicInfo(); },
+             "The types that the engine's DDS-XML files define.", Release())
         .def_static("SetFactoryConfiguration",
                     py::overload_cast<const Zendrix::FactoryConfiguration&>(&Orvanta::SetFactoryConfiguration),
-                    "SetFactoryConfiguration", Release())
-        .def_static("SetFactoryConfiguration",
-                    py::overload_cast<const std::string&>(&Orvanta::SetFactoryConfiguration),
-                    "SetFactoryConfiguration", Release())
+                    "SetFactoryConfiguration", py::arg("configuration"), py::pos_only(), Release())
+        .def_static(
+            "SetFactoryConfiguration",
+            [](const PathText& configurationFilePath) { Orvanta::SetFactoryConfiguration(configurationFilePath.text); },
+            "SetFactoryConfiguration", py::arg("configurationFilePath"), py::pos_only(), Release())
         .def(
             "InjectMessage",
             [](PyOrvanta& self, const std::string& dataWriterName, const std::string& json, bool blocking,
@@ -64,27 +77,44 @@ void BindOrvanta(py::module_& module) {
             },
             "Inject message with map", py::arg("dataWriterName"), py::arg("sampleMap"), py::arg("blocking") = true,
             py::arg("validateUnusedFields") = true, Release())
-        // These three keep the bound Python listener, so they release the lock themselves.
-        .def("BindListener", &PyOrvanta::BindListener)
-        .def("UnbindListener", &PyOrvanta::UnbindListener)
-        .def("Shutdown", &PyOrvanta::Shutdown)
+        // These keep the bound Python listener, so they release the lock themselves.
+        .def(
+            "BindListener",
+            [](PyOrvanta& self, const OptionalListener& listener, const EventMask& mask) {
+                self.BindListener(listener.listener, mask.events);
+            },
+            "Binds a listener (None: none) for the events of the mask; the other samples are only queued.",
+            py::arg("listener"), py::arg("events"), py::pos_only())
+        .def("UnbindListener", &PyOrvanta::UnbindListener,
+             "Unbinds the listener; returns once none of its handlers runs.")
+        .def("Shutdown", &PyOrvanta::Shutdown,
+             "Stops the engine; waits for running handlers and for an interrupted blocking dissection.")
         .def(
             "DissectRecordingFile",
-            [](PyOrvanta& self, const std::string& path, bool blocking) {
-                self.Engine().DissectRecordingFile(path, blocking);
+            [](PyOrvanta& self, const PathText& recordFilePath, bool blocking) {
+                self.DissectRecordingFile(recordFilePath.text, blocking);
             },
-            py::arg("recordFilePath"), py::arg("blocking") = true, Release())
-        .def("SetQueuedMessageKind", &PyOrvanta::SetQueuedMessageKind)
+            "Dissects a pcap file; a blocking call returns once all its samples are delivered.\n\n"
+            "Ctrl-C during a blocking call raises KeyboardInterrupt at once; the dissection goes on in the "
+            "background until it is done or Shutdown stops it.",
+            py::arg("recordFilePath"), py::arg("blocking") = true)
+        .def(
+            "SetQueuedMessageKind",
+            [](PyOrvanta& self, const EventMask& mask) { self.SetQueuedMessageKind(mask.events); },
+            "Unbinds the listener and queues the samples of the events of the mask.", py::arg("events"),
+            py::pos_only())
         .def("GetNextDissectedSample", [](PyOrvanta& self) { return self.Engine().GetNextDissectedSample(); },
-             Release())
-        .def_static("FinalizeFactory", &Orvanta::FinalizeFactory, Release())
-        .def_static("Version", &Orvanta::Version, Release())
-        .def_static("GetAvailableNetworkAdaptersList", &Orvanta::GetAvailableNetworkAdaptersList, Release())
+             "Takes the oldest queued sample; the handle IsNull when the queue is empty.", Release())
+        .def_static("FinalizeFactory", &Orvanta::FinalizeFactory, "Resets the process-wide settings.", Release())
+        .def_static("Version", &Orvanta::Version, "The library's version.", Release())
+        .def_static("GetAvailableNetworkAdaptersList", &Orvanta::GetAvailableNetworkAdaptersList,
+                    "The names of the network adapters that can be monitored.", Release())
         .def("GetDiscoveredWritersInfo", [](PyOrvanta& self) { return self.Engine().GetDiscoveredWritersInfo(); },
-             Release())
+             "The data writers learnt from captured discovery or AddWriterDiscoveryData.", Release())
         .def(
             "AddWriterDiscoveryData",
             [](PyOrvanta& self, const std::string& writerGuid, const std::string& topicName,
                const std::string& typeName) { self.Engine().AddWriterDiscoveryData(writerGuid, topicName, typeName); },
-            py::arg("writerGuid"), py::arg("topicName"), py::arg("typeName"), Release());
+            "Declares a data writer whose discovery was not captured.", py::arg("writerGuid"), py::arg("topicName"),
+            py::arg("typeName"), Release());
 }

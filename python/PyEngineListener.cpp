@@ -18,40 +18,47 @@ public:
     HandlerScope& operator=(const HandlerScope&) = delete;
 };
 
-// A finalising interpreter ends any other thread that asks for its lock, which would leave the engine's listener
-// lock held for ever; such a call is skipped instead.
-bool InterpreterFinalizing() {
-#if PY_VERSION_HEX >= 0x030D0000
-    return Py_IsFinalizing() != 0;
-#else
-    return _Py_IsFinalizing() != 0;
-#endif
-}
-
 } // namespace
 
 template <class... Args>
 void PyEngineListener::CallOverride(const char* name, const Args&... args) const {
+    // A finalising interpreter ends any other thread that asks for its lock, which would leave the engine's
+    // listener lock held for ever; such a call is skipped instead.
     if (InterpreterFinalizing()) {
         return;
     }
     const HandlerScope handler;
     py::gil_scoped_acquire gil;
+    py::function override;
+    // Where a failure is reported to come from: the override once found, else the handler's name.
+    const auto origin = [&override, name]() -> py::object { return override ? py::object(override) : py::str(name); };
     try {
         // Null when the subclass does not override the method, or when its override is calling this base method.
-        const py::function override = py::get_override(static_cast<const Zendrix::EngineListener*>(this), name);
+        override = py::get_override(static_cast<const Zendrix::EngineListener*>(this), name);
         if (override) {
             override(args...);
         }
-    } catch (const py::error_already_set& e) {
-        throw std::runtime_error(e.what());
+    } catch (py::error_already_set& e) {
+        const std::string text = e.what();
+        e.discard_as_unraisable(origin());
+        throw std::runtime_error(text);
     } catch (const py::builtin_exception& e) {
+        e.set_error();
+        PyErr_WriteUnraisable(origin().ptr());
         throw std::runtime_error(e.what());
     }
 }
 
 bool PyEngineListener::IsHandlerThread() {
     return t_handlerDepth > 0;
+}
+
+bool PyEngineListener::InterpreterFinalizing() {
+#if PY_VERSION_HEX >= 0x030D0000
+    return Py_IsFinalizing() != 0;
+#else
+    return _Py_IsFinalizing() != 0;
+#endif
 }
 
 void PyEngineListener::OnUserDataJson(const std::string& json) {

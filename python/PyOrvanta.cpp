@@ -1,10 +1,24 @@
 #include "PyOrvanta.h"
 
-#include <thread>
+#include <chrono>
+#include <exception>
+#include <future>
 #include <utility>
 
 #include "LiveEngines.h"
 #include "PyEngineListener.h"
+
+namespace {
+
+// How long the main thread waits for a blocking call between two runs of the signal handlers.
+constexpr std::chrono::milliseconds kSignalCheckSlice(20);
+
+bool OnMainThread() {
+    return py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>() ==
+           PyThread_get_thread_ident();
+}
+
+} // namespace
 
 PyOrvanta::PyOrvanta() : m_engine(std::make_unique<Zendrix::Orvanta>()) {
     LiveEngines::Add(this);
@@ -13,12 +27,24 @@ PyOrvanta::PyOrvanta() : m_engine(std::make_unique<Zendrix::Orvanta>()) {
 PyOrvanta::~PyOrvanta() {
     LiveEngines::Remove(this);
     if (PyEngineListener::IsHandlerThread()) {
-        std::thread([engine = std::move(m_engine)]() mutable { engine.reset(); }).detach();
+        LiveEngines::DestroyDetached(std::move(m_engine), std::move(m_interruptedCalls), std::move(m_boundListener));
     } else {
         py::gil_scoped_release release;
-        m_engine.reset();
+        Destroy(std::move(m_engine), std::move(m_interruptedCalls));
     }
-    // m_boundListener goes after the engine, with the lock held again.
+    // A listener still kept goes after the engine, with the lock held again.
+}
+
+void PyOrvanta::Destroy(std::unique_ptr<Zendrix::Orvanta> engine, std::vector<std::thread> interruptedCalls) {
+    try {
+        engine->Shutdown();
+    } catch (const std::exception&) {
+        // The engine has logged why; its destruction below releases what is left.
+    }
+    for (std::thread& call : interruptedCalls) {
+        call.join();
+    }
+    engine.reset();
 }
 
 void PyOrvanta::BindListener(Zendrix::EngineListener* listener, uint64_t events) {
@@ -40,6 +66,21 @@ void PyOrvanta::UnbindListener() {
 void PyOrvanta::Shutdown() {
     py::object none;
     Rebind([](Zendrix::Orvanta& engine) { engine.Shutdown(); }, none);
+    std::vector<std::thread> calls;
+    calls.swap(m_interruptedCalls);
+    py::gil_scoped_release release;
+    for (std::thread& call : calls) {
+        call.join();
+    }
+}
+
+void PyOrvanta::DissectRecordingFile(const std::string& path, bool blocking) {
+    if (!blocking) {
+        py::gil_scoped_release release;
+        m_engine->DissectRecordingFile(path, false);
+        return;
+    }
+    CallInterruptibly([path](Zendrix::Orvanta& engine) { engine.DissectRecordingFile(path, true); });
 }
 
 void PyOrvanta::Rebind(const std::function<void(Zendrix::Orvanta&)>& engineCall, py::object& listener) {
@@ -53,4 +94,32 @@ void PyOrvanta::Rebind(const std::function<void(Zendrix::Orvanta&)>& engineCall,
     engineCall(*m_engine);
     py::gil_scoped_acquire gil;
     std::swap(m_boundListener, listener);
+}
+
+void PyOrvanta::CallInterruptibly(std::function<void(Zendrix::Orvanta&)> engineCall) {
+    if (!OnMainThread()) {
+        py::gil_scoped_release release;
+        engineCall(*m_engine);
+        return;
+    }
+    // The call owns its arguments: after an interruption it outlives this frame.
+    std::packaged_task<void()> task([engine = m_engine.get(), call = std::move(engineCall)] { call(*engine); });
+    std::future<void> done = task.get_future();
+    std::thread worker(std::move(task));
+    for (;;) {
+        bool finished = false;
+        {
+            py::gil_scoped_release release;
+            finished = done.wait_for(kSignalCheckSlice) == std::future_status::ready;
+        }
+        if (finished) {
+            break;
+        }
+        if (PyErr_CheckSignals() != 0) {
+            m_interruptedCalls.push_back(std::move(worker));
+            throw py::error_already_set();
+        }
+    }
+    worker.join();
+    done.get();
 }

@@ -3,6 +3,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "BindingTypes.h"
 #include "EngineListener.h"
@@ -19,7 +22,7 @@ public:
     PyOrvanta();
     // Destroys the engine (which shuts it down when the program did not) with the interpreter lock released. On a
     // thread that runs a listener handler the engine is destroyed on a thread of its own instead: its shutdown
-    // waits for the handlers to return, this one among them.
+    // waits for the handlers to return, this one among them. The bound listener is released after the engine.
     ~PyOrvanta();
     PyOrvanta(const PyOrvanta&) = delete;
     PyOrvanta& operator=(const PyOrvanta&) = delete;
@@ -30,7 +33,12 @@ public:
     void BindListener(Zendrix::EngineListener* listener, uint64_t events);
     void SetQueuedMessageKind(uint64_t events);
     void UnbindListener();
+    // Also waits for the interrupted calls, which the shutdown ends.
     void Shutdown();
+    void DissectRecordingFile(const std::string& path, bool blocking);
+
+    // Shuts an engine down, waits for its interrupted calls, then destroys it. Called without the interpreter lock.
+    static void Destroy(std::unique_ptr<Zendrix::Orvanta> engine, std::vector<std::thread> interruptedCalls);
 
 private:
     // Runs the engine call with the interpreter lock released and, when it succeeds, swaps listener into the kept
@@ -38,7 +46,14 @@ private:
     // the swap are one step among the Python threads, so the slot always holds what the engine was bound to last.
     void Rebind(const std::function<void(Zendrix::Orvanta&)>& engineCall, py::object& listener);
 
+    // Runs an engine call that may block for long. On the main thread it runs on a thread of its own while this
+    // one waits in short slices with the interpreter lock released and runs the signal handlers between them, so
+    // that Ctrl-C raises KeyboardInterrupt at once; the interrupted call goes on to its end, kept in
+    // m_interruptedCalls. Elsewhere no signal handler can run, and the call runs on the calling thread.
+    void CallInterruptibly(std::function<void(Zendrix::Orvanta&)> engineCall);
+
     std::unique_ptr<Zendrix::Orvanta> m_engine;
     py::object m_boundListener;
     std::mutex m_rebindMutex;
+    std::vector<std::thread> m_interruptedCalls; // guarded by the interpreter lock
 };

@@ -9,9 +9,34 @@
 #include "LoggerConfiguration.h"
 #include "ModuleParts.h"
 #include "OwningTypeInfo.h"
+#include "PathText.h"
 #include "TypeInfo.h"
 
 using namespace Zendrix;
+
+namespace {
+
+// The items of a structure as read from Python, under the name of their Python type.
+struct StructureItems {
+    py::list items;
+};
+
+} // namespace
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<StructureItems> {
+    PYBIND11_TYPE_CASTER(StructureItems, const_name("List[Optional[Element]]"));
+
+    bool load(handle, bool) { return false; } // only returned, never taken
+
+    static handle cast(const StructureItems& structure, return_value_policy, handle) {
+        return structure.items.inc_ref();
+    }
+};
+
+} // namespace pybind11::detail
 
 namespace {
 
@@ -64,14 +89,14 @@ std::pair<const Element*, ElementClass> ElementOf(py::handle item) {
                          std::string(py::str(py::type::handle_of(item).attr("__name__"))));
 }
 
-py::list ReadStructure(py::object self) {
+StructureItems ReadStructure(py::object self) {
     const auto& info = self.cast<const OwningTypeInfo&>();
     py::list items;
     for (size_t i = 0; i < info.structure.size(); ++i) {
         Element* element = info.structure[i];
         items.append(element == nullptr ? py::none() : ElementObject(element, info.ClassAt(i), self));
     }
-    return items;
+    return StructureItems{items};
 }
 
 void AssignStructure(OwningTypeInfo& info, const py::sequence& items) {
@@ -89,8 +114,8 @@ void AssignStructure(OwningTypeInfo& info, const py::sequence& items) {
 } // namespace
 
 void BindTypeRecords(py::module_& module) {
-    py::class_<Element>(module, "Element")
-        .def(py::init<>())
+    Registered<ElementRecordClass>(module, "Element")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("name", &Element::name)
         .def_readwrite("fullName", &Element::fullName)
         .def_readwrite("id", &Element::id)
@@ -115,48 +140,49 @@ void BindTypeRecords(py::module_& module) {
             "unionMembersInfo", [](const Element& e) { return e.unionMembersInfo; },
             [](Element& e, std::vector<UnionMemberInfo> members) { e.unionMembersInfo = std::move(members); });
 
-    py::class_<StructureElement, Element>(module, "StructureElement")
-        .def(py::init<>())
+    Registered<StructureElementClass>(module, "StructureElement")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("dataTypeName", &StructureElement::dataTypeName)
         .def_readwrite("parentDataTypeName", &StructureElement::parentDataTypeName);
-    py::class_<StringElement, Element>(module, "StringElement")
-        .def(py::init<>())
+    Registered<StringElementClass>(module, "StringElement")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("length", &StringElement::length);
-    py::class_<UnionElement, Element>(module, "UnionElement")
-        .def(py::init<>())
+    Registered<UnionElementClass>(module, "UnionElement")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("length", &UnionElement::length)
         .def_readwrite("dataTypeName", &UnionElement::dataTypeName);
-    py::class_<EnumElement, Element>(module, "EnumElement")
-        .def(py::init<>())
+    Registered<EnumElementClass>(module, "EnumElement")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_property(
             "enumMembers", [](const EnumElement& e) { return e.enumMembers; },
             [](EnumElement& e, std::vector<Enumerator> members) { e.enumMembers = std::move(members); })
         .def_readwrite("dataTypeName", &EnumElement::dataTypeName);
-    py::class_<CollectionElement, Element>(module, "CollectionElement")
-        .def(py::init<>())
+    Registered<CollectionElementClass>(module, "CollectionElement")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("length", &CollectionElement::length)
         .def_readwrite("contentTypeKind", &CollectionElement::contentTypeKind)
         .def_readwrite("contentTypeKindName", &CollectionElement::contentTypeKindName);
 
-    py::class_<TypeBasicInfo>(module, "TypeBasicInfo")
-        .def(py::init<>())
+    Registered<TypeBasicInfoClass>(module, "TypeBasicInfo")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("name", &TypeBasicInfo::name)
         .def_readwrite("fullName", &TypeBasicInfo::fullName)
         .def_readwrite("isNested", &TypeBasicInfo::isNested);
-    py::class_<OwningTypeInfo, TypeBasicInfo>(module, "TypeInfo")
-        .def(py::init<>())
+    Registered<TypeInfoClass>(module, "TypeInfo")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("byteSize", &OwningTypeInfo::byteSize)
         .def_readwrite("elementsCount", &OwningTypeInfo::elementsCount)
         .def_property("structure", &ReadStructure, &AssignStructure);
 }
 
 void BindVectorStr(py::module_& module) {
-    py::bind_vector<std::vector<std::string>>(module, "VectorStr");
+    py::bind_vector<std::vector<std::string>>(module, "VectorStr",
+                                              "A list of str; one read from a record changes that record.");
 }
 
 void BindEngineConfiguration(py::module_& module) {
-    py::class_<EngineConfiguration>(module, "EngineConfiguration")
-        .def(py::init<>())
+    Registered<EngineConfigurationClass>(module, "EngineConfiguration")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("engineOperationMode", &EngineConfiguration::engineOperationMode)
         .def_readwrite("threadPoolSize", &EngineConfiguration::threadPoolSize)
         .def_readwrite("ddsConfigurationFilesPath", &EngineConfiguration::ddsConfigurationFilesPath)
@@ -167,7 +193,9 @@ void BindEngineConfiguration(py::module_& module) {
         .def_readwrite("jsonFieldsOrderingFormat", &EngineConfiguration::jsonFieldsOrderingFormat)
         .def_readwrite("enableMapOutput", &EngineConfiguration::enableMapOutput)
         .def_readwrite("enableCSVOutput", &EngineConfiguration::enableCSVOutput)
-        .def_readwrite("CSVOutputPath", &EngineConfiguration::CSVOutputPath)
+        .def_property(
+            "CSVOutputPath", [](const EngineConfiguration& c) { return c.CSVOutputPath; },
+            [](EngineConfiguration& c, const PathText& path) { c.CSVOutputPath = path.text; })
         .def_readwrite("enableQuarnOutput", &EngineConfiguration::enableQuarnOutput)
         .def_readwrite("booleanOutputFormat", &EngineConfiguration::booleanOutputFormat)
         .def_readwrite("charArrayOutputFormat", &EngineConfiguration::charArrayOutputFormat)
@@ -177,8 +205,8 @@ void BindEngineConfiguration(py::module_& module) {
 }
 
 void BindUnionMemberInfo(py::module_& module) {
-    py::class_<UnionMemberInfo>(module, "UnionMemberInfo")
-        .def(py::init<>())
+    Registered<UnionMemberInfoClass>(module, "UnionMemberInfo")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("name", &UnionMemberInfo::name)
         .def_readwrite("label", &UnionMemberInfo::label)
         .def_readwrite("id", &UnionMemberInfo::id)
@@ -188,29 +216,31 @@ void BindUnionMemberInfo(py::module_& module) {
 }
 
 void BindEndpointAndFactoryRecords(py::module_& module) {
-    py::class_<EndpointInfo>(module, "EndpointInfo")
-        .def(py::init<>())
+    Registered<EndpointInfoClass>(module, "EndpointInfo")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("entityName", &EndpointInfo::entityName)
         .def_readwrite("parentName", &EndpointInfo::parentName)
         .def_readwrite("entityFullName", &EndpointInfo::entityFullName)
         .def_readwrite("topicName", &EndpointInfo::topicName)
         .def_readwrite("typeName", &EndpointInfo::typeName)
         .def_readwrite("GUID", &EndpointInfo::GUID);
-    py::class_<WriterInfo, EndpointInfo>(module, "WriterInfo").def(py::init<>());
-    py::class_<ReaderInfo, EndpointInfo>(module, "ReaderInfo").def(py::init<>());
-    py::class_<Enumerator>(module, "Enumerator")
-        .def(py::init<>())
+    Registered<WriterInfoClass>(module, "WriterInfo").def(py::init<>(), "An empty record.");
+    Registered<ReaderInfoClass>(module, "ReaderInfo").def(py::init<>(), "An empty record.");
+    Registered<EnumeratorClass>(module, "Enumerator")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("value", &Enumerator::value)
         .def_readwrite("name", &Enumerator::name)
         .def_readwrite("userComment", &Enumerator::userComment)
         .def_readwrite("isDefault", &Enumerator::isDefault);
-    py::class_<FactoryConfiguration>(module, "FactoryConfiguration")
-        .def(py::init<>())
+    Registered<FactoryConfigurationClass>(module, "FactoryConfiguration")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("loggerConfiguration", &FactoryConfiguration::loggerConfiguration);
-    py::class_<LoggerConfiguration>(module, "LoggerConfiguration")
-        .def(py::init<>())
+    Registered<LoggerConfigurationClass>(module, "LoggerConfiguration")
+        .def(py::init<>(), "A record with the engine's default values.")
         .def_readwrite("verbosity", &LoggerConfiguration::verbosity)
         .def_readwrite("maxFiles", &LoggerConfiguration::maxFiles)
         .def_readwrite("maxFileSize", &LoggerConfiguration::maxFileSize)
-        .def_readwrite("path", &LoggerConfiguration::path);
+        .def_property(
+            "path", [](const LoggerConfiguration& c) { return c.path; },
+            [](LoggerConfiguration& c, const PathText& path) { c.path = path.text; });
 }

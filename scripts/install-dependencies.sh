@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libboost1.81-all-dev libpugixml-dev libxml2-dev libpcap-dev nlohmann-json3-dev
-  libfastrtps-dev libfastcdr-dev pybind11-dev python3-dev python3-pytest
+  libfastrtps-dev libfastcdr-dev pybind11-dev python3-dev python3-pytest mypy
   libgtest-dev libgmock-dev libbenchmark-dev
   cyclonedds-tools cyclonedds-dev tcpdump iproute2 util-linux
 )

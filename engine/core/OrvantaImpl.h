@@ -2,6 +2,9 @@
 // What a Zendrix::Orvanta object holds: its engine, the engine's configuration, the housekeeping thread, the lock
 // that serialises Init, Run, BindListener and UnbindListener, and the initialised and running flags, which the
 // work calls and the housekeeping thread read without the lock.
+// Lock order: a listener handler runs under the engine's listener lock and may take this lock (Run, Init), so no
+// thread waits for the listener lock while it holds this one; BindListener and UnbindListener hold it only to find
+// the engine.
 #include <atomic>
 #include <condition_variable>
 #include <memory>

@@ -59,6 +59,17 @@ void Inject(const Orvanta::OrvantaImpl* impl, EngineOperationMode mode, const st
     }
 }
 
+// The engine whose listener is to change, taken under the engine lock. That lock is released before the caller
+// waits for the engine's listener lock: a handler holds the listener lock and may call Run or Init, which take the
+// engine lock, so holding both at once would let such a handler and the caller wait for each other.
+std::shared_ptr<DDSEngine> BoundEngine(Orvanta::OrvantaImpl& impl, const char* notInitialized) {
+    const std::unique_lock<std::shared_mutex> lock(impl.m_mutex);
+    if (!impl.m_initialized.load() || !impl.m_engine) {
+        throw std::runtime_error(notInitialized);
+    }
+    return impl.m_engine;
+}
+
 bool IsPassiveMonitoringMode(EngineOperationMode mode) {
     return mode == EngineOperationMode::PASSIVE_DYNAMIC_MONITORING || mode == EngineOperationMode::RECORD_DISSECTION;
 }
@@ -75,11 +86,8 @@ void Orvanta::BindListener(EngineListener* listener, uint64_t events) {
         if (impl.IsInsideOwnListenerHandler()) {
             throw std::runtime_error("BindListener cannot be called from a listener handler of the same engine");
         }
-        const std::unique_lock<std::shared_mutex> lock(impl.m_mutex);
-        if (!impl.m_initialized.load()) {
-            LogAndThrow(error, "Cannot bind listener if Engine is not initialized");
-        }
-        impl.m_engine->BindListener(listener, std::bitset<32>(events & 0xFFFFFFFFu));
+        BoundEngine(impl, "Cannot bind listener if Engine is not initialized")
+            ->BindListener(listener, std::bitset<32>(events & 0xFFFFFFFFu));
     } catch (const std::exception& e) {
         LogAndThrow(fatal, std::string("Orvanta::BindListener Fatal Error: ") + e.what());
     }
@@ -99,11 +107,7 @@ void Orvanta::UnbindListener() {
         if (impl.IsInsideOwnListenerHandler()) {
             throw std::runtime_error("UnbindListener cannot be called from a listener handler of the same engine");
         }
-        const std::unique_lock<std::shared_mutex> lock(impl.m_mutex);
-        if (!impl.m_initialized.load()) {
-            throw std::runtime_error("Cannot unbind listener if Engine is not initialized");
-        }
-        impl.m_engine->UnbindListener();
+        BoundEngine(impl, "Cannot unbind listener if Engine is not initialized")->UnbindListener();
     } catch (const std::exception& e) {
         LogAndThrow(fatal, std::string("Orvanta::UnbindListener Fatal Error: ") + e.what());
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -165,6 +167,50 @@ TEST_F(OrvantaWorkCallsTest, HandlerCallingBackIntoItsEngineGetsAnErrorNotADeadl
 
     // Outside a handler the same calls work.
     engine.UnbindListener();
+    engine.Shutdown();
+}
+
+// Waits in its handler until released, then calls Run and Init of its own engine, keeping what each reported.
+class RunningFromHandlerListener : public EngineListener {
+public:
+    explicit RunningFromHandlerListener(Orvanta& engine) : m_engine(engine) {}
+
+    void OnUserDataAvailableNotification() override {
+        entered.set_value();
+        release.get_future().wait();
+        errors.push_back(ErrorOf([&] { m_engine.Run(); }));
+        errors.push_back(ErrorOf([&] { m_engine.Init(IntrospectionConfiguration()); }));
+    }
+
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::vector<std::string> errors;
+
+private:
+    Orvanta& m_engine;
+};
+
+TEST_F(OrvantaWorkCallsTest, HandlerRunningOrInitialisingItsEngineWhileAnotherThreadBindsBothReturn) {
+    engine.Init(IntrospectionConfiguration());
+    engine.Run();
+    RunningFromHandlerListener listener(engine);
+    engine.BindListener(&listener, ON_USER_DATA_AVAILABLE_NOTIFICATION);
+
+    DDSEngine& dds = *OrvantaInternals::Impl(engine)->m_engine;
+    const std::vector<Column*> noColumns;
+    auto sample = std::make_shared<PassiveDissectedSample>(
+        std::make_shared<DDSSample>(0, nullptr, &noColumns, dds.m_engineConfig), nullptr, USER_DATA);
+    std::thread worker([&] { dds.m_sampleSink(sample, nullptr); });
+    listener.entered.get_future().wait();
+    // The binder waits for the listener lock that the handler's thread holds.
+    std::thread binder([&] { engine.BindListener(nullptr, ON_USER_DATA_AVAILABLE_NOTIFICATION); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    listener.release.set_value();
+    worker.join();
+    binder.join();
+
+    EXPECT_EQ(listener.errors, (std::vector<std::string>{"no error", "Orvanta Already Initialized"}));
+    EXPECT_FALSE(engine.GetNextDissectedSample()->IsNull());
     engine.Shutdown();
 }
 

@@ -157,3 +157,43 @@ def test_factory_configuration_overloads(process_log):
         zo.Orvanta.SetFactoryConfiguration(str(STATION_DIR / "no-such-file.xml"))
     with pytest.raises(TypeError):
         zo.Orvanta.SetFactoryConfiguration(3)
+
+
+def all_docstrings():
+    """(qualified name, docstring) of the module's classes and of every function and property they define."""
+    for class_name, cls in vars(zo).items():
+        if not isinstance(cls, type):
+            continue
+        yield class_name, cls.__doc__
+        for name, member in vars(cls).items():
+            if isinstance(member, property):
+                yield class_name + "." + name, member.fget.__doc__
+            elif callable(member) and not name.startswith("__") or name == "__init__":
+                yield class_name + "." + name, getattr(member, "__doc__", None)
+
+
+def test_signatures_name_python_types_and_every_class_and_method_has_a_docstring():
+    for name, doc in all_docstrings():
+        assert doc, name
+        assert "::" not in doc and "std" not in doc and "Owning" not in doc, (name, doc)
+    assert "listener: Optional[EngineListener], events: SupportsIndex" in zo.Orvanta.BindListener.__doc__
+    assert "-> Zendrix_Orvanta_Py.TypeInfo" in zo.Orvanta.IntrospectType.__doc__
+    assert "-> Zendrix_Orvanta_Py.VectorStr" in zo.Orvanta.GetAvailableNetworkAdaptersList.__doc__
+    assert "KeyboardInterrupt" in zo.Orvanta.DissectRecordingFile.__doc__
+
+
+def test_paths_may_be_path_like(tmp_path):
+    assert zo.Orvanta.GetTopicNameToTypeNameMap(STATION_FILE) == zo.Orvanta.GetTopicNameToTypeNameMap(
+        str(STATION_FILE))
+    logger = zo.LoggerConfiguration()
+    logger.path = tmp_path / "logs"
+    assert logger.path == str(tmp_path / "logs")
+    configuration = zo.EngineConfiguration()
+    configuration.CSVOutputPath = pathlib.Path("out.csv")
+    assert configuration.CSVOutputPath == "out.csv"
+    engine = zo.Orvanta()
+    with pytest.raises(RuntimeError, match="Error initializing Engine from XML configuration file " +
+                       str(tmp_path / "missing.xml")):
+        engine.Init(tmp_path / "missing.xml")
+    with pytest.raises(TypeError):
+        engine.Init(42)
