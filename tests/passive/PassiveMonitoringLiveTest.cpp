@@ -99,6 +99,7 @@ TEST_P(PassiveMonitoringLiveTest, LoopbackTrafficIsDissectedLive) {
     EXPECT_EQ(seqs, (std::set<uint64_t>{0, 1, 2, 3, 4, 5}));
 }
 
-INSTANTIATE_TEST_SUITE_P(PoolSizes, PassiveMonitoringLiveTest, ::testing::Values(uint64_t{1}, uint64_t{2}, uint64_t{4}));
+INSTANTIATE_TEST_SUITE_P(PoolSizes, PassiveMonitoringLiveTest,
+                         ::testing::Values(uint64_t{1}, uint64_t{2}, uint64_t{4}));
 
 } // namespace
