@@ -48,13 +48,15 @@ std::vector<std::string> UdpPayloads(const std::string& path) {
     return payloads;
 }
 
-TEST(PassiveMonitoringLiveTest, LoopbackTrafficIsDissectedLive) {
+class PassiveMonitoringLiveTest : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(PassiveMonitoringLiveTest, LoopbackTrafficIsDissectedLive) {
     SKIP_UNLESS_ONLY_LOOPBACK();
     EngineTestEnvironment environment;
     EngineConfiguration configuration;
     configuration.engineOperationMode = EngineOperationMode::PASSIVE_DYNAMIC_MONITORING;
     configuration.monitoredInterfaceName = "lo";
-    configuration.threadPoolSize = 2;
+    configuration.threadPoolSize = GetParam();
     configuration.enableJsonOutput = true;
     configuration.ddsConfigurationFilesPath = {
         (std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / "xml" / "ddsperf" / "ddsperf_types.xml").string()};
@@ -96,5 +98,8 @@ TEST(PassiveMonitoringLiveTest, LoopbackTrafficIsDissectedLive) {
     }
     EXPECT_EQ(seqs, (std::set<uint64_t>{0, 1, 2, 3, 4, 5}));
 }
+
+INSTANTIATE_TEST_SUITE_P(PoolSizes, PassiveMonitoringLiveTest,
+                         ::testing::Values(uint64_t{1}, uint64_t{2}, uint64_t{4}));
 
 } // namespace
