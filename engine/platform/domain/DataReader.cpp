@@ -1,11 +1,16 @@
+// Our codec first: Fast DDS defines CDR_BE and CDR_LE as macros, which would rewrite its constants.
+#include "platform/cdr/Cdr.h"
 #include "platform/domain/DataReader.h"
 
 #include <fastdds/dds/log/Log.hpp>
 #include <fastdds/dds/subscriber/DataReader.hpp>
 #include <fastdds/dds/subscriber/SampleInfo.hpp>
 
+#include <cstdint>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/domain/DynamicTopicType.h"
 #include "platform/domain/FastDdsConversions.h"
@@ -16,13 +21,13 @@ namespace platform {
 
 using eprosima::fastrtps::types::ReturnCode_t;
 
-void DataReader::DataAvailableListener::on_data_available(eprosima::fastdds::dds::DataReader*) {
-    m_condition.Notify(DATA_AVAILABLE_STATUS);
+void DataReader::DataAvailableListener::on_data_available(eprosima::fastdds::dds::DataReader* reader) {
+    m_owner.Receive(*reader);
 }
 
 DataReader::DataReader(std::string name, std::shared_ptr<Topic> topic)
     : m_name(std::move(name)), m_topic(std::move(topic)), m_condition(std::make_shared<StatusCondition>()),
-      m_listener(*m_condition), m_keys(m_topic->Type()),
+      m_listener(*this), m_keys(m_topic->Type()),
       m_keyed(m_topic->Type()->Resolved().Kind() == TypeKind::STRUCTURE && m_topic->Type()->Resolved().HasKey()) {}
 
 DataReader::~DataReader() = default;
@@ -52,38 +57,81 @@ eprosima::fastdds::dds::DataReader& DataReader::Live(const char* operation) cons
     return *m_reader;
 }
 
-std::vector<ReaderSample> DataReader::Take() {
-    std::shared_lock lock(m_mutex);
-    eprosima::fastdds::dds::DataReader& reader = Live("take");
-    std::vector<ReaderSample> samples;
-    DynamicData holder(m_topic->Type());
+void DataReader::Receive(eprosima::fastdds::dds::DataReader& reader) {
+    {
+        const std::unique_lock taking(m_takeMutex, std::try_to_lock);
+        if (taking.owns_lock()) {
+            try {
+                TakeReceived(reader, m_received, m_receivedBytes, MAX_QUEUED_SAMPLES, MAX_QUEUED_BYTES, false);
+            } catch (const std::exception& error) {
+                EPROSIMA_LOG_ERROR(ZENDRIX_READER, "Queueing the samples of data reader " << m_name << " of topic "
+                                                       << m_topic->Name() << " failed: " << error.what());
+            }
+        }
+    }
+    m_condition->Notify(DATA_AVAILABLE_STATUS);
+}
+
+void DataReader::TakeReceived(eprosima::fastdds::dds::DataReader& reader, std::deque<ReceivedSample>& into,
+                              size_t& intoBytes, size_t maxSamples, size_t maxBytes, bool throwFirstFailure) {
+    const DynamicTopicType::TakeScope taking(true);
     eprosima::fastdds::dds::SampleInfo info;
-    const DynamicTopicType::TakeScope taking;
+    std::vector<std::byte> payload;
+    bool first = true;
     // Fast DDS hands out a bounded number of samples per call: take one at a time until none is left.
-    while (true) {
-        const ReturnCode_t code = reader.take_next_sample(&holder, &info);
+    while (into.size() < maxSamples && intoBytes < maxBytes) {
+        const ReturnCode_t code = reader.take_next_sample(&payload, &info);
         if (code == ReturnCode_t::RETCODE_NO_DATA) {
             break;
         }
         if (code != ReturnCode_t::RETCODE_OK) {
             // Samples already taken are gone from Fast DDS: hand them over and report the failure in the log.
-            if (samples.empty()) {
+            if (first && throwFirstFailure) {
                 CheckReturnCode(code, "take on data reader " + m_name + " of topic " + m_topic->Name());
             }
             EPROSIMA_LOG_ERROR(ZENDRIX_READER, "take on data reader " << m_name << " of topic " << m_topic->Name()
                                                                       << " stopped: " << ReturnCodeText(code));
             break;
         }
+        first = false;
         if (!info.valid_data) {
-            samples.push_back({DynamicData(m_topic->Type()), ToSampleInfo(info, ++m_taken)});
+            payload.clear();
+        }
+        intoBytes += payload.size();
+        into.push_back({std::move(payload), ToSampleInfo(info, ++m_taken)});
+        payload = {};
+    }
+}
+
+std::vector<ReaderSample> DataReader::Take() {
+    std::deque<ReceivedSample> received;
+    {
+        std::shared_lock lock(m_mutex);
+        eprosima::fastdds::dds::DataReader& reader = Live("take");
+        const std::lock_guard taking(m_takeMutex);
+        received.swap(m_received);
+        size_t bytes = 0;
+        std::swap(bytes, m_receivedBytes);
+        // Then what Fast DDS holds beyond the queue: what came while the queue was full or while this take ran.
+        TakeReceived(reader, received, bytes, SIZE_MAX, SIZE_MAX, received.empty());
+    }
+    std::vector<ReaderSample> samples;
+    samples.reserve(received.size());
+    for (ReceivedSample& sample : received) {
+        if (!sample.info.validData) {
+            samples.push_back({DynamicData(m_topic->Type()), sample.info});
             continue;
         }
-        ReaderSample sample{std::move(holder), ToSampleInfo(info, ++m_taken)};
-        holder = DynamicData(m_topic->Type());
-        if (m_keyed) {
-            m_keys.Remember(sample.info.instanceHandle, sample.data);
+        try {
+            samples.push_back({Decode(m_topic->Type(), sample.payload), sample.info});
+        } catch (const std::exception& error) {
+            EPROSIMA_LOG_ERROR(ZENDRIX_TYPE, "Cannot deserialize a sample of type " << RegisteredTypeName() << ": "
+                                                                                     << error.what());
+            continue;
         }
-        samples.push_back(std::move(sample));
+        if (m_keyed) {
+            m_keys.Remember(sample.info.instanceHandle, samples.back().data);
+        }
     }
     return samples;
 }

@@ -5,10 +5,20 @@
 // name, its status condition (notified from Fast DDS's data-available callback, on Fast DDS's receive thread), the
 // instance keys seen (InstanceKeyCache) and the count of taken samples (the reception sequence number). After the
 // participant closes, every operation but the accessors throws.
+//
+// The data-available callback takes what arrived at once, as serialized payloads, into this reader's own bounded
+// queue, and Take decodes them on the caller's thread. Fast DDS's history thus stays near empty while samples wait
+// for a worker: the receive thread searches it per arriving sample, and a keep-last history would otherwise drop a
+// burst. Each writer's samples keep their order: the queue is filled in Fast DDS's order, and Take hands out the
+// queue and then what Fast DDS still holds. When the queue is full, samples wait in Fast DDS's history (whose
+// resource limits hold back a reliable writer) until Take.
 #include <fastdds/dds/subscriber/DataReaderListener.hpp>
 
 #include <atomic>
+#include <cstddef>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -47,7 +57,8 @@ public:
     const std::shared_ptr<Topic>& GetTopic() const { return m_topic; }
     const StatusConditionPtr& GetStatusCondition() const { return m_condition; }
 
-    // Every sample the reader holds, whatever its states, in the order Fast DDS delivers them.
+    // Every sample the reader holds, whatever its states, in the order Fast DDS delivers them. A sample whose payload
+    // does not decode is left out (and logged).
     std::vector<ReaderSample> Take();
     // The key of an instance as a sample whose key members alone are set; none when the handle is unknown.
     std::optional<DynamicData> KeyValue(const InstanceHandle& handle) const;
@@ -61,17 +72,33 @@ public:
     // Called when the participant deletes its entities.
     void Close();
 
+    // The bounds of the queue of received samples.
+    static constexpr size_t MAX_QUEUED_SAMPLES = 8192;
+    static constexpr size_t MAX_QUEUED_BYTES = size_t{64} << 20;
+
 private:
     class DataAvailableListener : public eprosima::fastdds::dds::DataReaderListener {
     public:
-        explicit DataAvailableListener(StatusCondition& condition) : m_condition(condition) {}
+        explicit DataAvailableListener(DataReader& owner) : m_owner(owner) {}
         void on_data_available(eprosima::fastdds::dds::DataReader* reader) override;
 
     private:
-        StatusCondition& m_condition;
+        DataReader& m_owner;
+    };
+
+    // A sample as taken from Fast DDS: its serialized payload (empty without valid data) and its information.
+    struct ReceivedSample {
+        std::vector<std::byte> payload;
+        SampleInfo info;
     };
 
     eprosima::fastdds::dds::DataReader& Live(const char* operation) const;
+    // On Fast DDS's receive thread: queues what arrived, unless a Take is taking now (it then takes it itself).
+    void Receive(eprosima::fastdds::dds::DataReader& reader);
+    // Appends Fast DDS's samples to `into` while it has fewer than the given numbers; m_takeMutex held. Throws when
+    // the first take fails and `throwFirstFailure`; later failures end the take with a log line.
+    void TakeReceived(eprosima::fastdds::dds::DataReader& reader, std::deque<ReceivedSample>& into,
+                      size_t& intoBytes, size_t maxSamples, size_t maxBytes, bool throwFirstFailure);
 
     std::string m_name;
     std::shared_ptr<Topic> m_topic;
@@ -80,6 +107,11 @@ private:
     InstanceKeyCache m_keys;
     bool m_keyed;
     std::atomic<int64_t> m_taken{0};
+    // Serialises the takes from Fast DDS (the receive thread's and Take's) and guards the queue. The receive thread
+    // holds Fast DDS's reader lock in its callback, so it only tries this one.
+    std::mutex m_takeMutex;
+    std::deque<ReceivedSample> m_received;
+    size_t m_receivedBytes = 0;
     // Take and KeyValue hold it shared, Close exclusively, so the Fast DDS reader is not deleted under a take.
     mutable std::shared_mutex m_mutex;
     eprosima::fastdds::dds::DataReader* m_reader = nullptr;

@@ -28,6 +28,7 @@ struct EncodedSample {
 thread_local EncodedSample t_lastEncoded;
 
 thread_local bool t_taking = false;
+thread_local bool t_takingRaw = false;
 
 size_t EncodeForSerialize(const void* data) {
     t_lastEncoded.data = nullptr;
@@ -41,12 +42,14 @@ constexpr uint32_t TYPICAL_SAMPLE_SIZE = 1024;
 
 } // namespace
 
-DynamicTopicType::TakeScope::TakeScope() {
+DynamicTopicType::TakeScope::TakeScope(bool raw) {
     t_taking = true;
+    t_takingRaw = raw;
 }
 
 DynamicTopicType::TakeScope::~TakeScope() {
     t_taking = false;
+    t_takingRaw = false;
 }
 
 DynamicTopicType::DynamicTopicType(TypePtr type, const std::string& registeredName) : m_type(std::move(type)) {
@@ -85,6 +88,10 @@ bool DynamicTopicType::deserialize(eprosima::fastrtps::rtps::SerializedPayload_t
         return false; // a change without data (a dispose or unregister whose key Fast DDS kept aside): nothing to read
     }
     const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(payload->data), payload->length);
+    if (t_takingRaw) {
+        static_cast<std::vector<std::byte>*>(data)->assign(bytes.begin(), bytes.end());
+        return true;
+    }
     auto& sample = *static_cast<DynamicData*>(data);
     try {
         sample = Decode(m_type, bytes);

@@ -21,7 +21,8 @@ public:
     bool serialize(void* data, eprosima::fastrtps::rtps::SerializedPayload_t* payload) override;
     // A payload that is not a full sample is read as a key-only one (dispose or unregister without a key hash, which
     // Fast DDS deserializes to compute the instance), except while a TakeScope is open on the thread: a sample taken
-    // for the application is either a full sample or refused.
+    // for the application is either a full sample or refused. Under a raw TakeScope the data object is a
+    // std::vector<std::byte> that receives the serialized payload as it stands, to be decoded later.
     bool deserialize(eprosima::fastrtps::rtps::SerializedPayload_t* payload, void* data) override;
     std::function<uint32_t()> getSerializedSizeProvider(void* data) override;
     void* createData() override;
@@ -29,10 +30,10 @@ public:
     // force_md5 is ignored: the key hash follows the key's largest serialized size, as the RTPS standard defines it.
     bool getKey(void* data, eprosima::fastrtps::rtps::InstanceHandle_t* handle, bool force_md5 = false) override;
 
-    // Marks the thread as taking samples for the application while it lives.
+    // Marks the thread as taking samples for the application while it lives; raw: as serialized payloads.
     class TakeScope {
     public:
-        TakeScope();
+        explicit TakeScope(bool raw = false);
         ~TakeScope();
         TakeScope(const TakeScope&) = delete;
         TakeScope& operator=(const TakeScope&) = delete;

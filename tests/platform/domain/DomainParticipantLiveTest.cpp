@@ -332,6 +332,62 @@ TEST_F(DomainParticipantLiveTest, EveryOneOfABurstBeyondOneTakesWorthIsDelivered
     }
 }
 
+// Samples that arrive while nobody takes (a busy worker) wait in the reader's own queue: a keep-last history of one
+// sample loses none of a burst, and samples beyond the queue's bound wait in a keep-all history and come after the
+// queued ones. Take is polled seldom, as a worker busy with long batches would.
+TEST_F(DomainParticipantLiveTest, ABurstThatNobodyTakesAtOnceIsDeliveredWholeAndInOrder) {
+    struct Case {
+        const char* name;
+        HistoryPolicy readerHistory;
+        uint32_t burst;
+    };
+    const Case cases[] = {
+        {"keep-last 1", {HistoryKind::KEEP_LAST, 1}, 200},
+        {"keep-all, beyond the queue", {HistoryKind::KEEP_ALL, 1}, DataReader::MAX_QUEUED_SAMPLES + 300},
+    };
+    int32_t domainId = 46;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ParticipantConfig readerConfig = KeyedSeqParticipant(domainId, "Queued");
+        readerConfig.subscribers.front().dataReaders.front().qos.history = test.readerHistory;
+        const auto publisherSide = DomainParticipant::Create(KeyedSeqParticipant(domainId, "Queued"));
+        const auto subscriberSide = DomainParticipant::Create(readerConfig);
+        ++domainId;
+        const auto writer = publisherSide->LookupDataWriter("Publisher::Writer");
+        const auto reader = subscriberSide->LookupDataReader("Subscriber::Reader");
+
+        DynamicData sample(recorded::KeyedSeq());
+        sample.Set<uint32_t>("seq", 0);
+        bool matched = false;
+        for (int attempt = 0; attempt < 100 && !matched; ++attempt) {
+            writer->Write(sample);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            matched = !reader->Take().empty();
+        }
+        ASSERT_TRUE(matched);
+        for (uint32_t seq = 1; seq <= test.burst; ++seq) {
+            sample.Set<uint32_t>("seq", seq);
+            writer->Write(sample);
+        }
+        std::vector<uint32_t> received;
+        const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+        while (received.size() < test.burst && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            for (const ReaderSample& taken : reader->Take()) {
+                if (taken.info.validData && taken.data.Get<uint32_t>("seq") != 0) {
+                    received.push_back(taken.data.Get<uint32_t>("seq"));
+                }
+            }
+        }
+        ASSERT_EQ(received.size(), test.burst);
+        for (uint32_t seq = 1; seq <= test.burst; ++seq) {
+            ASSERT_EQ(received[seq - 1], seq);
+        }
+        subscriberSide->Close();
+        publisherSide->Close();
+    }
+}
+
 // The Cyclone DDS C peer of tests/data/cdr/peer writes two XCDR1 samples of PlainSample and disposes the second
 // instance, whose key (an int and a string) is hashed with MD5: the dispose arrives as the key members alone, without
 // a key hash. (Its XCDR2 writers cannot be read through Fast DDS 2.9, which does not announce that its readers accept

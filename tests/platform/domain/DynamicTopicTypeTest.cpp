@@ -131,6 +131,27 @@ TEST(DynamicTopicTypeTest, TruncatedSampleTakenForTheApplicationIsRefused) {
     EXPECT_FALSE(type.deserialize(&received, &sample));
 }
 
+TEST(DynamicTopicTypeTest, RawTakeHandsOutThePayloadAsItStandsForLaterDecoding) {
+    DynamicTopicType type(recorded::KeyedSeq(), "KeyedSeq");
+    const std::vector<std::byte> whole = recorded::ReadPayload("KeyedSeq_data_2.bin");
+    // A payload that does not decode is handed out as well: decoding it later refuses it.
+    for (const size_t length : {whole.size(), size_t{10}}) {
+        const std::vector<std::byte> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        SerializedPayload_t received = PayloadOf(bytes);
+        std::vector<std::byte> taken;
+        {
+            const DynamicTopicType::TakeScope taking(true);
+            ASSERT_TRUE(type.deserialize(&received, &taken));
+        }
+        EXPECT_EQ(taken, bytes);
+    }
+    // Outside the scope, the data object is a sample again.
+    SerializedPayload_t received = PayloadOf(whole);
+    DynamicData sample(recorded::KeyedSeq());
+    ASSERT_TRUE(type.deserialize(&received, &sample));
+    EXPECT_EQ(sample, Decode(recorded::KeyedSeq(), whole));
+}
+
 TEST(DynamicTopicTypeTest, PayloadThatIsNeitherSampleNorKeyIsRefused) {
     DynamicTopicType type(recorded::KeyedSeq(), "KeyedSeq");
     std::vector<std::byte> bytes = recorded::ReadPayload("KeyedSeq_data_2.bin");
