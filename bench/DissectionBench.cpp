@@ -6,8 +6,12 @@
 //
 // Shapes: ddsperf's KeyedSeq with a 12-byte baggage; a structure of 10 nested structures of 5 members each (50
 // leaves); a sequence of 1,000 structures; flat structures of 50, 500 and 5,000 members.
+//
+// A second table renders the data alone (JSON output only) of a sequence of 10,000 primitives (octets, longs,
+// doubles) against the reference of std::to_chars writing the same numbers, comma separated, into one buffer.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -195,11 +199,80 @@ void DissectionJsonOnly(benchmark::State& state, std::unique_ptr<Shape> (*make)(
 void DumpReference(benchmark::State& state, std::unique_ptr<Shape> (*make)()) {
     const auto shape = make();
     const auto sample = shape->Dissect();
+    const OrderedJson& tree = sample->m_outputter.m_sampleJson.Tree(); // the document as a tree, built once
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sample->m_outputter.m_sampleJson.dump());
+        benchmark::DoNotOptimize(tree.dump());
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+constexpr uint32_t SEQUENCE_LENGTH = 10000;
+
+template <typename T>
+T Element(uint32_t i) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return static_cast<T>(i) * T(1.37);
+    } else {
+        return static_cast<T>(i * 2654435761u);
+    }
+}
+
+template <typename T>
+std::unique_ptr<Shape> PrimitiveSequence(TypeKind kind) {
+    s_mapOutput = false;
+    const TypePtr type = MakeStruct("bench::Samples", nullptr, {{"values", MakeSequence(Prim(kind))}});
+    auto shape = std::make_unique<Shape>(type, Config());
+    s_mapOutput = true;
+    std::vector<T> values;
+    for (uint32_t i = 0; i < SEQUENCE_LENGTH; ++i) {
+        values.push_back(Element<T>(i));
+    }
+    shape->data.LoanForWrite("values").AssignPrimitives(std::span<const T>(values));
+    return shape;
+}
+
+// The data of the sample alone, as JSON text, as a processor renders it.
+template <typename T>
+void SequenceRender(benchmark::State& state, TypeKind kind) {
+    const auto shape = PrimitiveSequence<T>(kind);
+    for (auto _ : state) {
+        auto sample =
+            std::make_shared<DDSSample>(shape->processor.totalSize, nullptr, &shape->processor.columns, shape->config);
+        const DynamicDataDissector dissector(shape->data.View(), sample, shape->config);
+        benchmark::DoNotOptimize(sample);
+    }
+    state.SetItemsProcessed(state.iterations() * SEQUENCE_LENGTH);
+}
+
+template <typename T>
+void SequenceToChars(benchmark::State& state) {
+    std::vector<T> values;
+    for (uint32_t i = 0; i < SEQUENCE_LENGTH; ++i) {
+        values.push_back(Element<T>(i));
+    }
+    for (auto _ : state) {
+        std::string text(values.size() * 26, '\0');
+        char* p = text.data();
+        for (const T value : values) {
+            p = std::to_chars(p, text.data() + text.size(), value).ptr;
+            *p++ = ',';
+        }
+        text.resize(static_cast<size_t>(p - text.data()));
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * SEQUENCE_LENGTH);
+}
+
+void SequenceRenderOctets(benchmark::State& state) { SequenceRender<uint8_t>(state, TypeKind::BYTE); }
+void SequenceRenderLongs(benchmark::State& state) { SequenceRender<int32_t>(state, TypeKind::INT32); }
+void SequenceRenderDoubles(benchmark::State& state) { SequenceRender<double>(state, TypeKind::FLOAT64); }
+
+BENCHMARK(SequenceRenderOctets)->Name("SequenceRender/Octets");
+BENCHMARK_TEMPLATE(SequenceToChars, uint8_t)->Name("SequenceToChars/Octets");
+BENCHMARK(SequenceRenderLongs)->Name("SequenceRender/Longs");
+BENCHMARK_TEMPLATE(SequenceToChars, int32_t)->Name("SequenceToChars/Longs");
+BENCHMARK(SequenceRenderDoubles)->Name("SequenceRender/Doubles");
+BENCHMARK_TEMPLATE(SequenceToChars, double)->Name("SequenceToChars/Doubles");
 
 std::unique_ptr<Shape> Flat50() { return Flat(50); }
 std::unique_ptr<Shape> Flat500() { return Flat(500); }
@@ -253,6 +326,16 @@ int main(int argc, char** argv) {
         std::printf("%-16s %16.0f %16.2f %14.2f %8.2f %16.2f %8.2f\n", shape, 1e9 / full->second, full->second / 1e3,
                     dump->second / 1e3, full->second / dump->second, jsonOnly->second / 1e3,
                     jsonOnly->second / dump->second);
+    }
+    std::printf("\n%-10s %24s %24s %8s\n", "elements", "rendered as JSON (ns/el)", "std::to_chars (ns/el)", "ratio");
+    for (const char* elements : {"Octets", "Longs", "Doubles"}) {
+        const auto render = reporter.times.find(std::string("SequenceRender/") + elements);
+        const auto reference = reporter.times.find(std::string("SequenceToChars/") + elements);
+        if (render == reporter.times.end() || reference == reporter.times.end()) {
+            continue;
+        }
+        std::printf("%-10s %24.2f %24.2f %8.2f\n", elements, render->second / SEQUENCE_LENGTH,
+                    reference->second / SEQUENCE_LENGTH, render->second / reference->second);
     }
     TearDownLog();
     return 0;

@@ -1,6 +1,7 @@
 #include "core/DDSEngine.h"
 
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <stdexcept>
 #include <string>
@@ -56,9 +57,9 @@ nlohmann::json SortedCopy(const OrderedJson& value) {
 
 // The listener's JSON text: compact, non-ASCII as it is, invalid UTF-8 replaced by U+FFFD.
 std::string ListenerJsonText(const DDSSample& sample, const EngineConfig& config) {
-    const OrderedJson& document = sample.m_outputter.m_sampleJson;
+    const SampleDocument& document = sample.m_outputter.m_sampleJson;
     if (config.m_jsonFieldsOrderingFormat != Zendrix::JsonFieldsOrderingFormat::TYPE_BASED_ORDERING) {
-        return SortedCopy(document).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return SortedCopy(document.Tree()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     return document.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
@@ -132,14 +133,35 @@ void DDSEngine::HandleDissectedSample(std::shared_ptr<DissectedSample> sample, D
     const bool discoveryData = sample->DataType() == DISCOVERY_DATA;
     const DDSSample& data = *sample->m_sample;
 
+    // The JSON text is written before the listener lock is taken, so that workers do not wait for each other's
+    // rendering; it is written under the lock only if the events changed in between.
+    const Zendrix::EngineListenerEventsOptions jsonEvent =
+        userData ? Zendrix::ON_USER_DATA_JSON : Zendrix::ON_DISCOVERY_DATA_JSON;
+    std::optional<std::string> json;
+    {
+        bool wanted = false;
+        {
+            std::shared_lock lock(db.m_listenerLock);
+            wanted = (userData || discoveryData) && db.m_listener != nullptr && db.CheckRegisteredEvent(jsonEvent);
+        }
+        if (wanted) {
+            json = ListenerJsonText(data, *m_engineConfig);
+        }
+    }
+    const auto jsonText = [&]() -> const std::string& {
+        if (!json) {
+            json = ListenerJsonText(data, *m_engineConfig);
+        }
+        return *json;
+    };
     {
         std::unique_lock lock(db.m_listenerLock);
         if (Zendrix::EngineListener* listener = db.m_listener) {
             if (userData && db.CheckRegisteredEvent(Zendrix::ON_USER_DATA_JSON)) {
-                listener->OnUserDataJson(ListenerJsonText(data, *m_engineConfig));
+                listener->OnUserDataJson(jsonText());
             }
             if (discoveryData && db.CheckRegisteredEvent(Zendrix::ON_DISCOVERY_DATA_JSON)) {
-                listener->OnDiscoveryDataJson(ListenerJsonText(data, *m_engineConfig));
+                listener->OnDiscoveryDataJson(jsonText());
             }
             if (userData && db.CheckRegisteredEvent(Zendrix::ON_USER_DATA_MAP)) {
                 listener->OnUserDataMap(data.m_outputter.m_outputMap);

@@ -96,6 +96,8 @@ public:
     std::vector<uint32_t> sequenceIndexOffsets;
     // Discriminator column: the case column each discriminator value selects.
     std::shared_ptr<const UnionCaseTable> unionCaseTable;
+    // The name as a JSON member name with its colon ("\"name\":"), escaped once for the text of every sample.
+    std::string jsonMemberName;
 
     void DT(platform::TypePtr type) { dynamicType = std::move(type); }
     const platform::DynamicType* DT() const { return dynamicType.get(); }

@@ -3,6 +3,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "dissection/OrderedJson.h"
+
 namespace {
 
 void SetSubtreeEnds(const std::vector<Column*>& columns) {
@@ -55,6 +57,10 @@ std::shared_ptr<const UnionCaseTable> BuildCaseTable(const std::vector<Column*>&
 
 void ColumnWalkPlan::Complete(const std::vector<Column*>& columns) {
     SetSubtreeEnds(columns);
+    for (Column* column : columns) {
+        column->jsonMemberName =
+            OrderedJson(column->name).dump(-1, ' ', false, OrderedJson::error_handler_t::replace) + ":";
+    }
     for (size_t i = 1; i < columns.size(); ++i) {
         if (columns[i]->unionCases && columns[i - 1]->typeKind == platform::TypeKind::UNION) {
             columns[i]->unionCaseTable = BuildCaseTable(columns, i);

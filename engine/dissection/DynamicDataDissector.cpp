@@ -1,6 +1,7 @@
 #include "dissection/DynamicDataDissector.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <type_traits>
 
@@ -8,6 +9,7 @@
 #include "core/DDSSample.h"
 #include "core/Logger.h"
 #include "dissection/DissectorHelperFunctions.h"
+#include "dissection/JsonText.h"
 #include "dissection/Outputter.h"
 #include "platform/data/Utf16.h"
 
@@ -26,31 +28,42 @@ struct Tag {
 // Calls f with the value type of a primitive kind: wide characters are read and written as their 16-bit number.
 // FLOAT128 and kinds outside the table are refused, naming the member (or, for a collection, its length column).
 template <typename F>
-OrderedJson WithValueType(TypeKind kind, const Column& column, bool collection, F&& f) {
+void WithValueType(TypeKind kind, const Column& column, bool collection, F&& f) {
     switch (kind) {
     case TypeKind::BOOLEAN:
-        return f(Tag<bool>{});
+        f(Tag<bool>{});
+        return;
     case TypeKind::BYTE:
-        return f(Tag<uint8_t>{});
+        f(Tag<uint8_t>{});
+        return;
     case TypeKind::INT16:
-        return f(Tag<int16_t>{});
+        f(Tag<int16_t>{});
+        return;
     case TypeKind::UINT16:
     case TypeKind::CHAR16:
-        return f(Tag<uint16_t>{});
+        f(Tag<uint16_t>{});
+        return;
     case TypeKind::INT32:
-        return f(Tag<int32_t>{});
+        f(Tag<int32_t>{});
+        return;
     case TypeKind::UINT32:
-        return f(Tag<uint32_t>{});
+        f(Tag<uint32_t>{});
+        return;
     case TypeKind::INT64:
-        return f(Tag<int64_t>{});
+        f(Tag<int64_t>{});
+        return;
     case TypeKind::UINT64:
-        return f(Tag<uint64_t>{});
+        f(Tag<uint64_t>{});
+        return;
     case TypeKind::FLOAT32:
-        return f(Tag<float>{});
+        f(Tag<float>{});
+        return;
     case TypeKind::FLOAT64:
-        return f(Tag<double>{});
+        f(Tag<double>{});
+        return;
     case TypeKind::CHAR8:
-        return f(Tag<char>{});
+        f(Tag<char>{});
+        return;
     case TypeKind::FLOAT128:
         throw std::runtime_error((collection ? "FLOAT_128_TYPE N/A in " : "FLOAT_128_TYPE N/A in") + column.fullName);
     default:
@@ -61,13 +74,6 @@ OrderedJson WithValueType(TypeKind kind, const Column& column, bool collection, 
 bool IsAggregate(TypeKind kind) {
     return kind == TypeKind::STRUCTURE || kind == TypeKind::UNION || kind == TypeKind::ARRAY ||
            kind == TypeKind::SEQUENCE;
-}
-
-void AddMember(OrderedJson& object, const std::string& name, OrderedJson value) {
-    if (!object.is_object()) {
-        object = OrderedJson::object();
-    }
-    object.get_ref<OrderedJson::object_t&>().emplace(name, std::move(value));
 }
 
 std::string Decimal(int64_t value) {
@@ -102,26 +108,6 @@ std::string_view PrimitiveText(const T& value, Zendrix::BooleanFormat booleanFor
     }
 }
 
-// The JSON value of a primitive value: booleans a JSON string under STRING, else a JSON boolean; characters a
-// one-character string; numbers signed, unsigned or floating point.
-template <typename T>
-OrderedJson PrimitiveJson(T value, Zendrix::BooleanFormat booleanFormat) {
-    if constexpr (std::is_same_v<T, bool>) {
-        if (booleanFormat == Zendrix::BooleanFormat::STRING) {
-            return value ? "TRUE" : "FALSE";
-        }
-        return value;
-    } else if constexpr (std::is_same_v<T, char>) {
-        return std::string(1, value);
-    } else if constexpr (std::is_floating_point_v<T>) {
-        return static_cast<double>(value);
-    } else if constexpr (std::is_signed_v<T>) {
-        return static_cast<int64_t>(value);
-    } else {
-        return static_cast<uint64_t>(value);
-    }
-}
-
 } // namespace
 
 DynamicDataDissector::DynamicDataDissector(const DataView& value, std::shared_ptr<DDSSample> sample,
@@ -130,47 +116,55 @@ DynamicDataDissector::DynamicDataDissector(const DataView& value, std::shared_pt
                     ? *sample->m_columns
                     : throw std::runtime_error("DynamicDataDissector: the sample has no column list")),
       m_sample(std::move(sample)), m_engineConfig(std::move(engineConfig)), m_outputter(m_sample->m_outputter),
-      m_mapOutput(m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)),
+      m_mapOutput(m_outputter.m_mapOutputAsked &&
+                  m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)),
       m_lastEntry(m_outputter.m_outputMap.end()) {
     m_key.reserve(128);
-    OrderedJson data = DissectDynamicData(value);
-    m_outputter.m_sampleJson["SampleData"] = std::move(data);
+    m_text.reserve(256);
+    DissectDynamicData(value);
+    m_outputter.m_sampleJson.SetMemberText("SampleData", std::move(m_text), std::move(m_strictError),
+                                           std::move(m_nonFinite));
 }
 
 DynamicDataDissector::~DynamicDataDissector() = default;
 
 const Column& DynamicDataDissector::ColumnAt(size_t index) const { return *m_columns.at(index); }
 
-OrderedJson DynamicDataDissector::DissectDynamicData(const DataView& value) {
+void DynamicDataDissector::DissectDynamicData(const DataView& value) {
     if (m_headerIter >= m_columns.size()) {
-        return {};
+        m_text += "null";
+        return;
     }
     switch (value.Kind()) {
     case TypeKind::STRUCTURE:
-        return DissectStructure(value);
+        DissectStructure(value);
+        return;
     case TypeKind::UNION:
-        return DissectUnion(value);
+        DissectUnion(value);
+        return;
     case TypeKind::ARRAY:
     case TypeKind::SEQUENCE:
-        return DissectCollection(value);
+        DissectCollection(value);
+        return;
     case TypeKind::STRING:
         ZLOG_TRACE << "TOP LEVEL STRING_TYPE N/A";
-        return {};
+        break;
     case TypeKind::WSTRING:
         ZLOG_TRACE << "TOP LEVEL WSTRING_TYPE N/A";
-        return {};
+        break;
     case TypeKind::ENUMERATION:
         ZLOG_TRACE << "TOP LEVEL ENUMERATION_TYPE N/A";
-        return {};
+        break;
     default:
         if (platform::IsPrimitive(value.Kind())) {
             ZLOG_TRACE << "TOP LEVEL PRIMITIVE_TYPE N/A";
         }
-        return {};
+        break;
     }
+    m_text += "null";
 }
 
-OrderedJson DynamicDataDissector::DissectStructure(const DataView& value) {
+void DynamicDataDissector::DissectStructure(const DataView& value) {
     const Column& own = ColumnAt(m_headerIter - 1);
     if (own.baseType) {
         // The base types' own columns follow the structure's column; the members come after them.
@@ -179,7 +173,7 @@ OrderedJson DynamicDataDissector::DissectStructure(const DataView& value) {
         }
         ++m_headerIter;
     }
-    OrderedJson result;
+    bool opened = false; // a structure that writes no member is null
     const uint32_t count = value.MemberCount();
     for (uint32_t n = 1; n <= count && m_headerIter < m_columns.size(); ++n) {
         const Column& column = *m_columns[m_headerIter];
@@ -192,34 +186,43 @@ OrderedJson DynamicDataDissector::DissectStructure(const DataView& value) {
         case TypeKind::STRING: {
             const std::string_view text = value.Get<std::string_view>(n);
             InsertStringValueToBuffer(text, column);
-            AddMember(result, column.name, std::string(text));
+            WriteMemberName(column, opened);
+            WriteString(text);
             break;
         }
-        case TypeKind::WSTRING:
-            AddMember(result, column.name, InsertWStringValueToBuffer(value.Get<std::u16string_view>(n), column));
+        case TypeKind::WSTRING: {
+            const std::string text = InsertWStringValueToBuffer(value.Get<std::u16string_view>(n), column);
+            WriteMemberName(column, opened);
+            WriteString(text);
             break;
+        }
         case TypeKind::ENUMERATION: {
             const int32_t number = value.Get<int32_t>(n);
-            AddMember(result, column.name, EnumJson(number, InsertEnumValueToBuffer(number, column)));
+            const std::string text = InsertEnumValueToBuffer(number, column);
+            WriteMemberName(column, opened);
+            WriteEnum(number, text);
             break;
         }
         default:
             if (IsAggregate(kind)) {
                 ++m_headerIter;
-                AddMember(result, column.name, DissectDynamicData(value.Loan(n)));
+                const DataView member = value.Loan(n);
+                WriteMemberName(column, opened);
+                DissectDynamicData(member);
             } else if (platform::IsPrimitive(kind)) {
-                AddMember(result, column.name, DissectPrimitiveMember(value, n, kind, column));
+                WriteMemberName(column, opened);
+                DissectPrimitiveMember(value, n, kind, column);
             } else {
                 m_headerIter = column.subtreeEnd;
             }
             break;
         }
     }
+    m_text += opened ? "}" : "null";
     m_headerIter = own.subtreeEnd;
-    return result;
 }
 
-OrderedJson DynamicDataDissector::DissectUnion(const DataView& value) {
+void DynamicDataDissector::DissectUnion(const DataView& value) {
     const Column& own = ColumnAt(m_headerIter - 1);
     const Column& discriminatorColumn = ColumnAt(m_headerIter);
     bool readable = true;
@@ -240,16 +243,18 @@ OrderedJson DynamicDataDissector::DissectUnion(const DataView& value) {
         }
     }
 
-    OrderedJson result = OrderedJson::object();
+    bool opened = false;
     if (discriminatorColumn.typeKind == TypeKind::ENUMERATION) {
         const auto number = static_cast<int32_t>(discriminator);
-        AddMember(result, discriminatorColumn.name,
-                  EnumJson(number, InsertEnumValueToBuffer(number, discriminatorColumn)));
+        const std::string text = InsertEnumValueToBuffer(number, discriminatorColumn);
+        WriteMemberName(discriminatorColumn, opened);
+        WriteEnum(number, text);
     } else if (discriminator >= 0) {
-        AddMember(result, discriminatorColumn.name,
-                  InsertPrimitiveValueToBuffer<uint64_t>(static_cast<uint64_t>(discriminator)));
+        WriteMemberName(discriminatorColumn, opened);
+        InsertPrimitiveValueToBuffer<uint64_t>(static_cast<uint64_t>(discriminator));
     } else {
-        AddMember(result, discriminatorColumn.name, InsertPrimitiveValueToBuffer<int64_t>(discriminator));
+        WriteMemberName(discriminatorColumn, opened);
+        InsertPrimitiveValueToBuffer<int64_t>(discriminator);
     }
 
     if (readable) {
@@ -262,65 +267,79 @@ OrderedJson DynamicDataDissector::DissectUnion(const DataView& value) {
         if (const platform::UnionMember* selected = value.SelectedMember()) {
             const auto position = static_cast<size_t>(selected - value.Type().UnionMembers().data());
             m_headerIter = cases->caseColumns.at(position);
-            DissectUnionCase(value.LoanSelected(), ColumnAt(m_headerIter), result);
+            const Column& column = ColumnAt(m_headerIter);
+            const size_t mark = m_text.size();
+            DissectUnionCase(value.LoanSelected(), column);
+            if (column.name == discriminatorColumn.name) {
+                m_text.resize(mark); // the member name is the discriminator's, which keeps it
+            }
         }
     }
+    m_text += '}';
     m_headerIter = own.subtreeEnd;
-    return result;
 }
 
-void DynamicDataDissector::DissectUnionCase(const DataView& selected, const Column& column, OrderedJson& result) {
+void DynamicDataDissector::DissectUnionCase(const DataView& selected, const Column& column) {
+    bool opened = true; // after the discriminator
     const TypeKind kind = column.typeKind;
     switch (kind) {
     case TypeKind::STRING: {
         const std::string_view text = selected.As<std::string_view>();
         InsertStringValueToBuffer(text, column);
-        AddMember(result, column.name, std::string(text));
+        WriteMemberName(column, opened);
+        WriteString(text);
         return;
     }
-    case TypeKind::WSTRING:
-        AddMember(result, column.name, InsertWStringValueToBuffer(selected.As<std::u16string_view>(), column));
+    case TypeKind::WSTRING: {
+        const std::string text = InsertWStringValueToBuffer(selected.As<std::u16string_view>(), column);
+        WriteMemberName(column, opened);
+        WriteString(text);
         return;
+    }
     case TypeKind::ENUMERATION: {
         const int32_t number = selected.As<int32_t>();
-        AddMember(result, column.name, EnumJson(number, InsertEnumValueToBuffer(number, column)));
+        const std::string text = InsertEnumValueToBuffer(number, column);
+        WriteMemberName(column, opened);
+        WriteEnum(number, text);
         return;
     }
     default:
         if (IsAggregate(kind)) {
             ++m_headerIter;
-            AddMember(result, column.name, DissectDynamicData(selected));
+            WriteMemberName(column, opened);
+            DissectDynamicData(selected);
         } else if (platform::IsPrimitive(kind)) {
-            AddMember(result, column.name, DissectPrimitiveValue(selected, kind, column));
+            WriteMemberName(column, opened);
+            DissectPrimitiveValue(selected, kind, column);
         }
         return;
     }
 }
 
-OrderedJson DynamicDataDissector::DissectCollection(const DataView& value) {
+void DynamicDataDissector::DissectCollection(const DataView& value) {
     const Column& length = ColumnAt(m_headerIter - 1);
     const bool sequence = value.Kind() == TypeKind::SEQUENCE;
     const size_t start = m_headerIter;
     const uint32_t count = value.MemberCount();
-    OrderedJson result = OrderedJson::array();
     if (count == 0) {
+        m_text += "[]";
         m_headerIter = length.subtreeEnd;
-        return result;
+        return;
     }
     const TypeKind kind = value.Type().ElementType()->ResolvedKind();
     if (sequence) {
         m_sequenceIndexList.push_back(0);
     }
     if (platform::IsPrimitive(kind)) {
-        result = DissectPrimitiveCollection(value, length, kind);
+        DissectPrimitiveCollection(value, length, kind);
     } else if (kind == TypeKind::STRING) {
-        result = DissectStringCollectionType(value);
+        DissectStringCollectionType(value);
     } else if (kind == TypeKind::ENUMERATION) {
-        result = DissectEnumCollectionType(value);
+        DissectEnumCollectionType(value);
     } else if (kind == TypeKind::WSTRING) {
         throw std::runtime_error("SEQUENCE_TYPE of WSTRING_TYPE is not supported");
     } else if (IsAggregate(kind)) {
-        result.get_ref<OrderedJson::array_t&>().reserve(count);
+        m_text += '[';
         for (uint32_t i = 1; i <= count; ++i) {
             if (sequence) {
                 // Every element is walked through the sequence's one element template.
@@ -328,14 +347,19 @@ OrderedJson DynamicDataDissector::DissectCollection(const DataView& value) {
                 m_sequenceIndexList.back() = i - 1;
             }
             ++m_headerIter; // past the element's own column
-            result.push_back(DissectDynamicData(value.Loan(i)));
+            if (i > 1) {
+                m_text += ',';
+            }
+            DissectDynamicData(value.Loan(i));
         }
+        m_text += ']';
+    } else {
+        m_text += "[]";
     }
     if (sequence) {
         m_sequenceIndexList.pop_back();
     }
     m_headerIter = length.subtreeEnd;
-    return result;
 }
 
 bool DynamicDataDissector::IsOneTextCollection(const DataView& value, TypeKind elementKind) const {
@@ -350,43 +374,72 @@ bool DynamicDataDissector::IsOneTextCollection(const DataView& value, TypeKind e
     return value.Kind() == TypeKind::SEQUENCE || ColumnAt(m_headerIter).nestedName.back() == "[]";
 }
 
-OrderedJson DynamicDataDissector::DissectPrimitiveCollection(const DataView& value, const Column& l, TypeKind kind) {
+void DynamicDataDissector::DissectPrimitiveCollection(const DataView& value, const Column& l, TypeKind kind) {
     if (IsOneTextCollection(value, kind)) {
-        return kind == TypeKind::BYTE ? DissectByteBuffer(value, l) : DissectCharString(value, l);
+        if (kind == TypeKind::BYTE) {
+            DissectByteBuffer(value, l);
+        } else {
+            DissectCharString(value, l);
+        }
+        return;
     }
-    return WithValueType(kind, l, true, [&](auto tag) {
-        return DissectPrimitiveCollectionType<typename decltype(tag)::type>(value, l);
+    WithValueType(kind, l, true, [&](auto tag) {
+        DissectPrimitiveCollectionType<typename decltype(tag)::type>(value);
     });
 }
 
 template <typename T>
-OrderedJson DynamicDataDissector::DissectPrimitiveCollectionType(const DataView& value, const Column& /*l*/) {
+void DynamicDataDissector::DissectPrimitiveCollectionType(const DataView& value) {
     const std::span<const T> elements = value.PrimitiveElements<T>();
+    m_text += '[';
+    if constexpr (!std::is_same_v<T, bool> && !std::is_same_v<T, char>) {
+        if (!m_mapOutput) {
+            // Numbers only, written in one pass; the caller moves the cursor past the collection.
+            const size_t size = m_text.size();
+            m_text.resize(size + elements.size() * (JsonText::NUMBER_ROOM<T> + 1));
+            char* p = m_text.data() + size;
+            for (size_t j = 0; j < elements.size(); ++j) {
+                if (j != 0) {
+                    *p++ = ',';
+                }
+                if constexpr (std::is_floating_point_v<T>) {
+                    if (!std::isfinite(elements[j])) {
+                        m_nonFinite.emplace_back(static_cast<size_t>(p - m_text.data()),
+                                                 static_cast<double>(elements[j]));
+                    }
+                }
+                p = JsonText::WriteNumber(p, elements[j]);
+            }
+            m_text.resize(static_cast<size_t>(p - m_text.data()));
+            m_text += ']';
+            return;
+        }
+    }
     const bool sequence = value.Kind() == TypeKind::SEQUENCE;
     const size_t start = m_headerIter;
-    OrderedJson result = OrderedJson::array();
-    auto& array = result.get_ref<OrderedJson::array_t&>();
-    array.reserve(elements.size());
     for (size_t j = 0; j < elements.size(); ++j) {
         if (sequence) {
             m_headerIter = start;
             m_sequenceIndexList.back() = static_cast<int64_t>(j);
         }
-        array.push_back(InsertPrimitiveValueToBuffer<T>(elements[j]));
+        if (j != 0) {
+            m_text += ',';
+        }
+        InsertPrimitiveValueToBuffer<T>(elements[j]);
     }
-    return result;
+    m_text += ']';
 }
 
-OrderedJson DynamicDataDissector::DissectByteBuffer(const DataView& value, const Column& l) {
+void DynamicDataDissector::DissectByteBuffer(const DataView& value, const Column& l) {
     const std::span<const uint8_t> bytes = value.PrimitiveElements<uint8_t>();
     // Every byte as two digits, zero bytes included, so that the text decodes back to the bytes.
     std::string text = "0x";
     DissectorHelperFunctions::AppendHex(text, bytes.data(), bytes.size());
     InsertStringValueToBuffer(text, l);
-    return text;
+    WriteString(text);
 }
 
-OrderedJson DynamicDataDissector::DissectCharString(const DataView& value, const Column& l) {
+void DynamicDataDissector::DissectCharString(const DataView& value, const Column& l) {
     std::string text;
     for (const char c : value.PrimitiveElements<char>()) {
         if (c != '\0') {
@@ -394,14 +447,14 @@ OrderedJson DynamicDataDissector::DissectCharString(const DataView& value, const
         }
     }
     InsertStringValueToBuffer(text, l);
-    return text;
+    WriteString(text);
 }
 
-OrderedJson DynamicDataDissector::DissectStringCollectionType(const DataView& value) {
+void DynamicDataDissector::DissectStringCollectionType(const DataView& value) {
     const bool sequence = value.Kind() == TypeKind::SEQUENCE;
     const size_t start = m_headerIter;
     const uint32_t count = value.MemberCount();
-    OrderedJson result = OrderedJson::array();
+    m_text += '[';
     for (uint32_t i = 1; i <= count; ++i) {
         if (sequence) {
             m_headerIter = start;
@@ -409,43 +462,50 @@ OrderedJson DynamicDataDissector::DissectStringCollectionType(const DataView& va
         }
         const std::string_view text = value.Get<std::string_view>(i);
         InsertStringValueToBuffer(text, ColumnAt(m_headerIter));
-        result.push_back(std::string(text));
+        if (i > 1) {
+            m_text += ',';
+        }
+        WriteString(text);
     }
-    return result;
+    m_text += ']';
 }
 
-OrderedJson DynamicDataDissector::DissectEnumCollectionType(const DataView& value) {
+void DynamicDataDissector::DissectEnumCollectionType(const DataView& value) {
     const std::span<const int32_t> elements = value.PrimitiveElements<int32_t>();
     const bool sequence = value.Kind() == TypeKind::SEQUENCE;
     const size_t start = m_headerIter;
-    OrderedJson result = OrderedJson::array();
+    m_text += '[';
     for (size_t j = 0; j < elements.size(); ++j) {
         if (sequence) {
             m_headerIter = start;
             m_sequenceIndexList.back() = static_cast<int64_t>(j);
         }
-        result.push_back(EnumJson(elements[j], InsertEnumValueToBuffer(elements[j], ColumnAt(m_headerIter))));
+        const std::string text = InsertEnumValueToBuffer(elements[j], ColumnAt(m_headerIter));
+        if (j != 0) {
+            m_text += ',';
+        }
+        WriteEnum(elements[j], text);
     }
-    return result;
+    m_text += ']';
 }
 
-OrderedJson DynamicDataDissector::DissectPrimitiveMember(const DataView& value, uint32_t index, TypeKind kind,
-                                                         const Column& column) {
-    return WithValueType(kind, column, false, [&](auto tag) {
+void DynamicDataDissector::DissectPrimitiveMember(const DataView& value, uint32_t index, TypeKind kind,
+                                                  const Column& column) {
+    WithValueType(kind, column, false, [&](auto tag) {
         using T = typename decltype(tag)::type;
-        return InsertPrimitiveValueToBuffer<T>(value.Get<T>(index));
+        InsertPrimitiveValueToBuffer<T>(value.Get<T>(index));
     });
 }
 
-OrderedJson DynamicDataDissector::DissectPrimitiveValue(const DataView& value, TypeKind kind, const Column& column) {
-    return WithValueType(kind, column, false, [&](auto tag) {
+void DynamicDataDissector::DissectPrimitiveValue(const DataView& value, TypeKind kind, const Column& column) {
+    WithValueType(kind, column, false, [&](auto tag) {
         using T = typename decltype(tag)::type;
-        return InsertPrimitiveValueToBuffer<T>(value.As<T>());
+        InsertPrimitiveValueToBuffer<T>(value.As<T>());
     });
 }
 
 template <typename T>
-OrderedJson DynamicDataDissector::InsertPrimitiveValueToBuffer(T value) {
+void DynamicDataDissector::InsertPrimitiveValueToBuffer(T value) {
     const Zendrix::BooleanFormat booleanFormat = m_engineConfig->m_booleanOutputFormat;
     if (m_mapOutput) {
         char digits[40];
@@ -453,7 +513,23 @@ OrderedJson DynamicDataDissector::InsertPrimitiveValueToBuffer(T value) {
     } else {
         ++m_headerIter;
     }
-    return PrimitiveJson(value, booleanFormat);
+    // Booleans a JSON string under STRING, else a JSON boolean; characters a one-character string.
+    if constexpr (std::is_same_v<T, bool>) {
+        if (booleanFormat == Zendrix::BooleanFormat::STRING) {
+            m_text += value ? "\"TRUE\"" : "\"FALSE\"";
+        } else {
+            m_text += value ? "true" : "false";
+        }
+    } else if constexpr (std::is_same_v<T, char>) {
+        WriteString(std::string_view(&value, 1));
+    } else {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(value)) {
+                m_nonFinite.emplace_back(m_text.size(), static_cast<double>(value));
+            }
+        }
+        JsonText::AppendNumber(m_text, value);
+    }
 }
 
 void DynamicDataDissector::InsertStringValueToBuffer(std::string_view text, const Column& column) {
@@ -495,11 +571,25 @@ std::string DynamicDataDissector::InsertEnumValueToBuffer(int32_t value, const C
     return text;
 }
 
-OrderedJson DynamicDataDissector::EnumJson(int32_t value, std::string text) const {
+void DynamicDataDissector::WriteEnum(int32_t value, const std::string& text) {
     if (m_engineConfig->m_enumOutputFormat == Zendrix::EnumFormat::VALUE) {
-        return static_cast<int64_t>(value);
+        JsonText::AppendNumber(m_text, value);
+    } else {
+        WriteString(text);
     }
-    return text;
+}
+
+void DynamicDataDissector::WriteString(std::string_view text) { JsonText::AppendString(m_text, text, m_strictError); }
+
+void DynamicDataDissector::WriteMemberName(const Column& column, bool& opened) {
+    m_text += opened ? ',' : '{';
+    opened = true;
+    if (column.jsonMemberName.empty()) {
+        WriteString(column.name);
+        m_text += ':';
+    } else {
+        m_text += column.jsonMemberName;
+    }
 }
 
 void DynamicDataDissector::RecordLeaf(const Column& column, std::string_view text) {

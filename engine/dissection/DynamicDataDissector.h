@@ -1,7 +1,9 @@
 #pragma once
 // Renders the data of one sample as the "SampleData" part of its outputs: a JSON value that mirrors the type
 // (objects for structures and unions, arrays for arrays and sequences), and with the flat-map output one entry per
-// leaf keyed "SampleData." + the leaf's member path with the enclosing sequences' indices filled in.
+// leaf keyed "SampleData." + the leaf's member path with the enclosing sequences' indices filled in. The JSON value
+// is written as text while walking (member names pre-escaped per column, numbers by to_chars), exactly as the JSON
+// library's compact dump writes the same value; no tree is built for it.
 //
 // The walk moves a cursor over the type's column list in step with the value. It reads the walk plan that the
 // type processor completed (each column's position in its parent, where its subtree ends, the union case tables,
@@ -9,17 +11,18 @@
 // skipped subtrees (absent optional members, unselected union cases, sequence templates) are jumped over, and each
 // aggregate ends with the cursor at the end of its own subtree.
 //
-// The whole work happens in the constructor; the JSON value enters the sample only when the walk succeeded, while
+// The whole work happens in the constructor; the JSON text enters the sample only when the walk succeeded, while
 // map entries written before a failure stay (the producer drops such a sample).
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dissection/Column.h"
-#include "dissection/OrderedJson.h"
 #include "platform/data/DataView.h"
 
 class DDSSample;
@@ -38,39 +41,44 @@ public:
     DynamicDataDissector& operator=(const DynamicDataDissector&) = delete;
 
 private:
-    // Renders the aggregate or collection whose first inner column the cursor designates (its own column is the
+    // Writes the aggregate or collection whose first inner column the cursor designates (its own column is the
     // one before) and leaves the cursor at the end of its subtree. Absent members never get here: their subtree is
     // jumped over, so nothing inside them is written.
-    OrderedJson DissectDynamicData(const platform::DataView& value);
-    OrderedJson DissectStructure(const platform::DataView& value);
-    OrderedJson DissectUnion(const platform::DataView& value);
-    OrderedJson DissectCollection(const platform::DataView& value);
+    void DissectDynamicData(const platform::DataView& value);
+    void DissectStructure(const platform::DataView& value);
+    void DissectUnion(const platform::DataView& value);
+    void DissectCollection(const platform::DataView& value);
     // The selected case of a union, its column at the cursor.
-    void DissectUnionCase(const platform::DataView& selected, const Column& column, OrderedJson& result);
+    void DissectUnionCase(const platform::DataView& selected, const Column& column);
 
-    // Writers of one leaf value through a column; each moves the cursor by one and returns the JSON value.
-    OrderedJson DissectPrimitiveMember(const platform::DataView& value, uint32_t index, platform::TypeKind kind,
-                                       const Column& column);
-    OrderedJson DissectPrimitiveValue(const platform::DataView& value, platform::TypeKind kind,
-                                      const Column& column);
+    // Writers of one leaf value through a column; each moves the cursor by one and writes the JSON value.
+    void DissectPrimitiveMember(const platform::DataView& value, uint32_t index, platform::TypeKind kind,
+                                const Column& column);
+    void DissectPrimitiveValue(const platform::DataView& value, platform::TypeKind kind, const Column& column);
     template <typename T>
-    OrderedJson InsertPrimitiveValueToBuffer(T value);
+    void InsertPrimitiveValueToBuffer(T value);
     void InsertStringValueToBuffer(std::string_view text, const Column& column);
     std::string InsertWStringValueToBuffer(std::u16string_view units, const Column& column);
     std::string InsertEnumValueToBuffer(int32_t value, const Column& column);
-    OrderedJson EnumJson(int32_t value, std::string text) const;
+    void WriteEnum(int32_t value, const std::string& text);
 
     // Writers of whole collections of leaves; the length column l precedes the cursor.
-    OrderedJson DissectPrimitiveCollection(const platform::DataView& value, const Column& l, platform::TypeKind kind);
+    void DissectPrimitiveCollection(const platform::DataView& value, const Column& l, platform::TypeKind kind);
     template <typename T>
-    OrderedJson DissectPrimitiveCollectionType(const platform::DataView& value, const Column& l);
-    OrderedJson DissectStringCollectionType(const platform::DataView& value);
-    OrderedJson DissectEnumCollectionType(const platform::DataView& value);
+    void DissectPrimitiveCollectionType(const platform::DataView& value);
+    void DissectStringCollectionType(const platform::DataView& value);
+    void DissectEnumCollectionType(const platform::DataView& value);
     // Octets as one "0x" hex text, characters as one text, recorded through the length column.
-    OrderedJson DissectByteBuffer(const platform::DataView& value, const Column& l);
-    OrderedJson DissectCharString(const platform::DataView& value, const Column& l);
+    void DissectByteBuffer(const platform::DataView& value, const Column& l);
+    void DissectCharString(const platform::DataView& value, const Column& l);
     // Whether a collection of octets or characters is written as one text rather than element by element.
     bool IsOneTextCollection(const platform::DataView& value, platform::TypeKind elementKind) const;
+
+    // Writes a JSON string; text that is not plain printable ASCII goes through the JSON library, and the first
+    // text that is not UTF-8 keeps the error a strict dump gives.
+    void WriteString(std::string_view text);
+    // Writes the member's pre-escaped name and colon, after '{' for the first member or ',' for the others.
+    void WriteMemberName(const Column& column, bool& opened);
 
     // Records text under the column's key (flat-map output on) and moves the cursor by one.
     void RecordLeaf(const Column& column, std::string_view text);
@@ -87,5 +95,9 @@ private:
     Outputter& m_outputter;
     bool m_mapOutput;
     std::string m_key; // reused for every flat-map key
+    std::string m_text; // the JSON text written so far
+    std::exception_ptr m_strictError;
+    // Where the text has null for a number that is not finite, and the number.
+    std::vector<std::pair<size_t, double>> m_nonFinite;
     std::map<std::string, std::string>::iterator m_lastEntry; // of the previous leaf
 };

@@ -5,6 +5,7 @@
 
 #include "config/EngineConfig.h"
 #include "core/Logger.h"
+#include "dissection/JsonText.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ std::string WithoutLeadingValue(const std::string& text) {
     return text.substr(digits + 3);
 }
 
+// The number a JSON value holds for value: characters as signed, other signed types as int64, unsigned as uint64.
 template <typename T>
-OrderedJson JsonNumber(T value) {
+auto JsonNumber(T value) {
     if constexpr (std::is_same_v<T, char>) {
         return static_cast<int64_t>(static_cast<signed char>(value));
     } else if constexpr (std::is_signed_v<T>) {
@@ -52,13 +54,18 @@ void Outputter::AddValue(const std::string& group, const std::string& name, T va
     }
     switch (m_engineConfig->m_enumOutputFormat) {
     case Zendrix::EnumFormat::VALUE:
-        AddToTempJson(name, JsonNumber(value));
+        if (m_jsonText != nullptr) {
+            JsonText::AppendMemberName(*m_jsonText, name, m_jsonTextOpened);
+            JsonText::AppendNumber(*m_jsonText, JsonNumber(value));
+        } else {
+            AddToTempJson(name, OrderedJson(JsonNumber(value)));
+        }
         break;
     case Zendrix::EnumFormat::NAME:
-        AddToTempJson(name, WithoutLeadingValue(*text));
+        AddStringToJson(name, WithoutLeadingValue(*text));
         break;
     default:
-        AddToTempJson(name, *text);
+        AddStringToJson(name, *text);
         break;
     }
 }
@@ -86,18 +93,18 @@ void Outputter::AddValueString(const std::string& group, const std::string& name
     }
     AddToMap(group, name, *text);
     if (JsonOutputOn()) {
-        AddToTempJson(name, *text);
+        AddStringToJson(name, *text);
     }
 }
 
 void Outputter::AddValueToMapPrint(const std::string& key, const std::string& text) { m_outputMap.emplace(key, text); }
 
 void Outputter::AddValueToTempJsonPrint(const std::string& name, const std::string& text) {
-    AddToTempJson(name, text);
+    AddStringToJson(name, text);
 }
 
 void Outputter::AddToMap(const std::string& group, const std::string& name, const std::string& text) {
-    if (m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
+    if (m_mapOutputAsked && m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
         std::string key;
         key.reserve(group.size() + 1 + name.size());
         key.append(group).append(".").append(name);
@@ -107,6 +114,15 @@ void Outputter::AddToMap(const std::string& group, const std::string& name, cons
 
 bool Outputter::JsonOutputOn() const {
     return m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::JSON_OBJECT);
+}
+
+void Outputter::AddStringToJson(const std::string& name, const std::string& text) {
+    if (m_jsonText != nullptr) {
+        JsonText::AppendMemberName(*m_jsonText, name, m_jsonTextOpened);
+        JsonText::AppendString(*m_jsonText, text, m_jsonTextError);
+    } else {
+        AddToTempJson(name, text);
+    }
 }
 
 void Outputter::AddToTempJson(const std::string& name, OrderedJson value) {

@@ -1,8 +1,10 @@
 #pragma once
-// What the engine renders for one sample: its JSON document, its flat key/value map, the scratch object of the
-// metadata group being written, and the bookkeeping of the sample's fixed-layout buffer (which is never written).
+// What the engine renders for one sample: its JSON document, its flat key/value map, the scratch object (or the JSON
+// text) of the metadata group being written, and the bookkeeping of the sample's fixed-layout buffer (which is never
+// written).
 // Belongs to one sample and is filled by one thread.
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "dissection/Column.h"
 #include "dissection/OrderedJson.h"
+#include "dissection/SampleDocument.h"
 
 class EngineConfig;
 
@@ -36,18 +39,29 @@ public:
     // Adds name -> text (a JSON string) to m_tempJson unless the member is present.
     void AddValueToTempJsonPrint(const std::string& name, const std::string& text);
 
+    // While m_jsonText is set, the JSON side of AddValue, AddValueString and AddValueToTempJsonPrint is appended to
+    // it as members of an object ('{' before the first, m_jsonTextOpened once it is written; names are plain ASCII
+    // and not repeated) instead of going to m_tempJson; m_jsonTextError keeps the first text that is not UTF-8.
+    std::string* m_jsonText = nullptr;
+    bool m_jsonTextOpened = false;
+    std::exception_ptr m_jsonTextError;
+
     uint64_t m_bufferSize;
     uint64_t m_writePosition = 0;
     const std::vector<Column*>* m_columns; // owned by the type processor
-    OrderedJson m_sampleJson;
+    SampleDocument m_sampleJson;
     OrderedJson m_tempJson;
     std::vector<uint8_t> m_buffer;
     std::map<std::string, std::string> m_outputMap;
     std::shared_ptr<EngineConfig> m_engineConfig;
+    // Cleared by the processor when nothing will read the map (no map handler, no queue): with map output on, the
+    // map is then left empty.
+    bool m_mapOutputAsked = true;
 
 private:
     // Adds group + "." + name -> text to the map when map output is on.
     void AddToMap(const std::string& group, const std::string& name, const std::string& text);
     bool JsonOutputOn() const;
     void AddToTempJson(const std::string& name, OrderedJson value);
+    void AddStringToJson(const std::string& name, const std::string& text);
 };

@@ -9,6 +9,7 @@
 #include "core/Logger.h"
 #include "dissection/CommonHelperFunctions.h"
 #include "dissection/DissectorHelperFunctions.h"
+#include "dissection/Outputter.h"
 #include "dissection/SampleMetadata.h"
 #include "passive/capture/RTPSUserDataMessage.h"
 
@@ -89,11 +90,144 @@ void WriteGroup(Outputter& out, std::initializer_list<const char*> path, Fill fi
         out.m_tempJson.clear();
     }
     fill();
-    OrderedJson* place = &out.m_sampleJson;
-    for (const char* part : path) {
-        place = &(*place)[part];
+    auto part = path.begin();
+    OrderedJson* place = &out.m_sampleJson[*part];
+    for (++part; part != path.end(); ++part) {
+        place = &(*place)[*part];
     }
     *place = std::move(out.m_tempJson);
+}
+
+// The JSON text of a group that fill adds through the outputter: an object, or null when fill adds nothing (as the
+// group's scratch object stays null).
+template <typename Fill>
+std::string GroupText(Outputter& out, Fill fill) {
+    std::string text;
+    out.m_jsonText = &text;
+    out.m_jsonTextOpened = false;
+    try {
+        fill();
+    } catch (...) {
+        out.m_jsonText = nullptr;
+        throw;
+    }
+    out.m_jsonText = nullptr;
+    if (!out.m_jsonTextOpened) {
+        return "null";
+    }
+    text += '}';
+    return text;
+}
+
+void FillSampleInfo(Outputter& out, const platform::SampleInfo& info, const EngineConfig& config) {
+    const std::string& g = kSampleInfoGroup;
+    const auto state = [&](const char* name, uint32_t value, std::string text) {
+        out.AddValue<unsigned long>(g, name, value, std::move(text));
+    };
+    state("sample_state", info.sampleState, SampleStateText(info.sampleState));
+    state("view_state", info.viewState, ViewStateText(info.viewState));
+    state("instance_state", info.instanceState, InstanceStateText(info.instanceState));
+
+    const int64_t reception = Microseconds(info.receptionTimestamp);
+    int64_t source = Microseconds(info.sourceTimestamp);
+    if (source == -1000000) {
+        source = reception; // source time unknown: the reception time stands in
+    }
+    const auto sourceCount = static_cast<unsigned long>(source);
+    const auto receptionCount = static_cast<unsigned long>(reception);
+    out.AddValue<unsigned long>(g, "source_timestamp_microsec", sourceCount, Decimal(sourceCount));
+    out.AddValueString(g, "source_timestamp_iso", {}, CommonHelperFunctions::EpochMicrosecondsToIso8601(sourceCount));
+    out.AddValue<unsigned long>(g, "reception_timestamp_microsec", receptionCount, Decimal(receptionCount));
+    out.AddValueString(g, "reception_timestamp_iso", {},
+                       CommonHelperFunctions::EpochMicrosecondsToIso8601(receptionCount));
+
+    const auto sequence = [&](const char* name, const platform::SequenceNumber& number) {
+        const long long value = number.Value();
+        out.AddValue<long long>(g, name, value, Decimal(value));
+    };
+    const auto guid = [&](const char* name, const std::array<uint8_t, 16>& bytes) {
+        out.AddValueString(g, name, {}, GuidText(bytes));
+    };
+    const auto count = [&](const char* name, int32_t value) { out.AddValue<int>(g, name, value, Decimal(value)); };
+
+    sequence("publication_sequence_number", info.publicationSequenceNumber);
+    sequence("reception_sequence_number", info.receptionSequenceNumber);
+    guid("instance_handle", info.instanceHandle.keyHash);
+    guid("publication_handle", info.publicationHandle.keyHash);
+    count("disposed_generation_count", info.disposedGenerationCount);
+    count("no_writers_generation_count", info.noWritersGenerationCount);
+    count("sample_rank", info.sampleRank);
+    count("generation_rank", info.generationRank);
+    count("absolute_generation_rank", info.absoluteGenerationRank);
+    out.AddValue<char>(g, "valid_data", info.validData ? 1 : 0,
+                       BooleanText(info.validData, config.m_booleanOutputFormat));
+    guid("publicationVirtualGuid", info.publicationVirtualGuid.bytes);
+    sequence("publication_virtual_sequence_number", info.publicationVirtualSequenceNumber);
+    guid("original_publication_virtual_guid", info.originalPublicationVirtualGuid.bytes);
+    sequence("original_publication_virtual_sequence_number", info.originalPublicationVirtualSequenceNumber);
+    guid("source_guid", info.sourceGuid.bytes);
+    guid("related_source_guid", info.relatedSourceGuid.bytes);
+    guid("related_subscription_guid", info.relatedSubscriptionGuid.bytes);
+}
+
+void FillCommonMetadata(Outputter& out, const SampleCommonMetadata& common) {
+    out.AddValueString(kCommonGroup, "topic_name", {}, common.m_topicName);
+    const long domainId = common.m_domainId.value_or(0);
+    out.AddValue<long>(kCommonGroup, "domain_id", domainId,
+                       common.m_domainId ? std::optional<std::string>(Decimal(domainId)) : std::nullopt);
+}
+
+void FillIpHeader(Outputter& out, const IPHeader& ip) {
+    const std::string& g = kIpGroup;
+    out.AddValue<unsigned char>(g, "version", ip.version, Decimal(ip.version));
+    out.AddValue<unsigned int>(g, "header_length", ip.header_length, Decimal(ip.header_length));
+    out.AddValue<unsigned char>(g, "tos", ip.tos, Decimal(ip.tos));
+    out.AddValue<unsigned int>(g, "total_len", ip.total_len, Decimal(ip.total_len));
+    out.AddValue<unsigned short>(g, "identification", ip.identification, Decimal(ip.identification));
+    out.AddValue<unsigned char>(g, "dont_fragment_flag", ip.dont_fragment_flag, Decimal(ip.dont_fragment_flag));
+    out.AddValue<unsigned char>(g, "more_fragments_flag", ip.more_fragments_flag, Decimal(ip.more_fragments_flag));
+    out.AddValue<unsigned short>(g, "fragment_offset", ip.fragment_offset, Decimal(ip.fragment_offset));
+    out.AddValue<unsigned short>(g, "ttl", ip.ttl, Decimal(ip.ttl));
+    out.AddValue<unsigned short>(g, "crc", ip.crc, Decimal(ip.crc));
+    out.AddValueString(g, "src_ip", {}, ip.src_ip);
+    out.AddValueString(g, "dst_ip", {}, ip.dst_ip);
+}
+
+void FillUdpHeader(Outputter& out, const UDPHeader& udp) {
+    const std::string& g = kUdpGroup;
+    out.AddValue<unsigned short>(g, "src_port", udp.src_port, Decimal(udp.src_port));
+    out.AddValue<unsigned short>(g, "dst_port", udp.dst_port, Decimal(udp.dst_port));
+    out.AddValue<unsigned short>(g, "length", udp.length, Decimal(udp.length));
+    out.AddValue<unsigned short>(g, "crc", udp.crc, Decimal(udp.crc));
+}
+
+// The "SampleMetaData" member written as JSON text, with the same groups in the same order as the tree path
+// writes them.
+void FeedOutputterAsText(DDSSample& sample, const EngineConfig& config) {
+    Outputter& out = sample.m_outputter;
+    out.m_jsonTextError = nullptr;
+    std::string text = "{\"DDSSampleInfo\":";
+    text += GroupText(out, [&] { FillSampleInfo(out, sample.m_metadata->m_sampleInfo.Info(), config); });
+    text += ",\"CommonMetaData\":";
+    text += GroupText(out, [&] { FillCommonMetadata(out, sample.m_metadata->m_commonMetadata); });
+    if (const RTPSUserDataMessage* message = sample.m_metadata->m_passiveMetadata.m_message.get()) {
+        const IPHeader* ip = message->ip_header.get();
+        const UDPHeader* udp = message->udp_header.get();
+        if (ip != nullptr) {
+            text += ",\"PassiveMetaData\":{\"IPHeader\":";
+            text += GroupText(out, [&] { FillIpHeader(out, *ip); });
+        }
+        if (udp != nullptr) {
+            text += ip != nullptr ? ",\"UDPHeader\":" : ",\"PassiveMetaData\":{\"UDPHeader\":";
+            text += GroupText(out, [&] { FillUdpHeader(out, *udp); });
+        }
+        if (ip != nullptr || udp != nullptr) {
+            text += '}';
+        }
+    }
+    text += '}';
+    out.m_sampleJson.SetMemberText("SampleMetaData", std::move(text), std::move(out.m_jsonTextError));
+    out.m_jsonTextError = nullptr;
 }
 
 } // namespace
@@ -103,6 +237,12 @@ void SampleMetadataDissector::FeedOutputter(const std::shared_ptr<DDSSample>& sa
     ZLOG_DEBUG << "FeedOutputter";
     Outputter& out = sample->m_outputter;
     out.m_writePosition = out.m_bufferSize - config->m_metadataBlockSize;
+    // A fresh document (the common case) gets the metadata as text; the tree path keeps what an earlier group
+    // left in place.
+    if (out.m_tempJson.is_null() && !out.m_sampleJson.contains("SampleMetaData")) {
+        FeedOutputterAsText(*sample, *config);
+        return;
+    }
     FeedOutputterSampleInfo(sample, config);
     FeedOutputterCommonMetadata(sample, config);
     FeedOutputterPassiveMetadata(sample, config);
@@ -112,71 +252,16 @@ void SampleMetadataDissector::FeedOutputterSampleInfo(const std::shared_ptr<DDSS
                                                       const std::shared_ptr<EngineConfig>& config) {
     ZLOG_TRACE << "FeedOutputterSampleInfo";
     Outputter& out = sample->m_outputter;
-    const platform::SampleInfo& info = sample->m_metadata->m_sampleInfo.Info();
-    const std::string& g = kSampleInfoGroup;
-    WriteGroup(out, {"SampleMetaData", "DDSSampleInfo"}, [&] {
-        const auto state = [&](const char* name, uint32_t value, std::string text) {
-            out.AddValue<unsigned long>(g, name, value, std::move(text));
-        };
-        state("sample_state", info.sampleState, SampleStateText(info.sampleState));
-        state("view_state", info.viewState, ViewStateText(info.viewState));
-        state("instance_state", info.instanceState, InstanceStateText(info.instanceState));
-
-        const int64_t reception = Microseconds(info.receptionTimestamp);
-        int64_t source = Microseconds(info.sourceTimestamp);
-        if (source == -1000000) {
-            source = reception; // source time unknown: the reception time stands in
-        }
-        const auto sourceCount = static_cast<unsigned long>(source);
-        const auto receptionCount = static_cast<unsigned long>(reception);
-        out.AddValue<unsigned long>(g, "source_timestamp_microsec", sourceCount, Decimal(sourceCount));
-        out.AddValueString(g, "source_timestamp_iso", {},
-                           CommonHelperFunctions::EpochMicrosecondsToIso8601(sourceCount));
-        out.AddValue<unsigned long>(g, "reception_timestamp_microsec", receptionCount, Decimal(receptionCount));
-        out.AddValueString(g, "reception_timestamp_iso", {},
-                           CommonHelperFunctions::EpochMicrosecondsToIso8601(receptionCount));
-
-        const auto sequence = [&](const char* name, const platform::SequenceNumber& number) {
-            const long long value = number.Value();
-            out.AddValue<long long>(g, name, value, Decimal(value));
-        };
-        const auto guid = [&](const char* name, const std::array<uint8_t, 16>& bytes) {
-            out.AddValueString(g, name, {}, GuidText(bytes));
-        };
-        const auto count = [&](const char* name, int32_t value) { out.AddValue<int>(g, name, value, Decimal(value)); };
-
-        sequence("publication_sequence_number", info.publicationSequenceNumber);
-        sequence("reception_sequence_number", info.receptionSequenceNumber);
-        guid("instance_handle", info.instanceHandle.keyHash);
-        guid("publication_handle", info.publicationHandle.keyHash);
-        count("disposed_generation_count", info.disposedGenerationCount);
-        count("no_writers_generation_count", info.noWritersGenerationCount);
-        count("sample_rank", info.sampleRank);
-        count("generation_rank", info.generationRank);
-        count("absolute_generation_rank", info.absoluteGenerationRank);
-        out.AddValue<char>(g, "valid_data", info.validData ? 1 : 0,
-                           BooleanText(info.validData, config->m_booleanOutputFormat));
-        guid("publicationVirtualGuid", info.publicationVirtualGuid.bytes);
-        sequence("publication_virtual_sequence_number", info.publicationVirtualSequenceNumber);
-        guid("original_publication_virtual_guid", info.originalPublicationVirtualGuid.bytes);
-        sequence("original_publication_virtual_sequence_number", info.originalPublicationVirtualSequenceNumber);
-        guid("source_guid", info.sourceGuid.bytes);
-        guid("related_source_guid", info.relatedSourceGuid.bytes);
-        guid("related_subscription_guid", info.relatedSubscriptionGuid.bytes);
-    });
+    WriteGroup(out, {"SampleMetaData", "DDSSampleInfo"},
+               [&] { FillSampleInfo(out, sample->m_metadata->m_sampleInfo.Info(), *config); });
 }
 
 void SampleMetadataDissector::FeedOutputterCommonMetadata(const std::shared_ptr<DDSSample>& sample,
                                                           const std::shared_ptr<EngineConfig>& /*config*/) {
     ZLOG_TRACE << "FeedOutputterCommonMetadata";
     Outputter& out = sample->m_outputter;
-    const SampleCommonMetadata& common = sample->m_metadata->m_commonMetadata;
-    WriteGroup(out, {"SampleMetaData", "CommonMetaData"}, [&] {
-        out.AddValueString(kCommonGroup, "topic_name", {}, common.m_topicName);
-        const long domainId = common.m_domainId.value_or(0);
-        out.AddValue<long>(kCommonGroup, "domain_id", domainId,
-                           common.m_domainId ? std::optional<std::string>(Decimal(domainId)) : std::nullopt);
-    });
+    WriteGroup(out, {"SampleMetaData", "CommonMetaData"},
+               [&] { FillCommonMetadata(out, sample->m_metadata->m_commonMetadata); });
 }
 
 void SampleMetadataDissector::FeedOutputterPassiveMetadata(const std::shared_ptr<DDSSample>& sample,
@@ -188,33 +273,9 @@ void SampleMetadataDissector::FeedOutputterPassiveMetadata(const std::shared_ptr
     }
     Outputter& out = sample->m_outputter;
     if (const IPHeader* header = message->ip_header.get()) {
-        const IPHeader& ip = *header;
-        const std::string& g = kIpGroup;
-        WriteGroup(out, {"SampleMetaData", "PassiveMetaData", "IPHeader"}, [&] {
-            out.AddValue<unsigned char>(g, "version", ip.version, Decimal(ip.version));
-            out.AddValue<unsigned int>(g, "header_length", ip.header_length, Decimal(ip.header_length));
-            out.AddValue<unsigned char>(g, "tos", ip.tos, Decimal(ip.tos));
-            out.AddValue<unsigned int>(g, "total_len", ip.total_len, Decimal(ip.total_len));
-            out.AddValue<unsigned short>(g, "identification", ip.identification, Decimal(ip.identification));
-            out.AddValue<unsigned char>(g, "dont_fragment_flag", ip.dont_fragment_flag,
-                                        Decimal(ip.dont_fragment_flag));
-            out.AddValue<unsigned char>(g, "more_fragments_flag", ip.more_fragments_flag,
-                                        Decimal(ip.more_fragments_flag));
-            out.AddValue<unsigned short>(g, "fragment_offset", ip.fragment_offset, Decimal(ip.fragment_offset));
-            out.AddValue<unsigned short>(g, "ttl", ip.ttl, Decimal(ip.ttl));
-            out.AddValue<unsigned short>(g, "crc", ip.crc, Decimal(ip.crc));
-            out.AddValueString(g, "src_ip", {}, ip.src_ip);
-            out.AddValueString(g, "dst_ip", {}, ip.dst_ip);
-        });
+        WriteGroup(out, {"SampleMetaData", "PassiveMetaData", "IPHeader"}, [&] { FillIpHeader(out, *header); });
     }
     if (const UDPHeader* header = message->udp_header.get()) {
-        const UDPHeader& udp = *header;
-        const std::string& g = kUdpGroup;
-        WriteGroup(out, {"SampleMetaData", "PassiveMetaData", "UDPHeader"}, [&] {
-            out.AddValue<unsigned short>(g, "src_port", udp.src_port, Decimal(udp.src_port));
-            out.AddValue<unsigned short>(g, "dst_port", udp.dst_port, Decimal(udp.dst_port));
-            out.AddValue<unsigned short>(g, "length", udp.length, Decimal(udp.length));
-            out.AddValue<unsigned short>(g, "crc", udp.crc, Decimal(udp.crc));
-        });
+        WriteGroup(out, {"SampleMetaData", "PassiveMetaData", "UDPHeader"}, [&] { FillUdpHeader(out, *header); });
     }
 }
