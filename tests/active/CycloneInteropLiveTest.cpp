@@ -1,7 +1,7 @@
 // The active modes against a Cyclone DDS C peer (tests/data/cdr/peer) on the loopback interface, with appendable and
 // mutable types, which Cyclone writes and reads in XCDR2 only: monitored from the participant definition and by
 // publication discovery, every value equal to what the peer wrote; injected by our writers and read back by the peer;
-// and the dispose of an instance never seen, whose key the engine cannot know.
+// and the dispose of an instance never seen, whose key the engine cannot know. Also between two of our engines.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -343,6 +343,46 @@ TEST_F(CycloneInteropLiveTest, DisposeOfAnUnseenInstanceWithALargeKeyHasNoMadeUp
         warnings += record.severity == "warning" && aboutPlainTopic ? 1 : 0;
     }
     EXPECT_EQ(warnings, 1u);
+}
+
+// Two of our engines in one process: the monitor reads what the injector writes in XCDR2, its values intact.
+TEST_F(CycloneInteropLiveTest, InjectedAppendableSamplesReachAMonitoringEngineOfTheSameProcess) {
+    JsonListener listener;
+    Orvanta monitor;
+    monitor.Init(Configuration(EngineOperationMode::ACTIVE_STATIC_MONITORING, "PeerParticipants::Monitor", 47));
+    monitor.BindListener(&listener, ON_USER_DATA_JSON);
+    monitor.Run();
+    Orvanta injector;
+    injector.Init(Configuration(EngineOperationMode::MESSAGE_INJECTION, "PeerParticipants::Injector", 47));
+    injector.Run();
+    const std::string mutableSample =
+        R"({"SampleData":{"id":8,"maybe_text":"only text","choice":{"discriminator":1,"text":"t"},)"
+        R"("numbers":[3,4],"big":18446744073709551615,"sentinel":177}})";
+    bool received = false;
+    for (int attempt = 0; attempt < 50 && !received; ++attempt) { // until the endpoints match (bounded)
+        injector.InjectMessage("Publisher::AppendableWriter", R"({"SampleData":{"id":7,"name":"same process"}})",
+                               true, true);
+        injector.InjectMessage("Publisher::MutableWriter", mutableSample, true, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::vector<nlohmann::json> samples = listener.Samples();
+        std::set<std::string> topics;
+        for (const nlohmann::json& sample : samples) {
+            topics.insert(TopicOf(sample));
+        }
+        received = topics.size() == 2;
+    }
+    injector.Shutdown();
+    monitor.Shutdown();
+    ASSERT_TRUE(received) << Dump(listener.Samples());
+    for (const nlohmann::json& sample : listener.Samples()) {
+        const nlohmann::json& data = sample["SampleData"];
+        if (TopicOf(sample) == "AppendableTopic") {
+            EXPECT_EQ(data["name"], "same process");
+            EXPECT_EQ(data["id"], 7);
+        } else {
+            EXPECT_EQ(data, nlohmann::json::parse(mutableSample)["SampleData"]);
+        }
+    }
 }
 
 } // namespace
