@@ -345,6 +345,34 @@ TEST_F(CycloneInteropLiveTest, DisposeOfAnUnseenInstanceWithALargeKeyHasNoMadeUp
     EXPECT_EQ(warnings, 1u);
 }
 
+// A writer that leaves and a second writer of the same topics (the peer run twice): the topics are read once, each
+// reported once, and the second writers' samples arrive through the same readers.
+TEST_F(CycloneInteropLiveTest, DynamicMonitoringKeepsReadingAfterAWriterLeavesAndAnotherComes) {
+    SKIP_UNLESS_LOGGED(Zendrix::info);
+    CapturedLog log;
+    JsonListener listener;
+    Orvanta engine;
+    engine.Init(
+        Configuration(EngineOperationMode::ACTIVE_DYNAMIC_MONITORING, "PeerParticipants::DiscoveryMonitor", 48));
+    engine.BindListener(&listener, ON_USER_DATA_JSON | ON_DISCOVERY_DATA_JSON);
+    engine.Run();
+    std::vector<int> statuses;
+    for (int run = 0; run < 2; ++run) {
+        PeerProcess peer({ZENDRIX_CYCLONE_PEER, "pub", "48", "xcdr2"}, 30);
+        statuses.push_back(peer.Wait());
+    }
+    const bool received = listener.WaitFor(
+        [](const std::vector<nlohmann::json>& samples) { return ValidCount(samples) >= 2 * WrittenCount(); });
+    engine.Shutdown();
+    EXPECT_EQ(statuses, (std::vector<int>{0, 0}));
+    ASSERT_TRUE(received) << Dump(listener.Samples());
+    EXPECT_EQ(listener.Discoveries().size(), MONITORED.size());
+    for (const std::string& topic : MONITORED) {
+        EXPECT_EQ(log.Count("info", "Already have a DataReader to discovered Topic = " + topic), 1u) << topic;
+        EXPECT_EQ(log.Count("info", "Starting to monitor Topic " + topic), 1u) << topic;
+    }
+}
+
 // Two of our engines in one process: the monitor reads what the injector writes in XCDR2, its values intact.
 TEST_F(CycloneInteropLiveTest, InjectedAppendableSamplesReachAMonitoringEngineOfTheSameProcess) {
     JsonListener listener;
