@@ -207,6 +207,10 @@ void ActiveEngine::Terminate() {
 }
 
 void ActiveEngine::ReleaseEntities() {
+    {
+        const std::unique_lock injections(m_injectionMutex);
+        m_shuttingDown = true;
+    }
     // The wait-sets stop first, and Stop waits for running handlers: no processor is released while it still
     // dissects a batch, and the discovery worker adds no record once the registry is emptied. Every step runs even
     // when an earlier one failed, so that the participant is closed and no thread outlives the engine.

@@ -4,6 +4,7 @@
 // MESSAGE_INJECTION writes samples through the definition's data writers. The participant is built disabled from
 // the definition; Run enables it once every handler is attached.
 #include <memory>
+#include <shared_mutex>
 #include <string>
 
 #include "core/DDSEngine.h"
@@ -27,7 +28,9 @@ public:
     // engine and when called again.
     void Terminate();
 
-    // Writes one sample, given as the "SampleData" document, through the writer of that full name.
+    // Writes one sample, given as the "SampleData" document, through the writer of that full name. May run on
+    // several host threads at once, and during Terminate: from Terminate on it throws "... the engine is shutting
+    // down", and Terminate waits for the writes that run.
     void InjectMessage(const std::string& dataWriterName, const OrderedJson& sample, bool blocking,
                        bool validateUnusedFields);
 
@@ -50,4 +53,7 @@ private:
     std::shared_ptr<platform::AsyncWaitSet> m_topicsWaitSet;
     std::shared_ptr<platform::AsyncWaitSet> m_builtinTopicsWaitSet;
     std::shared_ptr<ActivePublicationEventsHandler> m_publicationEventsHandler;
+    // Shared by InjectMessage calls, taken exclusively by Terminate before it empties the writer registry.
+    std::shared_mutex m_injectionMutex;
+    bool m_shuttingDown = false;
 };

@@ -1,6 +1,7 @@
 // MESSAGE_INJECTION: the writer and type-processor registries filled during Init, and InjectMessage.
 #include <exception>
 #include <map>
+#include <shared_mutex>
 #include <stdexcept>
 
 #include "active/ActiveEngine.h"
@@ -63,6 +64,10 @@ void ActiveEngine::InitializeTypeDissectorsByConfig() {
 void ActiveEngine::InjectMessage(const std::string& dataWriterName, const OrderedJson& sample, bool /*blocking*/,
                                  bool validateUnusedFields) {
     ZLOG_DEBUG << "InjectMessage" << " on :" << dataWriterName;
+    const std::shared_lock injections(m_injectionMutex);
+    if (m_shuttingDown) {
+        throw std::runtime_error("Cannot inject on " + dataWriterName + ": the engine is shutting down");
+    }
     ActiveEngineDB& database = Database();
     const std::shared_ptr<platform::DataWriter> writer = database.GetWriterByWriterName(dataWriterName);
     if (!writer) {

@@ -45,7 +45,16 @@ ActivePublicationProcessor::ActivePublicationProcessor(
     : DataProcessor(DISCOVERY_TYPE, engineConfig->m_engineDDSConfig->ExtractDynamicType(DISCOVERY_TYPE),
                     std::move(sampleSink), engineConfig, std::move(engineDB)),
       m_publicationReader(std::move(publicationReader)), m_participant(std::move(participant)),
-      m_subscriber(std::move(subscriber)), m_asyncWaitSet(std::move(asyncWaitSet)) {}
+      m_subscriber(std::move(subscriber)), m_asyncWaitSet(std::move(asyncWaitSet)) {
+    if (!m_publicationReader) {
+        return;
+    }
+    m_publicationReader->SetDropHandler([](const platform::PublicationBuiltinTopicData& dropped) {
+        ZLOG_WARNING << "Discovery queue full (" << platform::PublicationDiscoveryReader::MAX_QUEUED
+                     << " announcements): dropped the oldest, of DataWriter " << GuidText(dropped.key)
+                     << " to Topic = " << dropped.topicName;
+    });
+}
 
 ActivePublicationProcessor::~ActivePublicationProcessor() { ZLOG_TRACE << "~ActivePublicationProcessor"; }
 

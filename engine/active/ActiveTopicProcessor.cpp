@@ -9,6 +9,7 @@
 #include "core/DDSSample.h"
 #include "core/Logger.h"
 #include "dissection/SampleMetadata.h"
+#include "dissection/SampleMetadataDissector.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void ActiveTopicProcessor::Operation() {
                 dissected = DissectSample(sample.data.View(), std::move(metadata));
             } else {
                 ZLOG_TRACE << "Processing a non-valid sample on topic";
-                dissected = DissectSample(KeyHolder(sample).View(), std::move(metadata));
+                dissected = DissectKeyOnly(sample, std::move(metadata));
             }
         } catch (const std::exception& error) {
             const char* stage = valid ? " DynamicDataDissector Error On reader = " : " Operation Error On reader = ";
@@ -106,8 +107,26 @@ void ActiveTopicProcessor::Operation() {
     }
 }
 
-platform::DynamicData ActiveTopicProcessor::KeyHolder(const platform::ReaderSample& sample) const {
-    std::optional<platform::DynamicData> key = m_reader->KeyValue(sample.info.instanceHandle);
-    // An instance the reader cannot name keeps the type's defaults, as a key look-up without data does.
-    return key ? std::move(*key) : platform::DynamicData(dynamicType);
+std::shared_ptr<DDSSample> ActiveTopicProcessor::DissectKeyOnly(const platform::ReaderSample& sample,
+                                                                std::shared_ptr<SampleMetadata> metadata) {
+    if (const std::optional<platform::DynamicData> key = m_reader->KeyValue(sample.info.instanceHandle)) {
+        return DissectSample(key->View(), std::move(metadata));
+    }
+    // Made-up key values would pass for real ones: the sample carries its metadata (instance handle and state) only.
+    bool first = false;
+    {
+        const std::lock_guard lock(m_unknownKeysMutex);
+        if (m_unknownKeys.size() >= MAX_UNKNOWN_KEYS) {
+            m_unknownKeys.clear();
+        }
+        first = m_unknownKeys.insert(sample.info.instanceHandle.keyHash).second;
+    }
+    if (first) {
+        ZLOG_WARNING << "The key of instance " << HandleText(sample.info.instanceHandle) << " on Topic "
+                     << m_topicName << " is unknown (no sample with data was seen, and the key exceeds 16 bytes): "
+                     << "its samples without data are delivered without key members";
+    }
+    auto dissected = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
+    SampleMetadataDissector::FeedOutputter(dissected, m_engineConfig);
+    return dissected;
 }

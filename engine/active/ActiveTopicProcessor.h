@@ -5,7 +5,10 @@
 //
 // The handler refers to the processor weakly and holds it for the length of each run: the engine may drop its last
 // reference while a worker still dissects a batch, and the processor then goes when that run ends.
+#include <array>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 
@@ -34,8 +37,11 @@ public:
     const std::string& ReaderName() const { return m_readerName; }
 
 private:
-    // The value to dissect for a sample without valid data: its instance's key members on the type's defaults.
-    platform::DynamicData KeyHolder(const platform::ReaderSample& sample) const;
+    // The dissected form of a sample without valid data: its instance's key members on the type's defaults, or,
+    // when the reader cannot name the instance's key (a key over 16 bytes of an instance never seen with data), the
+    // metadata alone, with one warning per such instance.
+    std::shared_ptr<DDSSample> DissectKeyOnly(const platform::ReaderSample& sample,
+                                              std::shared_ptr<SampleMetadata> metadata);
 
     std::shared_ptr<platform::DataReader> m_reader;
     std::shared_ptr<platform::AsyncWaitSet> m_asyncWaitSet;
@@ -43,4 +49,8 @@ private:
     std::string m_readerName;
     platform::StatusConditionPtr m_statusCondition;
     std::shared_mutex m_mutex;
+    // Instances whose unknown key was reported; emptied when it reaches MAX_UNKNOWN_KEYS, to keep it bounded.
+    static constexpr size_t MAX_UNKNOWN_KEYS = 4096;
+    std::mutex m_unknownKeysMutex;
+    std::set<std::array<uint8_t, 16>> m_unknownKeys;
 };

@@ -57,15 +57,16 @@ void DomainParticipant::Listener::on_publisher_discovery(fdds::DomainParticipant
 }
 
 DomainParticipant::DomainParticipant(std::string name, int32_t domainId)
-    : m_name(std::move(name)), m_domainId(domainId),
+    : m_name(std::move(name)), m_domainId(domainId), m_writerRepresentations(std::make_shared<WriterRepresentations>()),
       m_publications(std::make_shared<PublicationDiscoveryReader>()), m_listener(*m_publications) {}
 
 std::shared_ptr<DomainParticipant> DomainParticipant::Create(const ParticipantConfig& config, int32_t domainId) {
     const int32_t domain = domainId == DOMAIN_ID_USE_CONFIG ? config.domainId : domainId;
-    const fdds::DomainParticipantQos qos =
-        ToParticipantQos(config.qos, config.qos.entityName.empty() ? config.name : config.qos.entityName);
-    CheckDomainPorts(qos, domain, config.name);
     std::shared_ptr<DomainParticipant> participant(new DomainParticipant(config.name, domain));
+    const fdds::DomainParticipantQos qos = ToParticipantQos(
+        config.qos, config.qos.entityName.empty() ? config.name : config.qos.entityName,
+        participant->m_writerRepresentations);
+    CheckDomainPorts(qos, domain, config.name);
     // Discovery callbacks are not status-masked; no other status goes to the participant's listener.
     participant->m_participant = fdds::DomainParticipantFactory::get_instance()->create_participant(
         domain, qos, &participant->m_listener, fdds::StatusMask::none());
@@ -221,6 +222,7 @@ void DomainParticipant::RegisterType(const TypePtr& type, const std::string& reg
         }
         return;
     }
+    m_writerRepresentations->Add(registeredTypeName, WriterRepresentations::NeedsXcdr2(*type));
     CheckReturnCode(m_participant->register_type(fdds::TypeSupport(new DynamicTopicType(type, registeredTypeName))),
                     "register_type of " + registeredTypeName + " in participant " + m_name);
 }

@@ -21,6 +21,7 @@
 #include "platform/domain/Publisher.h"
 #include "platform/domain/Subscriber.h"
 #include "platform/domain/Topic.h"
+#include "platform/domain/WriterRepresentations.h"
 #include "platform/xml/ParticipantConfig.h"
 
 namespace eprosima::fastdds::dds {
@@ -82,6 +83,7 @@ private:
 
     std::string m_name;
     int32_t m_domainId;
+    std::shared_ptr<WriterRepresentations> m_writerRepresentations;
     std::shared_ptr<PublicationDiscoveryReader> m_publications;
     Listener m_listener;
     mutable std::mutex m_mutex;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/data/DynamicData.h"
+#include "platform/domain/WriterRepresentations.h"
 #include "platform/types/DynamicType.h"
 
 namespace platform {
@@ -30,9 +31,9 @@ thread_local EncodedSample t_lastEncoded;
 thread_local bool t_taking = false;
 thread_local bool t_takingRaw = false;
 
-size_t EncodeForSerialize(const void* data) {
+size_t EncodeForSerialize(const void* data, CdrVersion version) {
     t_lastEncoded.data = nullptr;
-    t_lastEncoded.bytes = Encode(*static_cast<const DynamicData*>(data));
+    t_lastEncoded.bytes = Encode(*static_cast<const DynamicData*>(data), version);
     t_lastEncoded.data = data;
     return t_lastEncoded.bytes.size();
 }
@@ -52,7 +53,9 @@ DynamicTopicType::TakeScope::~TakeScope() {
     t_takingRaw = false;
 }
 
-DynamicTopicType::DynamicTopicType(TypePtr type, const std::string& registeredName) : m_type(std::move(type)) {
+DynamicTopicType::DynamicTopicType(TypePtr type, const std::string& registeredName)
+    : m_type(std::move(type)),
+      m_writeVersion(WriterRepresentations::NeedsXcdr2(*m_type) ? CdrVersion::XCDR2 : CdrVersion::XCDR1) {
     setName(registeredName.c_str());
     m_typeSize = TYPICAL_SAMPLE_SIZE;
     m_isGetKeyDefined = m_type->Resolved().Kind() == TypeKind::STRUCTURE && m_type->Resolved().HasKey();
@@ -63,7 +66,7 @@ DynamicTopicType::DynamicTopicType(TypePtr type, const std::string& registeredNa
 bool DynamicTopicType::serialize(void* data, eprosima::fastrtps::rtps::SerializedPayload_t* payload) {
     try {
         if (t_lastEncoded.data != data) {
-            EncodeForSerialize(data);
+            EncodeForSerialize(data, m_writeVersion);
         }
         t_lastEncoded.data = nullptr;
         const std::vector<std::byte>& bytes = t_lastEncoded.bytes;
@@ -110,9 +113,9 @@ bool DynamicTopicType::deserialize(eprosima::fastrtps::rtps::SerializedPayload_t
 }
 
 std::function<uint32_t()> DynamicTopicType::getSerializedSizeProvider(void* data) {
-    return [data]() -> uint32_t {
+    return [data, version = m_writeVersion]() -> uint32_t {
         try {
-            return static_cast<uint32_t>(EncodeForSerialize(data));
+            return static_cast<uint32_t>(EncodeForSerialize(data, version));
         } catch (const std::exception&) {
             // serialize reports the failure; a minimal size lets it be reached.
             t_lastEncoded.data = nullptr;

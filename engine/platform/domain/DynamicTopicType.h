@@ -9,6 +9,8 @@
 
 namespace platform {
 
+enum class CdrVersion : uint8_t; // platform/cdr/Encapsulation.h, whose constants Fast DDS's macros would rewrite
+
 class DynamicTopicType : public eprosima::fastdds::dds::TopicDataType {
 public:
     // registeredName: the name on the wire, which must equal the peers' (Fast DDS matches endpoints by it, since no
@@ -41,6 +43,7 @@ public:
 
 private:
     TypePtr m_type;
+    CdrVersion m_writeVersion; // XCDR2 for types with appendable or mutable parts (WriterRepresentations)
 };
 
 } // namespace platform

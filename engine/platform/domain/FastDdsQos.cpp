@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/domain/RepresentationTransportDescriptor.h"
+
 namespace platform {
 
 namespace fdds = eprosima::fastdds::dds;
@@ -137,7 +139,8 @@ fdds::PartitionQosPolicy ToPartition(const std::vector<std::string>& names) {
 
 } // namespace
 
-fdds::DomainParticipantQos ToParticipantQos(const QosPolicies& qos, const std::string& name) {
+fdds::DomainParticipantQos ToParticipantQos(const QosPolicies& qos, const std::string& name,
+                                            std::shared_ptr<const WriterRepresentations> writers) {
     // Starting from the factory's default lets a Fast DDS profiles file adjust what our record does not cover.
     fdds::DomainParticipantQos result = fdds::DomainParticipantFactory::get_instance()->get_default_participant_qos();
     result.name(name);
@@ -145,8 +148,13 @@ fdds::DomainParticipantQos ToParticipantQos(const QosPolicies& qos, const std::s
     result.entity_factory().autoenable_created_entities = qos.autoenableCreatedEntities;
     result.transport().use_builtin_transports = false;
     result.transport().user_transports.clear();
-    result.transport().user_transports.push_back(
-        std::make_shared<eprosima::fastdds::rtps::UDPv4TransportDescriptor>());
+    if (writers) {
+        result.transport().user_transports.push_back(
+            std::make_shared<RepresentationTransportDescriptor>(std::move(writers)));
+    } else {
+        result.transport().user_transports.push_back(
+            std::make_shared<eprosima::fastdds::rtps::UDPv4TransportDescriptor>());
+    }
     return result;
 }
 

@@ -11,22 +11,27 @@
 #include <fastdds/dds/subscriber/qos/SubscriberQos.hpp>
 #include <fastdds/dds/topic/qos/TopicQos.hpp>
 
+#include <memory>
 #include <string>
 
+#include "platform/domain/WriterRepresentations.h"
 #include "platform/xml/QosPolicies.h"
 
 namespace platform {
 
 // UDPv4 only, so that everything exchanged is visible on the wire; the participant's own settings keep entities
-// disabled until enabled when `autoenableCreatedEntities` is false.
-eprosima::fastdds::dds::DomainParticipantQos ToParticipantQos(const QosPolicies& qos, const std::string& name);
+// disabled until enabled when `autoenableCreatedEntities` is false. With `writers`, the UDPv4 transport is wrapped in
+// a RepresentationTransport that announces our endpoints' data representations (readers: XCDR1 and XCDR2; writers:
+// what `writers` gives for their type).
+eprosima::fastdds::dds::DomainParticipantQos ToParticipantQos(
+    const QosPolicies& qos, const std::string& name, std::shared_ptr<const WriterRepresentations> writers = nullptr);
 eprosima::fastdds::dds::PublisherQos ToPublisherQos(const QosPolicies& qos);
 eprosima::fastdds::dds::SubscriberQos ToSubscriberQos(const QosPolicies& qos);
 eprosima::fastdds::dds::TopicQos ToTopicQos(const QosPolicies& qos);
-// Writers send XCDR1, what the common peers read.
+// Writers offer XCDR1, what the common peers read; Publisher sets XCDR2 for types with appendable or mutable parts.
 eprosima::fastdds::dds::DataWriterQos ToDataWriterQos(const QosPolicies& qos);
-// Readers accept XCDR1 and XCDR2 from Fast DDS writers. Fast DDS 2.9 does not announce a reader's representations
-// in discovery, so other vendors take it for XCDR1 only and their XCDR2-only writers never match it.
+// Readers accept XCDR1 and XCDR2. Fast DDS 2.9 leaves both out of its discovery announcements (its ReaderProxyData
+// and WriterProxyData do not write PID_DATA_REPRESENTATION); RepresentationTransport adds them on the wire.
 eprosima::fastdds::dds::DataReaderQos ToDataReaderQos(const QosPolicies& qos);
 
 } // namespace platform

@@ -5,7 +5,8 @@
 //
 // An entry is a key-only sample made when a valid sample of a new instance is taken. A handle never seen is still
 // answered when the type's key always fits in 16 bytes: the handle is then the key itself (XCDR2 big endian, zero
-// padded). The cache holds at most MAX_ENTRIES instances; when full it starts afresh.
+// padded), or when it is a key-only payload of at most 16 bytes that Fast DDS took for the key hash. The cache holds
+// at most MAX_ENTRIES instances; when full it starts afresh.
 #include <array>
 #include <map>
 #include <mutex>

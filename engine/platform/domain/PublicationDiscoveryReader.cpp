@@ -60,6 +60,8 @@ void PublicationDiscoveryReader::OnWriterDiscovery(const eprosima::fastrtps::rtp
     sampleInfo.sourceGuid = announcer;
     sampleInfo.publicationVirtualGuid = announcer;
     sampleInfo.originalPublicationVirtualGuid = announcer;
+    std::optional<PublicationSample> dropped;
+    std::function<void(const PublicationBuiltinTopicData&)> dropHandler;
     {
         std::lock_guard lock(m_mutex);
         ++m_sequence;
@@ -73,11 +75,21 @@ void PublicationDiscoveryReader::OnWriterDiscovery(const eprosima::fastrtps::rtp
             m_writers.erase(sample.data.key.bytes);
         }
         if (m_queue.size() >= MAX_QUEUED) {
+            dropped = std::move(m_queue.front());
+            dropHandler = m_dropHandler;
             m_queue.pop_front();
         }
         m_queue.push_back(std::move(sample));
     }
+    if (dropped && dropHandler) {
+        dropHandler(dropped->data);
+    }
     m_condition->Notify(DATA_AVAILABLE_STATUS);
+}
+
+void PublicationDiscoveryReader::SetDropHandler(std::function<void(const PublicationBuiltinTopicData&)> handler) {
+    std::lock_guard lock(m_mutex);
+    m_dropHandler = std::move(handler);
 }
 
 std::vector<PublicationSample> PublicationDiscoveryReader::Take() {

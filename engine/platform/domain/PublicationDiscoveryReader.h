@@ -6,10 +6,11 @@
 // queue that Take empties, and as the latest data of that writer in a map by writer GUID. The participant's own
 // writers are not reported (a DDS built-in reader never reports local entities). A writer that leaves becomes a
 // sample without valid data and leaves the map. The queue holds at most MAX_QUEUED samples; older ones are dropped
-// when nobody takes them.
+// when nobody takes them, each reported to the drop handler.
 #include <fastdds/rtps/writer/WriterDiscoveryInfo.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,8 @@ public:
     const StatusConditionPtr& GetStatusCondition() const { return m_condition; }
     std::vector<PublicationSample> Take();
     std::optional<PublicationBuiltinTopicData> MatchedPublicationData(const Guid& writer) const;
+    // Called, on the thread that reports the announcement, with each sample dropped from a full queue.
+    void SetDropHandler(std::function<void(const PublicationBuiltinTopicData&)> handler);
     std::vector<PublicationBuiltinTopicData> Publications() const;
 
     // Called by the participant's listener.
@@ -54,6 +57,7 @@ private:
     StatusConditionPtr m_condition;
     mutable std::mutex m_mutex;
     std::deque<PublicationSample> m_queue;
+    std::function<void(const PublicationBuiltinTopicData&)> m_dropHandler;
     std::map<std::array<uint8_t, 16>, PublicationBuiltinTopicData> m_writers;
     int64_t m_sequence = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/domain/FastDdsQos.h"
 #include "platform/domain/ReturnCode.h"
+#include "platform/domain/WriterRepresentations.h"
 
 namespace platform {
 
@@ -32,7 +33,11 @@ bool Publisher::AutoenableCreatedEntities() const {
 std::shared_ptr<DataWriter> Publisher::CreateDataWriter(const std::shared_ptr<Topic>& topic, const QosPolicies& qos) {
     auto writer = std::make_shared<DataWriter>(qos.entityName, topic);
     std::lock_guard lock(m_mutex);
-    fdds::DataWriter* created = m_publisher->create_datawriter(topic->FastDdsTopic(), ToDataWriterQos(qos));
+    fdds::DataWriterQos writerQos = ToDataWriterQos(qos);
+    if (WriterRepresentations::NeedsXcdr2(*topic->Type())) {
+        writerQos.representation().m_value = {fdds::XCDR2_DATA_REPRESENTATION}; // what DynamicTopicType sends
+    }
+    fdds::DataWriter* created = m_publisher->create_datawriter(topic->FastDdsTopic(), writerQos);
     if (created == nullptr) {
         throw std::runtime_error("Cannot create the data writer " + qos.entityName + " of topic " + topic->Name() +
                                  " in publisher " + m_name + " (Fast DDS refused it; its QoS may be inconsistent)");

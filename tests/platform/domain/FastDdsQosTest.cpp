@@ -4,6 +4,7 @@
 #include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 
 #include "platform/domain/FastDdsQos.h"
+#include "platform/domain/RepresentationTransportDescriptor.h"
 
 namespace platform {
 namespace {
@@ -96,6 +97,18 @@ TEST(FastDdsQosTest, PublisherAndParticipantSettings) {
     ASSERT_EQ(participant.transport().user_transports.size(), 1u);
     EXPECT_NE(dynamic_cast<eprosima::fastdds::rtps::UDPv4TransportDescriptor*>(
                   participant.transport().user_transports.front().get()),
+              nullptr);
+
+    // With the participant's writer representations, UDPv4 goes through the transport that announces them.
+    const auto writers = std::make_shared<WriterRepresentations>();
+    const fdds::DomainParticipantQos announcing =
+        ToParticipantQos(QosPolicies::Defaults(QosEntityKind::PARTICIPANT), "PlantMonitor", writers);
+    ASSERT_EQ(announcing.transport().user_transports.size(), 1u);
+    const auto* chained =
+        dynamic_cast<RepresentationTransportDescriptor*>(announcing.transport().user_transports.front().get());
+    ASSERT_NE(chained, nullptr);
+    EXPECT_EQ(chained->Writers(), writers);
+    EXPECT_NE(dynamic_cast<eprosima::fastdds::rtps::UDPv4TransportDescriptor*>(chained->low_level_descriptor.get()),
               nullptr);
 }
 

@@ -1,6 +1,8 @@
 // The key of an instance from its handle, for samples that carry no data (dispose, unregister).
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/cdr/Cdr.h"
 #include "platform/domain/InstanceKeyCache.h"
 #include "support/platform/RecordedPayloads.h"
@@ -45,6 +47,53 @@ TEST(InstanceKeyCacheTest, HashedKeyIsKnownOnlyOnceASampleOfItsInstanceWasSeen) 
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(key->Get<std::string>("name"), "a key name longer than sixteen bytes");
     EXPECT_EQ(*key, InstanceKeyCache::KeyOnly(sample));
+}
+
+// Cyclone DDS sends disposes and unregisters without key hash; Fast DDS keeps their key-only payload, when it fits,
+// as the instance handle, header and all.
+TEST(InstanceKeyCacheTest, KeyOnlyPayloadTakenForTheHandleIsReadAsThatPayload) {
+    const struct {
+        const char* file;
+        TypePtr type;
+        int32_t id;
+    } cases[] = {
+        {"Appendable2_key_5.bin", recorded::AppendableSample(), 4},
+        {"Mutable2_key_3.bin", recorded::MutableSample(), 11},
+        {"Final2_key_3.bin", recorded::FinalSample(), 21},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::byte> payload = recorded::ReadPayload(c.file);
+        ASSERT_LE(payload.size(), 16u) << c.file;
+        InstanceHandle handle{{}, 16, true};
+        std::memcpy(handle.keyHash.data(), payload.data(), payload.size());
+        InstanceKeyCache cache(c.type);
+        const std::optional<DynamicData> key = cache.Find(handle);
+        ASSERT_TRUE(key.has_value()) << c.file;
+        EXPECT_EQ(key->Get<int32_t>("id"), c.id) << c.file;
+    }
+}
+
+TEST(InstanceKeyCacheTest, RememberedKeysOfEveryExtensibility) {
+    const struct {
+        const char* file;
+        TypePtr type;
+        int32_t id;
+    } cases[] = {
+        {"Appendable2_data_1.bin", recorded::AppendableSample(), 1},
+        {"Mutable2_data_1.bin", recorded::MutableSample(), 10},
+        {"Final2_data_1.bin", recorded::FinalSample(), 20},
+        {"Plain2_data_2.bin", recorded::PlainSample(), 31},
+    };
+    for (const auto& c : cases) {
+        const DynamicData sample = Decode(c.type, recorded::ReadPayload(c.file));
+        InstanceKeyCache cache(c.type);
+        const InstanceHandle handle{{0xAB}, 16, true}; // not the key itself, so that only the cache can answer
+        cache.Remember(handle, sample);
+        const std::optional<DynamicData> key = cache.Find(handle);
+        ASSERT_TRUE(key.has_value()) << c.file;
+        EXPECT_EQ(key->Get<int32_t>("id"), c.id) << c.file;
+        EXPECT_EQ(*key, InstanceKeyCache::KeyOnly(sample)) << c.file;
+    }
 }
 
 TEST(InstanceKeyCacheTest, InvalidHandleHasNoKey) {

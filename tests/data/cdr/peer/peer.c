@@ -1,5 +1,7 @@
-/* Recording peer: writes the samples listed in recorded-values.txt with Cyclone DDS, or reads them back.
- * Usage: peer pub|sub <domain> <xcdr1|xcdr2>
+/* Recording peer: writes the samples listed in recorded-values.txt with Cyclone DDS, or reads them back and prints
+ * each one on a line of its own; "dispose" disposes a PlainSample instance that was never written (key larger than
+ * 16 bytes), so that readers see a dispose whose key they cannot know from earlier samples.
+ * Usage: peer pub|sub|dispose <domain> <xcdr1|xcdr2> [seconds to read, sub only; default 8]
  * Run only inside a private network namespace (see ../record.sh). Every wait is bounded. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,8 +33,12 @@ static void wait_matched(dds_entity_t wr)
   for (int i = 0; i < 100; i++) {
     dds_publication_matched_status_t st;
     CHECK(dds_get_publication_matched_status(wr, &st));
-    if (st.current_count > 0)
+    if (st.current_count > 0) {
+      /* The reader may match this writer later than this writer matched it; a volatile reader that matches after
+         the first samples were sent takes them for ones it need not receive. */
+      dds_sleepfor(DDS_MSECS(500));
       return;
+    }
     dds_sleepfor(DDS_MSECS(100));
   }
   fprintf(stderr, "no reader matched\n");
@@ -168,13 +174,114 @@ static void write_plain(dds_entity_t wr)
   CHECK(dds_dispose(wr, &s));
 }
 
+static void print_inner(const peer_Inner *inner)
+{
+  printf("{%d,\"%s\"}", inner->a, inner->b);
+}
+
+static void print_choice(const peer_Choice *c)
+{
+  printf(" choice._d=%d", c->_d);
+  switch (c->_d) {
+  case -5: printf(" choice.negative=%d", c->_u.negative); break;
+  case 1: case 2: printf(" choice.text=\"%s\"", c->_u.text); break;
+  case 3: printf(" choice.point={%d,%d}", c->_u.point.x, c->_u.point.y); break;
+  default: printf(" choice.otherwise=%.17g", c->_u.otherwise); break;
+  }
+}
+
+static void print_appendable(const void *sample)
+{
+  const peer_AppendableSample *s = sample;
+  printf("AppendableSample id=%d name=\"%s\" inner=", s->id, s->name);
+  print_inner(&s->inner);
+  printf(" sentinel1=%u inners=[", s->sentinel1);
+  for (uint32_t i = 0; i < s->inners._length; i++) {
+    printf(i ? "," : "");
+    print_inner(&s->inners._buffer[i]);
+  }
+  printf("] sentinel2=%u", s->sentinel2);
+  print_choice(&s->choice);
+  printf(" sentinel3=%u values=[%.17g,%.17g,%.17g] big=%lld color=%d sentinel4=%u\n", s->sentinel3, s->values[0],
+         s->values[1], s->values[2], (long long) s->big, (int) s->color, s->sentinel4);
+}
+
+static void print_mutable(const void *sample)
+{
+  const peer_MutableSample *s = sample;
+  printf("MutableSample id=%d", s->id);
+  if (s->maybe_long)
+    printf(" maybe_long=%d", *s->maybe_long);
+  if (s->maybe_text)
+    printf(" maybe_text=\"%s\"", s->maybe_text);
+  print_choice(&s->choice);
+  if (s->maybe_inner) {
+    printf(" maybe_inner=");
+    print_inner(s->maybe_inner);
+  }
+  printf(" numbers=[");
+  for (uint32_t i = 0; i < s->numbers._length; i++)
+    printf(i ? ",%d" : "%d", s->numbers._buffer[i]);
+  printf("] big=%llu sentinel=%u\n", (unsigned long long) s->big, s->sentinel);
+}
+
+static void print_final(const void *sample)
+{
+  const peer_FinalSample *s = sample;
+  printf("FinalSample id=%d text=\"%s\" sentinel=%u\n", s->id, s->text, s->sentinel);
+}
+
+static void print_plain(const void *sample)
+{
+  const peer_PlainSample *s = sample;
+  printf("PlainSample id=%d name=\"%s\" sentinel3=%u\n", s->id, s->name, s->sentinel3);
+}
+
+/* Reads until `seconds` have passed, printing every valid sample; stdout is flushed per line. */
+static void read_and_print(dds_entity_t pp, dds_entity_t readers[4], void (*prints[4])(const void *), int seconds)
+{
+  dds_entity_t ws = dds_create_waitset(pp);
+  CHECK(ws);
+  for (int i = 0; i < 4; i++)
+    if (readers[i])
+      CHECK(dds_waitset_attach(ws, dds_create_readcondition(readers[i], DDS_ANY_STATE), i));
+  setvbuf(stdout, NULL, _IOLBF, 0);
+  dds_time_t end = dds_time() + DDS_SECS(seconds);
+  while (dds_time() < end) {
+    dds_attach_t triggered[4];
+    if (dds_waitset_wait_until(ws, triggered, 4, end) <= 0)
+      continue;
+    for (int i = 0; i < 4; i++) {
+      if (!readers[i])
+        continue;
+      void *samples[8] = { NULL };
+      dds_sample_info_t infos[8];
+      int n = dds_take(readers[i], samples, infos, 8, 8);
+      for (int k = 0; k < n; k++)
+        if (infos[k].valid_data)
+          prints[i](samples[k]);
+      if (n > 0)
+        dds_return_loan(readers[i], samples, n);
+    }
+  }
+}
+
+static void dispose_unseen(dds_entity_t wr)
+{
+  peer_PlainSample s;
+  memset(&s, 0, sizeof s);
+  s.id = 32;
+  s.name = "a never written key, longer than sixteen bytes";
+  CHECK(dds_dispose(wr, &s));
+}
+
 int main(int argc, char **argv)
 {
-  if (argc != 4) {
-    fprintf(stderr, "usage: peer pub|sub <domain> xcdr1|xcdr2\n");
+  if (argc != 4 && !(argc == 5 && strcmp(argv[1], "sub") == 0)) {
+    fprintf(stderr, "usage: peer pub|sub|dispose <domain> xcdr1|xcdr2 [seconds]\n");
     return 1;
   }
-  int pub = strcmp(argv[1], "pub") == 0;
+  int pub = strcmp(argv[1], "pub") == 0 || strcmp(argv[1], "dispose") == 0;
   dds_data_representation_id_t repr =
     strcmp(argv[3], "xcdr1") == 0 ? DDS_DATA_REPRESENTATION_XCDR1 : DDS_DATA_REPRESENTATION_XCDR2;
   dds_entity_t pp = dds_create_participant((dds_domainid_t) atoi(argv[2]), NULL, NULL);
@@ -183,7 +290,13 @@ int main(int argc, char **argv)
   dds_entity_t m = make_writer(pp, &peer_MutableSample_desc, "MutableTopic", repr, pub);
   dds_entity_t f = make_writer(pp, &peer_FinalSample_desc, "FinalTopic", repr, pub);
   dds_entity_t p = make_writer(pp, &peer_PlainSample_desc, "PlainTopic", repr, pub);
-  if (pub) {
+  if (strcmp(argv[1], "dispose") == 0) {
+    if (!p)
+      return 2;
+    wait_matched(p);
+    dispose_unseen(p);
+    dds_sleepfor(DDS_SECS(2)); /* let reliable delivery finish */
+  } else if (pub) {
     dds_entity_t writers[4] = { a, m, f, p };
     void (*writes[4])(dds_entity_t) = { write_appendable, write_mutable, write_final, write_plain };
     for (int i = 0; i < 4; i++)
@@ -193,7 +306,9 @@ int main(int argc, char **argv)
       }
     dds_sleepfor(DDS_SECS(2)); /* let reliable delivery finish */
   } else {
-    dds_sleepfor(DDS_SECS(8));
+    dds_entity_t readers[4] = { a, m, f, p };
+    void (*prints[4])(const void *) = { print_appendable, print_mutable, print_final, print_plain };
+    read_and_print(pp, readers, prints, argc == 5 ? atoi(argv[4]) : 8);
   }
   dds_delete(pp);
   return 0;
