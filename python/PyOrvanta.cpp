@@ -4,6 +4,7 @@
 #include <exception>
 #include <future>
 #include <utility>
+#include <vector>
 
 #include "LiveEngines.h"
 #include "PyEngineListener.h"
@@ -27,10 +28,11 @@ PyOrvanta::PyOrvanta() : m_engine(std::make_unique<Zendrix::Orvanta>()) {
 PyOrvanta::~PyOrvanta() {
     LiveEngines::Remove(this);
     if (PyEngineListener::IsHandlerThread()) {
-        LiveEngines::DestroyDetached(std::move(m_engine), std::move(m_interruptedCalls), std::move(m_boundListener));
+        LiveEngines::DestroyDetached(std::move(m_engine), TakeInterruptedCalls(), std::move(m_boundListener));
     } else {
+        std::vector<std::thread> calls = TakeInterruptedCalls();
         py::gil_scoped_release release;
-        Destroy(std::move(m_engine), std::move(m_interruptedCalls));
+        Destroy(std::move(m_engine), std::move(calls));
     }
     // A listener still kept goes after the engine, with the lock held again.
 }
@@ -66,8 +68,7 @@ void PyOrvanta::UnbindListener() {
 void PyOrvanta::Shutdown() {
     py::object none;
     Rebind([](Zendrix::Orvanta& engine) { engine.Shutdown(); }, none);
-    std::vector<std::thread> calls;
-    calls.swap(m_interruptedCalls);
+    std::vector<std::thread> calls = TakeInterruptedCalls();
     py::gil_scoped_release release;
     for (std::thread& call : calls) {
         call.join();
@@ -81,6 +82,15 @@ void PyOrvanta::DissectRecordingFile(const std::string& path, bool blocking) {
         return;
     }
     CallInterruptibly([path](Zendrix::Orvanta& engine) { engine.DissectRecordingFile(path, true); });
+}
+
+std::vector<std::thread> PyOrvanta::TakeInterruptedCalls() {
+    std::vector<std::thread> threads;
+    for (InterruptedCall& call : m_interruptedCalls) {
+        threads.push_back(std::move(call.thread));
+    }
+    m_interruptedCalls.clear();
+    return threads;
 }
 
 void PyOrvanta::Rebind(const std::function<void(Zendrix::Orvanta&)>& engineCall, py::object& listener) {
@@ -102,6 +112,13 @@ void PyOrvanta::CallInterruptibly(std::function<void(Zendrix::Orvanta&)> engineC
         engineCall(*m_engine);
         return;
     }
+    std::erase_if(m_interruptedCalls, [](InterruptedCall& call) {
+        if (call.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return false;
+        }
+        call.thread.join();
+        return true;
+    });
     // The call owns its arguments: after an interruption it outlives this frame.
     std::packaged_task<void()> task([engine = m_engine.get(), call = std::move(engineCall)] { call(*engine); });
     std::future<void> done = task.get_future();
@@ -116,7 +133,7 @@ void PyOrvanta::CallInterruptibly(std::function<void(Zendrix::Orvanta&)> engineC
             break;
         }
         if (PyErr_CheckSignals() != 0) {
-            m_interruptedCalls.push_back(std::move(worker));
+            m_interruptedCalls.push_back(InterruptedCall{std::move(worker), std::move(done)});
             throw py::error_already_set();
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,8 +53,17 @@ private:
     // m_interruptedCalls. Elsewhere no signal handler can run, and the call runs on the calling thread.
     void CallInterruptibly(std::function<void(Zendrix::Orvanta&)> engineCall);
 
+    // The threads of the interrupted calls, taken out of this object.
+    std::vector<std::thread> TakeInterruptedCalls();
+
+    // A blocking call that Ctrl-C interrupted, going on to its end.
+    struct InterruptedCall {
+        std::thread thread;
+        std::future<void> done;
+    };
+
     std::unique_ptr<Zendrix::Orvanta> m_engine;
     py::object m_boundListener;
     std::mutex m_rebindMutex;
-    std::vector<std::thread> m_interruptedCalls; // guarded by the interpreter lock
+    std::vector<InterruptedCall> m_interruptedCalls; // guarded by the interpreter lock; ended ones are reaped
 };

@@ -177,7 +177,11 @@ void BindTypeRecords(py::module_& module) {
 
 void BindVectorStr(py::module_& module) {
     py::bind_vector<std::vector<std::string>>(module, "VectorStr",
-                                              "A list of str; one read from a record changes that record.");
+                                              "A list of str; one read from a record changes that record.")
+        // Such lists hold file names too (ddsConfigurationFilesPath).
+        .def(
+            "append", [](std::vector<std::string>& items, const PathText& path) { items.push_back(path.text); },
+            "Add a path to the end of the list", py::arg("x"));
 }
 
 void BindEngineConfiguration(py::module_& module) {

@@ -279,8 +279,10 @@ class VectorStr:
         """Return true the container contains ``x``"""
     def __repr__(self) -> str:
         """Return the canonical string representation of this list."""
-    def append(self, x: str) -> None:
-        """Add an item to the end of the list"""
+    @overload
+    def append(self, x: str) -> None: ...
+    @overload
+    def append(self, x: Union[str, os.PathLike[str]]) -> None: ...
     def clear(self) -> None:
         """Clear the contents"""
     @overload

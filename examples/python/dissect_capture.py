@@ -12,7 +12,7 @@ class Printer(zo.EngineListener):
 
 configuration = zo.EngineConfiguration()
 configuration.engineOperationMode = zo.RECORD_DISSECTION
-configuration.ddsConfigurationFilesPath.append("examples/ddsperf/ddsperf_types.xml")
+configuration.ddsConfigurationFilesPath.append(pathlib.Path("examples/ddsperf/ddsperf_types.xml"))
 configuration.enableJsonOutput = True
 engine = zo.Orvanta()
 engine.Init(configuration)

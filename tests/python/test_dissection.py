@@ -235,10 +235,12 @@ def test_ctrl_c_interrupts_a_blocking_dissection_and_the_dissection_goes_on(tmp_
         deadline = time.monotonic() + 30
         while len(listener.seqs) < 6 and time.monotonic() < deadline:
             time.sleep(0.01)
+        engine.DissectRecordingFile(capture)  # the engine still works, and the ended call is reaped
+        print("again")
         engine.Shutdown()
-        print(sorted(listener.seqs), any(waited_out))
+        print(sorted(set(listener.seqs)), any(waited_out))
         """)
-    assert (rc, out.splitlines()) == (0, ["interrupted", "[0, 1, 2, 3, 4, 5] False"]), err
+    assert (rc, out.splitlines()) == (0, ["interrupted", "again", "[0, 1, 2, 3, 4, 5] False"]), err
 
 
 def test_errors_of_handlers_reach_the_unraisable_hook(monkeypatch):

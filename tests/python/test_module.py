@@ -191,6 +191,9 @@ def test_paths_may_be_path_like(tmp_path):
     configuration = zo.EngineConfiguration()
     configuration.CSVOutputPath = pathlib.Path("out.csv")
     assert configuration.CSVOutputPath == "out.csv"
+    configuration.ddsConfigurationFilesPath.append(STATION_FILE)
+    configuration.ddsConfigurationFilesPath.append("b.xml")
+    assert list(configuration.ddsConfigurationFilesPath) == [str(STATION_FILE), "b.xml"]
     engine = zo.Orvanta()
     with pytest.raises(RuntimeError, match="Error initializing Engine from XML configuration file " +
                        str(tmp_path / "missing.xml")):
