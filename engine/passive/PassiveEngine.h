@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/DDSEngine.h"
+#include "passive/EngineThreadPool.h"
 #include "passive/capture/MessageQueueManager.h"
 
 class PassiveDataBatchProcessor;
@@ -64,8 +65,8 @@ public:
 private:
     void TearDown();
 
-    std::shared_ptr<boost::asio::thread_pool> m_mainThreadPool;
-    std::shared_ptr<boost::asio::thread_pool> m_endpointDiscoveryThreadPool;
+    std::shared_ptr<EngineThreadPool> m_mainThreadPool;
+    std::shared_ptr<EngineThreadPool> m_endpointDiscoveryThreadPool;
     std::shared_ptr<PassiveDataBatchProcessor> m_dataBatchProcessor;
     std::shared_ptr<PassiveRTPSMessageProcessor> m_rtpsMessageProcessor;
     std::shared_ptr<PassiveParticipantDiscoveryProcessor> m_participantDiscoveryProcessor;
