@@ -445,8 +445,8 @@ TEST(DynamicTypeDissectorTest, TypesBeyondTheColumnLimitAreRefusedNamingTypeAndM
     using platform::MakePrimitive;
     using platform::MakeStruct;
     using platform::TypeKind;
-    const platform::TypePtr pair =
-        MakeStruct("big::Pair", nullptr, {{"a", MakePrimitive(TypeKind::INT32)}, {"b", MakePrimitive(TypeKind::INT32)}});
+    const platform::TypePtr pair = MakeStruct(
+        "big::Pair", nullptr, {{"a", MakePrimitive(TypeKind::INT32)}, {"b", MakePrimitive(TypeKind::INT32)}});
     const std::string limit = std::to_string(DynamicTypeDissector::MAX_COLUMNS);
     struct Case {
         const char* situation;
