@@ -1,5 +1,6 @@
 // Flattening of types with big arrays, against default-constructing one sample of the same type (which touches
 // every element once). Reports the time of each and their ratio; flattening runs once per type, off the sample path.
+// Also the cost of refusing a type beyond the column limit, against flattening one at the limit.
 #include <benchmark/benchmark.h>
 #include <boost/log/core.hpp>
 
@@ -7,10 +8,12 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "config/EngineConfig.h"
 #include "config/EngineDDSConfig.h"
+#include "dissection/DynamicTypeDissector.h"
 #include "dissection/TypeProcessor.h"
 #include "platform/data/DynamicData.h"
 
@@ -80,12 +83,52 @@ void FlattenAgainstSample(benchmark::State& state, TypePtr (*makeType)()) {
     state.counters["flatten_per_sample"] = flattenSeconds / sampleSeconds;
 }
 
+// A type at the column limit, against the refusal of a type whose octet array has 2^31 - 1 elements: the refusal
+// costs what flattening one element costs, whatever the bound, and the limit bounds the heap a type file can ask for.
+void RefusalAgainstLimit(benchmark::State& state) {
+    const TypePtr atLimit = MakeStruct(
+        "bench::AtLimit", nullptr,
+        {{"data", MakeArray(MakePrimitive(TypeKind::INT32), {DynamicTypeDissector::MAX_COLUMNS - 3})}});
+    const TypePtr refused = MakeStruct(
+        "bench::Refused", nullptr, {{"data", MakeArray(MakePrimitive(TypeKind::BYTE), {2147483647})}});
+    const auto config = QuietConfig();
+    double limitSeconds = 0;
+    double refusalSeconds = 0;
+    double heapAtLimit = 0;
+    for (auto _ : state) {
+        const size_t heapBefore = mallinfo2().uordblks;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const TypeProcessor processor(atLimit->Name(), atLimit, config);
+            benchmark::DoNotOptimize(processor.columns.data());
+            heapAtLimit = static_cast<double>(mallinfo2().uordblks - heapBefore);
+        }
+        const auto flattened = std::chrono::steady_clock::now();
+        try {
+            const TypeProcessor processor(refused->Name(), refused, config);
+            state.SkipWithError("a type beyond the column limit was flattened");
+        } catch (const std::runtime_error&) {
+        }
+        const auto refusedAt = std::chrono::steady_clock::now();
+        limitSeconds += std::chrono::duration<double>(flattened - start).count();
+        refusalSeconds += std::chrono::duration<double>(refusedAt - flattened).count();
+        state.SetIterationTime(std::chrono::duration<double>(refusedAt - start).count());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["columns_at_limit"] = static_cast<double>(DynamicTypeDissector::MAX_COLUMNS);
+    state.counters["heap_MiB_at_limit"] = heapAtLimit / (1024.0 * 1024.0);
+    state.counters["limit_ms"] = 1000 * limitSeconds / iterations;
+    state.counters["refusal_ms"] = 1000 * refusalSeconds / iterations;
+    state.counters["refusal_per_limit"] = refusalSeconds / limitSeconds;
+}
+
 BENCHMARK_CAPTURE(FlattenAgainstSample, octet_array_64KiB, OctetArrayType)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FlattenAgainstSample, struct_array_10000, StructArrayType)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(RefusalAgainstLimit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -48,6 +48,10 @@ void EngineConfig::InitializeAndVerifyConfiguration(const Zendrix::EngineConfigu
         throw std::runtime_error("engineConfiguration.threadPoolSize is not in range [1,INT32_MAX] - " +
                                  std::to_string(threadPoolSize));
     }
+    if (threadPoolSize > MAX_THREAD_POOL_SIZE) {
+        throw std::runtime_error("engineConfiguration.threadPoolSize is above the maximum of " +
+                                 std::to_string(MAX_THREAD_POOL_SIZE) + " threads - " + std::to_string(threadPoolSize));
+    }
     m_threadPoolSize = threadPoolSize;
 
     if (m_engineOperationMode == EngineOperationMode::PASSIVE_DYNAMIC_MONITORING) {

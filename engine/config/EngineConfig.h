@@ -23,6 +23,10 @@ public:
     // Refuses a monitoring engine (modes ACTIVE_STATIC_MONITORING to RECORD_DISSECTION) with no output enabled.
     void VerifyConfiguration() const;
 
+    // More workers than this do not make an engine faster, and asking the system for millions of threads only ends
+    // in a failure after minutes; larger pool sizes are refused.
+    static constexpr uint64_t MAX_THREAD_POOL_SIZE = 1024;
+
     uint64_t m_threadPoolSize = 0;
     Zendrix::EngineOperationMode m_engineOperationMode = Zendrix::EngineOperationMode::ACTIVE_DYNAMIC_MONITORING;
     std::string m_engineOperationModeName;

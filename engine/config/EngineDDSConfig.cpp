@@ -7,6 +7,7 @@
 
 #include "config/CurrentDirectoryScope.h"
 #include "config/InternalTypesXml.h"
+#include "config/PugiXMLUtils.h"
 #include "config/UniqueFilePath.h"
 #include "config/XMLParser.h"
 #include "core/Logger.h"
@@ -102,7 +103,7 @@ void EngineDDSConfig::Init() {
         if (fs::is_directory(path)) {
             const CurrentDirectoryScope inFolder(path);
             for (const fs::path& file : RegularFilesBelow(path)) {
-                AddDDSConfigFile(file);
+                AddDDSConfigFile(file, true);
             }
             LoadDDSTypeFilesToQosProvider();
         } else if (fs::is_regular_file(path)) {
@@ -115,7 +116,7 @@ void EngineDDSConfig::Init() {
     }
 }
 
-void EngineDDSConfig::AddDDSConfigFile(fs::path filePath) {
+void EngineDDSConfig::AddDDSConfigFile(fs::path filePath, bool foundInFolder) {
     try {
         filePath = UniqueFilePath(filePath);
         if (filePath.extension() != ".xml") {
@@ -123,7 +124,12 @@ void EngineDDSConfig::AddDDSConfigFile(fs::path filePath) {
             return;
         }
         pugi::xml_document document;
-        if (!document.load_file(filePath.c_str())) {
+        if (const pugi::xml_parse_result parsed = document.load_file(filePath.c_str()); !parsed) {
+            // A folder may hold other files; a file named on its own must be what it claims to be.
+            if (!foundInFolder) {
+                throw std::runtime_error("the file is not well-formed XML: " +
+                                         PugiXMLUtils::DescribeParseFailure(parsed));
+            }
             ZLOG_ERROR << "File " << Quoted(filePath) << " is corrupted. Skipping file";
             return;
         }
@@ -135,17 +141,20 @@ void EngineDDSConfig::AddDDSConfigFile(fs::path filePath) {
             AddTypesFile(filePath);
         } else if (rootName == "dds") {
             AddDdsFile(filePath, root, params);
-        } else {
+        } else if (foundInFolder) {
             ZLOG_WARNING << " file " << Quoted(filePath)
                          << " is not a OMG-DDS compatible file (should be document of kind <types> or <dds>). "
                             "Skipping file";
+        } else {
+            throw std::runtime_error("the file is not a OMG-DDS compatible file (should be document of kind <types> "
+                                     "or <dds>), its root element is <" + rootName + ">");
         }
     } catch (const std::exception& e) {
         ZLOG_ERROR << "Error processing " << Quoted(filePath)
                    << " (Might be due to files' load ordering/dependencies or non-DDS compliant XML. Skipping "
                       "file). error: "
                    << e.what();
-        throw std::exception();
+        throw std::runtime_error("Error processing " + Quoted(filePath) + ". error: " + e.what());
     }
 }
 
@@ -180,9 +189,15 @@ void EngineDDSConfig::AddDdsFile(const fs::path& filePath, const pugi::xml_node&
 
     for (const pugi::xml_node& include : root.child("types").children("include")) {
         const fs::path target = filePath.parent_path() / include.attribute("file").value();
-        if (!fs::exists(target)) {
+        std::error_code error;
+        if (!fs::exists(target, error)) {
             throw std::runtime_error("DDS type file: " + target.string() + " from file " + filePath.string() +
                                      " doesn't exist");
+        }
+        // Only regular files (links by their target): a device or a pipe would block or never end.
+        if (!fs::is_regular_file(target, error)) {
+            throw std::runtime_error("DDS type file: " + target.string() + " from file " + filePath.string() +
+                                     " is not a regular file");
         }
         if (IsTypeFileAccepted(UniqueFilePath(target))) {
             ZLOG_DEBUG << "File " << Quoted(target) << " already loaded by engine . Skipping file";

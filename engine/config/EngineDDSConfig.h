@@ -33,10 +33,12 @@ public:
     EngineDDSConfig& operator=(const EngineDDSConfig&) = delete;
 
     // Loads every configured file and folder. Throws std::runtime_error for a bad configured path or store set-up,
-    // and a message-less std::exception when a file fails (the log line "Error processing ..." names it).
+    // and for a file that fails ("Error processing " + the file + ". error: " + the reason).
     void Init();
     // Loads one DDS-XML file: a <types> file is walked and queued for the store, a <dds> file is added to it.
-    void AddDDSConfigFile(std::filesystem::path filePath);
+    // A file met while walking a folder (foundInFolder) is skipped with a log line when it is not well-formed XML
+    // or not a DDS-XML document; a file named on its own or included fails instead.
+    void AddDDSConfigFile(std::filesystem::path filePath, bool foundInFolder = false);
     // Replaces the user store by one that loads every accepted type file and <dds> file.
     void LoadDDSTypeFilesToQosProvider();
     // Loads the engine's internal types into their own store.

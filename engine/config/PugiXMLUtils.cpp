@@ -13,4 +13,8 @@ pugi::xml_node find_child_by_name_and_attribute(const pugi::xml_node& node, cons
     return pugi::xml_node();
 }
 
+std::string DescribeParseFailure(const pugi::xml_parse_result& result) {
+    return std::string(result.description()) + " at byte offset " + std::to_string(result.offset);
+}
+
 } // namespace PugiXMLUtils

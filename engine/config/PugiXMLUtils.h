@@ -11,4 +11,7 @@ pugi::xml_node find_child_by_name_and_attribute(const pugi::xml_node& node, cons
                                                 const std::string& attributeName,
                                                 const std::string& attributeValue);
 
+// The parser's reason for a failed parse and where it stopped, e.g. "No document element found at byte offset 0".
+std::string DescribeParseFailure(const pugi::xml_parse_result& result);
+
 } // namespace PugiXMLUtils

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "config/EngineDDSConfig.h"
+#include "config/PugiXMLUtils.h"
 #include "config/UniqueFilePath.h"
 #include "config/XMLParser.h"
 #include "core/Logger.h"
@@ -80,11 +81,15 @@ void TypeFilesMetadataExtractor::FollowInclude(const pugi::xml_node& include) {
     const fs::path target = m_baseFolder / file;
     std::error_code error;
     if (!fs::is_regular_file(target, error)) {
-        throw std::runtime_error("included file " + target.string() + " doesn't exist");
+        // Only regular files (links by their target): a device or a pipe would block or never end.
+        throw std::runtime_error("included file " + target.string() +
+                                 (fs::exists(target, error) ? " is not a regular file" : " doesn't exist"));
     }
     pugi::xml_document document;
-    if (!document.load_file(target.c_str(), XMLParser::TYPE_FILE_PARSE_OPTIONS)) {
-        throw std::runtime_error("error parsing included file " + target.string());
+    if (const pugi::xml_parse_result parsed = document.load_file(target.c_str(), XMLParser::TYPE_FILE_PARSE_OPTIONS);
+        !parsed) {
+        throw std::runtime_error("error parsing included file " + target.string() + " : " +
+                                 PugiXMLUtils::DescribeParseFailure(parsed));
     }
     ZLOG_DEBUG << "extracting metadata from dds type file  = " << Quoted(target);
     TypeFilesMetadataExtractor walker(m_config, target, m_baseFolder);

@@ -4,9 +4,11 @@
 #include <libxml/parser.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -14,6 +16,7 @@
 
 #include "config/ConfigurationFile.h"
 #include "config/LibxmlUtils.h"
+#include "config/PugiXMLUtils.h"
 #include "core/Logger.h"
 #include "dissection/CommonHelperFunctions.h"
 #include "schemas/DDSProfilesSchema.h"
@@ -112,6 +115,25 @@ long ReadNumber(const std::string& text) {
     return std::stol(text);
 }
 
+// A whole integer: leading blanks and a sign, then only digits ("2.5", "12abc" and "abc" are none). Empty when
+// the text is not one or does not fit 64 bits.
+std::optional<long> ReadWholeInteger(const std::string& text) {
+    size_t position = 0;
+    while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position])) != 0) {
+        ++position;
+    }
+    const size_t sign = position < text.size() && (text[position] == '+' || text[position] == '-') ? 1 : 0;
+    const size_t digits = position + sign;
+    if (digits == text.size() || text.find_first_not_of("0123456789", digits) != std::string::npos) {
+        return std::nullopt;
+    }
+    try {
+        return std::stol(text);
+    } catch (const std::out_of_range&) {
+        return std::nullopt;
+    }
+}
+
 bool IsPositiveInt32(long value) {
     return static_cast<uint64_t>(value) - 1 <= 2147483646u;
 }
@@ -167,11 +189,11 @@ void ReadActiveMonitoring(const pugi::xml_node& engine, const std::string& fileP
         ZLOG_DEBUG << "no active_monitoring.domain_id provided. Using the default domain id according to "
                       "participantDefinition file";
     } else {
-        const long value = ReadNumber(domainId);
-        if (static_cast<uint64_t>(value) > 255u) {
+        const std::optional<long> value = ReadWholeInteger(domainId);
+        if (!value || static_cast<uint64_t>(*value) > 255u) {
             throw std::runtime_error("provided active_monitoring.domain_id is not in range [0,255] " + filePath);
         }
-        config.domainId = value;
+        config.domainId = *value;
     }
 
     config.domainParticipantName = ConfigurationFile::Text(active, "participant_name");
@@ -201,11 +223,11 @@ void ReadThreadPoolSize(const pugi::xml_node& engine, const std::string& filePat
                    << config.threadPoolSize;
         return;
     }
-    const long value = ReadNumber(size);
-    if (!IsPositiveInt32(value)) {
+    const std::optional<long> value = ReadWholeInteger(size);
+    if (!value || !IsPositiveInt32(*value)) {
         throw std::runtime_error("provided thread_pool_size is not in range [1,INT32_MAX] " + filePath);
     }
-    config.threadPoolSize = static_cast<uint64_t>(value);
+    config.threadPoolSize = static_cast<uint64_t>(*value);
 }
 
 void ReadValueFormats(const pugi::xml_node& output, const std::string& filePath, EngineConfiguration& config) {
@@ -320,6 +342,42 @@ struct XmlDocumentDeleter {
     void operator()(xmlDocPtr document) const { xmlFreeDoc(document); }
 };
 
+struct ParserContextDeleter {
+    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+};
+
+// A document type declaration can declare entities that the validator expands at every reference, so that a small
+// file stands for gigabytes of text. DDS-XML has no use for one: such a document, or one that is not well-formed,
+// is refused before libxml2 reads it.
+void RefuseDocumentType(const std::string& filePath) {
+    pugi::xml_document probe;
+    const pugi::xml_parse_result parsed = probe.load_file(filePath.c_str(), pugi::parse_minimal | pugi::parse_doctype);
+    if (!parsed) {
+        throw std::runtime_error("Error: Failed to parse XML document:" + filePath + " : " +
+                                 PugiXMLUtils::DescribeParseFailure(parsed));
+    }
+    for (const pugi::xml_node& node : probe.children()) {
+        if (node.type() == pugi::node_doctype) {
+            throw std::runtime_error("XML document " + filePath +
+                                     " has a document type declaration (<!DOCTYPE ...>); DDS-XML files take none, "
+                                     "so it is refused before validation");
+        }
+    }
+}
+
+// libxml2's reason for the failed parse of context, with its line; empty when it recorded none.
+std::string ParserError(xmlParserCtxtPtr context) {
+    const xmlError& error = context->lastError;
+    if (error.message == nullptr) {
+        return {};
+    }
+    std::string message = error.message;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return " : line " + std::to_string(error.line) + " : " + message;
+}
+
 } // namespace
 
 void XMLParser::InitFactoryConfigurationFromXML(const std::filesystem::path& configurationFilePath,
@@ -395,17 +453,28 @@ void XMLParser::InitEngineConfigurationFromXML(const std::filesystem::path& conf
 
 std::pair<bool, std::vector<std::string>> XMLParser::ValidateDDSXml(std::string filePath, DDSFileType fileType) {
     ZLOG_DEBUG << "validating scheme of \"" << filePath << "\"";
+    try {
+        RefuseDocumentType(filePath);
+    } catch (const std::runtime_error& error) {
+        ZLOG_ERROR << error.what();
+        throw;
+    }
     // The compiled schemas, their validation contexts and the error list are shared by the whole process.
     std::lock_guard<std::mutex> lock(LibxmlUtils::validationMutex);
     EnsureSchemaContexts();
 
     xmlInitParser();
+    const std::unique_ptr<xmlParserCtxt, ParserContextDeleter> parser(xmlNewParserCtxt());
+    if (parser == nullptr) {
+        throw std::runtime_error("Error: Failed to parse XML document:" + filePath + " : no parser context");
+    }
     // No network access while reading user files; the parser's own diagnostics are not printed.
-    std::unique_ptr<xmlDoc, XmlDocumentDeleter> document(
-        xmlReadFile(filePath.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, XmlDocumentDeleter> document(xmlCtxtReadFile(
+        parser.get(), filePath.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (document == nullptr) {
-        ZLOG_ERROR << "Error: Failed to parse XML document:" << filePath;
-        throw std::runtime_error("Error: Failed to parse XML document:" + filePath);
+        const std::string message = "Error: Failed to parse XML document:" + filePath + ParserError(parser.get());
+        ZLOG_ERROR << message;
+        throw std::runtime_error(message);
     }
 
     LibxmlUtils::validationErrorsList.clear();

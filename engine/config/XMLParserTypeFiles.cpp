@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "config/PugiXMLUtils.h"
 #include "config/TypeFilesMetadataExtractor.h"
 #include "config/XMLParser.h"
 #include "core/Logger.h"
@@ -82,8 +83,9 @@ void XMLParser::ExtractTypeFilesInfo(const std::pair<std::filesystem::path, std:
     TypeFilesMetadataExtractor walker(config, filePath, baseFolder);
     ZLOG_DEBUG << "extracting metadata from dds type file  = \"" << filePath.string() << "\"";
     pugi::xml_document document;
-    if (!document.load_file(filePath.c_str(), TYPE_FILE_PARSE_OPTIONS)) {
-        throw std::runtime_error("error parsing dds type file (skipping file parsing) " + filePath.string());
+    if (const pugi::xml_parse_result parsed = document.load_file(filePath.c_str(), TYPE_FILE_PARSE_OPTIONS); !parsed) {
+        throw std::runtime_error("error parsing dds type file (skipping file parsing) " + filePath.string() + " : " +
+                                 PugiXMLUtils::DescribeParseFailure(parsed));
     }
     document.traverse(walker);
 }

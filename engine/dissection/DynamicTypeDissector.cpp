@@ -154,8 +154,9 @@ std::string CaseMarker(const std::vector<int32_t>& labels) {
 
 class Flattener {
 public:
-    Flattener(std::vector<Column*>& columns, const std::shared_ptr<EngineConfig>& config)
-        : m_columns(columns), m_config(*config), m_metadata(*config) {}
+    Flattener(std::vector<Column*>& columns, const std::shared_ptr<EngineConfig>& config, std::string typeName)
+        : m_columns(columns), m_first(columns.size()), m_config(*config), m_metadata(*config),
+          m_typeName(std::move(typeName)) {}
 
     void Step(const DynamicType& type, std::unique_ptr<Column> working) {
         if (working->level > DynamicTypeDissector::MAX_NESTING_LEVEL) {
@@ -163,6 +164,16 @@ public:
                                      std::to_string(DynamicTypeDissector::MAX_NESTING_LEVEL) +
                                      " levels; a type that contains itself cannot be flattened");
         }
+        // Aliases add no column: the place takes the type at the end of the chain, followed without recursion.
+        const DynamicType* current = &type;
+        while (current->Kind() == TypeKind::ALIAS) {
+            current = current->RelatedType().get();
+        }
+        Describe(*current, std::move(working));
+    }
+
+private:
+    void Describe(const DynamicType& type, std::unique_ptr<Column> working) {
         working->typeKind = type.Kind();
         working->DT(type.Pointer());
         if (const PrimitiveLayout* layout = FindPrimitiveLayout(type.Kind())) {
@@ -182,10 +193,6 @@ public:
         case TypeKind::ENUMERATION:
             Enumeration(type, std::move(working));
             return;
-        case TypeKind::ALIAS:
-            working->DT(type.RelatedType());
-            Step(*type.RelatedType(), std::move(working));
-            return;
         case TypeKind::ARRAY:
             Array(type, std::move(working));
             return;
@@ -203,8 +210,19 @@ public:
         }
     }
 
-private:
-    void Append(std::unique_ptr<Column> column) { m_columns.push_back(column.release()); }
+    void Append(std::unique_ptr<Column> column) {
+        if (m_columns.size() - m_first >= DynamicTypeDissector::MAX_COLUMNS) {
+            ThrowTooManyColumns(*column, "");
+        }
+        m_columns.push_back(column.release());
+    }
+
+    [[noreturn]] void ThrowTooManyColumns(const Column& place, const std::string& detail) const {
+        const std::string path = JoinedPath(place);
+        throw std::runtime_error("Type " + m_typeName + " cannot be flattened: member " +
+                                 (path.empty() ? m_typeName : path) + detail + " takes it above " +
+                                 std::to_string(DynamicTypeDissector::MAX_COLUMNS) + " columns");
+    }
 
     static std::unique_ptr<Column> CopyOf(const Column& column) { return std::make_unique<Column>(column); }
 
@@ -313,6 +331,12 @@ private:
         const size_t first = m_columns.size();
         Step(element, ElementColumn(working, firstPart, 0));
         const size_t last = m_columns.size();
+        // Checked before anything is reserved: a bound of 2^31 elements must not cost memory to refuse.
+        const uint64_t perElement = last - first;
+        if (perElement * (count - 1) > DynamicTypeDissector::MAX_COLUMNS - (last - m_first)) {
+            ThrowTooManyColumns(working, " (" + std::to_string(count) + " elements of " + std::to_string(perElement) +
+                                             " columns each)");
+        }
         m_columns.reserve(m_columns.size() + (last - first) * (count - 1));
 
         for (uint64_t n = 1; n < count; ++n) {
@@ -511,8 +535,10 @@ private:
     }
 
     std::vector<Column*>& m_columns;
+    const size_t m_first; // columns the caller had before this type
     const EngineConfig& m_config;
     MetadataSource m_metadata;
+    const std::string m_typeName;
 };
 
 } // namespace
@@ -533,6 +559,6 @@ int DynamicTypeDissector::DissectDynamicTypeRecursive(const platform::DynamicTyp
     if (!config) {
         throw std::runtime_error("Cannot flatten type " + type.Name() + " without an engine configuration");
     }
-    Flattener(*columns, config).Step(type, std::move(owned));
+    Flattener(*columns, config, type.Name()).Step(type, std::move(owned));
     return 1;
 }

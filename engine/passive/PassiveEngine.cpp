@@ -42,9 +42,8 @@ void PassiveEngine::Init() {
     DDSEngine::Init();
     const bool recordDissection =
         m_engineConfig->m_engineOperationMode == Zendrix::EngineOperationMode::RECORD_DISSECTION;
-    m_mainThreadPool = std::make_shared<boost::asio::thread_pool>(m_engineConfig->m_threadPoolSize);
-    m_endpointDiscoveryThreadPool =
-        recordDissection ? std::make_shared<boost::asio::thread_pool>(1) : m_mainThreadPool;
+    m_mainThreadPool = std::make_shared<EngineThreadPool>(m_engineConfig->m_threadPoolSize);
+    m_endpointDiscoveryThreadPool = recordDissection ? std::make_shared<EngineThreadPool>(1) : m_mainThreadPool;
     m_sampleSink = MakeSampleSink();
     m_passiveEngineDB = std::make_shared<PassiveEngineDB>(m_engineConfig, m_sampleSink);
     m_engineDB = m_passiveEngineDB;

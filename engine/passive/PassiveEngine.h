@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/DDSEngine.h"
+#include "passive/EngineThreadPool.h"
 #include "passive/PipelineCounters.h"
 #include "passive/capture/MessageQueueManager.h"
 
@@ -78,8 +79,8 @@ private:
     // the summary of the run at info.
     void FinishReading(const PassiveEthernetPacketsProcessor& processor, const PipelineCounters::Snapshot& before);
 
-    std::shared_ptr<boost::asio::thread_pool> m_mainThreadPool;
-    std::shared_ptr<boost::asio::thread_pool> m_endpointDiscoveryThreadPool;
+    std::shared_ptr<EngineThreadPool> m_mainThreadPool;
+    std::shared_ptr<EngineThreadPool> m_endpointDiscoveryThreadPool;
     std::shared_ptr<PassiveDataBatchProcessor> m_dataBatchProcessor;
     std::shared_ptr<PassiveRTPSMessageProcessor> m_rtpsMessageProcessor;
     std::shared_ptr<PassiveParticipantDiscoveryProcessor> m_participantDiscoveryProcessor;

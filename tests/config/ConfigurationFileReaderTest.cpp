@@ -218,7 +218,8 @@ TEST_F(ConfigurationFileReader, AcceptedSpellingsAndNumbers) {
                                      "</introspection_configuration>")
                     .parseROS2Constants);
     EXPECT_EQ(ReadEngine(kRecord + "<thread_pool_size>2147483647</thread_pool_size>").threadPoolSize, 2147483647u);
-    EXPECT_EQ(ReadEngine(kRecord + "<thread_pool_size> 12abc</thread_pool_size>").threadPoolSize, 12u);
+    EXPECT_EQ(ReadEngine(kRecord + "<thread_pool_size> 12</thread_pool_size>").threadPoolSize, 12u);
+    EXPECT_EQ(ReadEngine(kRecord + "<thread_pool_size>+3</thread_pool_size>").threadPoolSize, 3u);
 
     // JSON off: its field ordering is not read, even when invalid.
     const EngineConfiguration jsonOff =
@@ -260,6 +261,7 @@ TEST_F(ConfigurationFileReader, WrongEngineValuesAreRefusedWithTheFileNamed) {
     const std::string modes = "[ACTIVE_STATIC_MONITORING, ACTIVE_DYNAMIC_MONITORING, PASSIVE_DYNAMIC_MONITORING, "
                               "RECORD_DISSECTION, MESSAGE_INJECTION, TYPE_INTROSPECTION] : ";
     const std::string static_ = "<operation_mode>ACTIVE_STATIC_MONITORING</operation_mode>";
+    const std::string poolRange = "provided thread_pool_size is not in range [1,INT32_MAX] ";
     const Case cases[] = {
         {"<thread_pool_size>4</thread_pool_size>", "no operation_mode definition found in xml configuration file : "},
         {"<operation_mode>active_static_monitoring</operation_mode>",
@@ -275,6 +277,18 @@ TEST_F(ConfigurationFileReader, WrongEngineValuesAreRefusedWithTheFileNamed) {
         {kRecord + "<thread_pool_size>0</thread_pool_size>", "provided thread_pool_size is not in range [1,INT32_MAX] "},
         {kRecord + "<thread_pool_size>2147483648</thread_pool_size>",
          "provided thread_pool_size is not in range [1,INT32_MAX] "},
+        {kRecord + "<thread_pool_size>abc</thread_pool_size>", poolRange},
+        {kRecord + "<thread_pool_size>2.5</thread_pool_size>", poolRange},
+        {kRecord + "<thread_pool_size>1e9</thread_pool_size>", poolRange},
+        {kRecord + "<thread_pool_size> 12abc</thread_pool_size>", poolRange},
+        {kRecord + "<thread_pool_size>99999999999999999999</thread_pool_size>", poolRange},
+        {kRecord + "<thread_pool_size>-</thread_pool_size>", poolRange},
+        {static_ + "<active_monitoring><domain_id>one</domain_id></active_monitoring>",
+         "provided active_monitoring.domain_id is not in range [0,255] "},
+        {static_ + "<active_monitoring><domain_id>2.5</domain_id></active_monitoring>",
+         "provided active_monitoring.domain_id is not in range [0,255] "},
+        {static_ + "<active_monitoring><domain_id>7 </domain_id></active_monitoring>",
+         "provided active_monitoring.domain_id is not in range [0,255] "},
         {Output("<boolean_format>YES</boolean_format>"),
          "Incorrect value inserted under boolean_format. Supported value are - [STRING, NUMERIC] "},
         {Output("<boolean_format> NUMERIC</boolean_format>"),
@@ -311,17 +325,7 @@ TEST_F(ConfigurationFileReader, WrongEngineValuesAreRefusedWithTheFileNamed) {
               "error dissecting provided csv output path - " + In("plain.txt"));
 }
 
-TEST_F(ConfigurationFileReader, UnreadableNumbersFailWithTheConversionError) {
-    EXPECT_EQ(ErrorOf<std::invalid_argument>([&] { ReadEngine(kRecord + "<thread_pool_size>abc</thread_pool_size>"); }),
-              "stol");
-    EXPECT_EQ(ErrorOf<std::out_of_range>(
-                  [&] { ReadEngine(kRecord + "<thread_pool_size>99999999999999999999</thread_pool_size>"); }),
-              "stol");
-    EXPECT_EQ(ErrorOf<std::invalid_argument>([&] {
-                  ReadEngine("<operation_mode>ACTIVE_DYNAMIC_MONITORING</operation_mode><active_monitoring>"
-                             "<domain_id>one</domain_id></active_monitoring>");
-              }),
-              "stol");
+TEST_F(ConfigurationFileReader, UnreadableLoggerNumbersFailWithTheConversionError) {
     EXPECT_EQ(ErrorOf<std::invalid_argument>([&] { ReadFactory("<max_files>abc</max_files>"); }), "stol");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -10,8 +12,11 @@
 #include "config/LibxmlUtils.h"
 #include "config/XMLParser.h"
 #include "support/CapturedLog.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using Result = std::pair<bool, std::vector<std::string>>;
 
@@ -109,14 +114,56 @@ TEST(DDSXmlValidation, ValidDocumentAfterInvalidOneReturnsNoLeftoverLines) {
     EXPECT_TRUE(result.second.empty());
 }
 
-TEST(DDSXmlValidation, UnreadableDocumentThrowsWithItsPath) {
+TEST(DDSXmlValidation, UnreadableDocumentThrowsWithItsPathAndTheParsersReason) {
     for (const std::string& path : {Fixture("not_well_formed.xml"), Fixture("absent.xml")}) {
         try {
             XMLParser::ValidateDDSXml(path, XMLParser::TYPES_DOCUMENT);
             ADD_FAILURE() << "no exception for " << path;
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "Error: Failed to parse XML document:" + path);
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("Error: Failed to parse XML document:" + path + " : ", 0), 0u) << text;
+            EXPECT_GT(text.size(), ("Error: Failed to parse XML document:" + path + " : ").size()) << text;
         }
+    }
+}
+
+TEST(DDSXmlValidation, DocumentTypeDeclarationsAreRefusedBeforeValidation) {
+    ScratchDirectory scratch;
+    std::string references;
+    for (int i = 0; i < 10000; ++i) {
+        references += "&big;";
+    }
+    const std::pair<const char*, std::string> documents[] = {
+        {"entity.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE types [<!ENTITY big \"" + std::string(100000, 'x') +
+                           "\">]>\n<types><const name=\"c\" type=\"string\" value=\"" + references +
+                           "\"/></types>\n"},
+        {"plain.xml", "<!DOCTYPE types>\n<types/>\n"},
+        {"external.xml", "<!DOCTYPE types SYSTEM \"file:///etc/passwd\">\n<types/>\n"},
+    };
+    for (const auto& [name, text] : documents) {
+        const fs::path path = scratch.Path() / name;
+        std::ofstream(path) << text;
+        try {
+            XMLParser::ValidateDDSXml(path.string(), XMLParser::TYPES_DOCUMENT);
+            ADD_FAILURE() << "no exception for " << name;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "XML document " + path.string() +
+                                                 " has a document type declaration (<!DOCTYPE ...>); DDS-XML files "
+                                                 "take none, so it is refused before validation");
+        }
+    }
+}
+
+TEST(DDSXmlValidation, DocumentOnlyTheSchemaParserRefusesNamesItsReasonAndLine) {
+    ScratchDirectory scratch;
+    const fs::path path = scratch.Path() / "entity_reference.xml";
+    std::ofstream(path) << "<types>\n<const name=\"c\" type=\"string\" value=\"&nbsp;\"/>\n</types>\n";
+    try {
+        XMLParser::ValidateDDSXml(path.string(), XMLParser::TYPES_DOCUMENT);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Error: Failed to parse XML document:" + path.string() + " : line 2 : Entity 'nbsp' not defined");
     }
 }
 

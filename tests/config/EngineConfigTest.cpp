@@ -114,6 +114,12 @@ TEST(EngineConfig, RefusalsNameTheirReason) {
          "engineConfiguration.threadPoolSize is not in range [1,INT32_MAX] - 0"},
         {"more threads than INT32_MAX", [](EngineConfiguration& r) { r.threadPoolSize = 2147483648u; },
          "engineConfiguration.threadPoolSize is not in range [1,INT32_MAX] - 2147483648"},
+        {"more threads than the maximum", [](EngineConfiguration& r) { r.threadPoolSize = 1025; },
+         "engineConfiguration.threadPoolSize is above the maximum of 1024 threads - 1025"},
+        {"a billion threads", [](EngineConfiguration& r) { r.threadPoolSize = 1000000000; },
+         "engineConfiguration.threadPoolSize is above the maximum of 1024 threads - 1000000000"},
+        {"INT32_MAX threads", [](EngineConfiguration& r) { r.threadPoolSize = 2147483647u; },
+         "engineConfiguration.threadPoolSize is above the maximum of 1024 threads - 2147483647"},
         {"domain 256", [](EngineConfiguration& r) { r.domainId = 256; },
          "engineConfiguration.domainId is not in range [0, 255]"},
         {"domain -2", [](EngineConfiguration& r) { r.domainId = -2; },
@@ -170,7 +176,7 @@ TEST(EngineConfig, ChecksRunOnlyInTheModesTheyConcern) {
     EXPECT_EQ(config.m_monitoredInterfaceName, "");
 
     EngineConfiguration pool = Record(EngineOperationMode::TYPE_INTROSPECTION);
-    pool.threadPoolSize = 2147483647u;
+    pool.threadPoolSize = EngineConfig::MAX_THREAD_POOL_SIZE;
     EXPECT_EQ(RefusalOf(pool), "accepted");
 }
 

@@ -69,15 +69,17 @@ std::string ErrorProcessing(const fs::path& path, const std::string& error) {
            error;
 }
 
-// Init fails with a message-less std::exception; the cause is in the log.
-void ExpectInitFailsWithPlainException(EngineDDSConfig& config) {
+// Init fails with a std::runtime_error that names the file and carries the reason the log has.
+void ExpectInitFailsWithReason(EngineDDSConfig& config, const fs::path& file, const std::string& reason) {
     try {
         config.Init();
         FAIL() << "Init succeeded";
     } catch (const std::runtime_error& e) {
-        FAIL() << "a runtime error escaped: " << e.what();
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("Error processing \"" + file.string() + "\". error: ", 0), 0u) << text;
+        EXPECT_NE(text.find(reason), std::string::npos) << text << "\nlacks: " << reason;
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), std::exception().what());
+        FAIL() << "an exception without its reason escaped: " << e.what();
     }
 }
 
@@ -326,11 +328,13 @@ TEST(EngineDDSConfig, DdsFilesIncludingEachOtherFailTheLoad) {
     SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EngineDDSConfig config = Config({first});
-    ExpectInitFailsWithPlainException(config);
+    ExpectInitFailsWithReason(config, first,
+                              "File \"" + first.string() + "\" includes itself through its <include> elements");
     EXPECT_TRUE(Logged(log, "error",
                        ErrorProcessing(first, "File \"" + first.string() +
                                                   "\" includes itself through its <include> elements")));
-    EXPECT_TRUE(Logged(log, "error", ErrorProcessing(second, std::exception().what())));
+    EXPECT_TRUE(LoggedContaining(log, "error",
+                                 ErrorProcessing(second, "Error processing \"" + first.string() + "\". error: File")));
 }
 
 TEST(EngineDDSConfig, SecondParticipantDefinitionFailsTheLoadAndKeepsTheStoreWhole) {
@@ -344,7 +348,7 @@ TEST(EngineDDSConfig, SecondParticipantDefinitionFailsTheLoadAndKeepsTheStoreWho
     SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EngineDDSConfig config = Config({scratch.Path()});
-    ExpectInitFailsWithPlainException(config);
+    ExpectInitFailsWithReason(config, second, "Cannot load more than two <dds> domain participant configuration files");
 
     EXPECT_EQ(fs::current_path(), before);
     EXPECT_TRUE(Logged(log, "error",
@@ -416,7 +420,7 @@ TEST(EngineDDSConfig, FailuresInsideAFileAreLoggedPerEnclosingFileAndEndTheLoad)
         SKIP_UNLESS_LOGGED(Zendrix::debug);
         CapturedLog log;
         EngineDDSConfig config = Config({file});
-        ExpectInitFailsWithPlainException(config);
+        ExpectInitFailsWithReason(config, file, expected);
         EXPECT_TRUE(LoggedContaining(log, "error", ErrorProcessing(file, expected))) << expected;
     }
 }
@@ -430,9 +434,11 @@ TEST(EngineDDSConfig, FailingIncludedTypeFileIsReportedOncePerEnclosingFile) {
     SKIP_UNLESS_LOGGED(Zendrix::debug);
     CapturedLog log;
     EngineDDSConfig config = Config({participant});
-    ExpectInitFailsWithPlainException(config);
+    ExpectInitFailsWithReason(config, participant, "field/member/typedef x");
     EXPECT_TRUE(LoggedContaining(log, "error", ErrorProcessing(types, "field/member/typedef x")));
-    EXPECT_TRUE(Logged(log, "error", ErrorProcessing(participant, std::exception().what())));
+    EXPECT_TRUE(LoggedContaining(log, "error",
+                                 ErrorProcessing(participant, "Error processing \"" + types.string() +
+                                                                  "\". error: field/member/typedef x")));
 }
 
 TEST(EngineDDSConfig, ExtractDynamicTypeServesMetadataTypesFromTheInternalStore) {

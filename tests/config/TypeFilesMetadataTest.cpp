@@ -317,14 +317,15 @@ TEST_F(TypeFilesMetadata, IncludesAreWalkedAgainstTheBaseFolder) {
     EXPECT_EQ(m_config.m_loadedTypeFiles.size(), 3u);
 }
 
-TEST_F(TypeFilesMetadata, UnreadableFileFails) {
+TEST_F(TypeFilesMetadata, UnreadableFileFailsWithTheParsersReason) {
     const fs::path path = m_scratch.Path() / "broken.xml";
     std::ofstream(path) << "<types><struct>";
     try {
         XMLParser::ExtractTypeFilesInfo({path, m_scratch.Path()}, &m_config);
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "error parsing dds type file (skipping file parsing) " + path.string());
+        EXPECT_EQ(std::string(e.what()), "error parsing dds type file (skipping file parsing) " + path.string() +
+                                             " : Start-end tags mismatch at byte offset 14");
     }
 }
 

@@ -440,6 +440,68 @@ TEST(DynamicTypeDissectorTest, BigArraysFlattenToOneSubtreePerElement) {
     EXPECT_EQ(buffer.totalSize, 4u + 65536u + 4u);
 }
 
+TEST(DynamicTypeDissectorTest, TypesBeyondTheColumnLimitAreRefusedNamingTypeAndMember) {
+    using platform::MakeArray;
+    using platform::MakePrimitive;
+    using platform::MakeStruct;
+    using platform::TypeKind;
+    const platform::TypePtr pair = MakeStruct(
+        "big::Pair", nullptr, {{"a", MakePrimitive(TypeKind::INT32)}, {"b", MakePrimitive(TypeKind::INT32)}});
+    const std::string limit = std::to_string(DynamicTypeDissector::MAX_COLUMNS);
+    struct Case {
+        const char* situation;
+        platform::TypePtr member;
+        std::string expected; // the error, or the number of columns
+    };
+    const Case cases[] = {
+        {"2^31-1 octets", MakeArray(MakePrimitive(TypeKind::BYTE), {2147483647}),
+         "Type big::T cannot be flattened: member inner.data (2147483647 elements of 1 columns each) takes it above " +
+             limit + " columns"},
+        {"arrays of structures", MakeArray(pair, {40000}),
+         "Type big::T cannot be flattened: member inner.data (40000 elements of 3 columns each) takes it above " +
+             limit + " columns"},
+        {"array of arrays", MakeArray(MakeArray(MakePrimitive(TypeKind::INT16), {400}), {400}),
+         "Type big::T cannot be flattened: member inner.data (400 elements of 401 columns each) takes it above " +
+             limit + " columns"},
+        {"at the limit", MakeArray(MakePrimitive(TypeKind::INT32), {DynamicTypeDissector::MAX_COLUMNS - 5}),
+         std::to_string(DynamicTypeDissector::MAX_COLUMNS)},
+    };
+    for (const Case& c : cases) {
+        // The type column, inner's column, data's length column, the elements, and two sentinels.
+        const platform::TypePtr inner = MakeStruct("big::Inner", nullptr, {{"data", c.member}});
+        const platform::TypePtr type = MakeStruct(
+            "big::T", nullptr,
+            {{"inner", inner}, {"x", MakePrimitive(TypeKind::INT32)}, {"y", MakePrimitive(TypeKind::INT32)}});
+        std::vector<Column*> columns;
+        std::string outcome;
+        try {
+            DynamicTypeDissector::DissectDynamicType(*type, &columns, Config());
+            outcome = std::to_string(columns.size());
+        } catch (const std::runtime_error& error) {
+            outcome = error.what();
+        }
+        EXPECT_EQ(outcome, c.expected) << c.situation;
+        EXPECT_LE(columns.size(), DynamicTypeDissector::MAX_COLUMNS) << c.situation;
+        for (Column* column : columns) {
+            delete column;
+        }
+    }
+}
+
+TEST(DynamicTypeDissectorTest, ColumnsOfOtherTypesInTheListDoNotCountAgainstTheLimit) {
+    const platform::TypePtr type = platform::MakeStruct(
+        "big::T", nullptr,
+        {{"data", platform::MakeArray(platform::MakePrimitive(platform::TypeKind::INT32),
+                                      {DynamicTypeDissector::MAX_COLUMNS - 3})}});
+    std::vector<Column*> columns;
+    DynamicTypeDissector::DissectDynamicType(*type, &columns, Config());
+    DynamicTypeDissector::DissectDynamicType(*type, &columns, Config());
+    EXPECT_EQ(columns.size(), 2 * (DynamicTypeDissector::MAX_COLUMNS - 1));
+    for (Column* column : columns) {
+        delete column;
+    }
+}
+
 TEST(DynamicTypeDissectorTest, NestingBeyondTheLimitIsRefusedNamingTheType) {
     platform::TypePtr type =
         platform::MakeStruct("deep::L0", nullptr, {{"v", platform::MakePrimitive(platform::TypeKind::INT32)}});

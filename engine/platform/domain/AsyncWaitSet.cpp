@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <stdexcept>
+#include <system_error>
 
 namespace platform {
 
@@ -43,13 +44,23 @@ AsyncWaitSet::~AsyncWaitSet() {
 }
 
 void AsyncWaitSet::Start() {
-    std::lock_guard lock(StateMutex());
+    std::unique_lock lock(StateMutex());
     if (m_running) {
         return;
     }
     m_running = true;
-    for (int32_t i = 0; i < m_property.threadPoolSize; ++i) {
-        m_threads.emplace_back([this] { Work(); });
+    try {
+        for (int32_t i = 0; i < m_property.threadPoolSize; ++i) {
+            m_threads.emplace_back([this] { Work(); });
+        }
+    } catch (const std::system_error& error) {
+        // The workers already started wait for this lock; they are stopped and joined before the failure is told.
+        const size_t started = m_threads.size();
+        lock.unlock();
+        Stop();
+        throw std::runtime_error("Cannot start the wait-set " + m_property.threadNamePrefix +
+                                 ": the system refused thread " + std::to_string(started + 1) + " of " +
+                                 std::to_string(m_property.threadPoolSize) + " (" + error.what() + ")");
     }
 }
 

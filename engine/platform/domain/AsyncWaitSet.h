@@ -42,7 +42,8 @@ public:
 
     const AsyncWaitSetProperty& Property() const { return m_property; }
 
-    // Starts the worker threads; a second start does nothing.
+    // Starts the worker threads; a second start does nothing. Throws std::runtime_error when the system refuses a
+    // thread, after stopping and joining the ones started.
     void Start();
     // Lets running handlers finish and joins the threads; no handler starts after it returns. The wait-set may be
     // started again.

@@ -13,6 +13,7 @@ struct DynamicType::Construction {};
 
 struct DynamicType::Details {
     TypePtr related; // alias
+    uint32_t aliasChain = 0; // alias: steps to the end of its chain
     uint32_t bound = 0;
     TypePtr element;
     std::vector<uint32_t> dimensions;
@@ -38,6 +39,14 @@ namespace {
 
 [[noreturn]] void Refuse(std::string_view typeName, const std::string& fault) {
     throw std::runtime_error("Invalid type '" + std::string(typeName) + "': " + fault);
+}
+
+// The nesting of a type whose deepest part nests `inner` levels.
+uint32_t Nesting(std::string_view typeName, uint32_t inner) {
+    if (inner >= DynamicType::MAX_NESTING) {
+        Refuse(typeName, "it nests deeper than " + std::to_string(DynamicType::MAX_NESTING) + " levels");
+    }
+    return inner + 1;
 }
 
 std::string PrimitiveName(TypeKind kind) {
@@ -317,10 +326,18 @@ TypePtr MakeWString(uint32_t bound) {
 TypePtr MakeAlias(std::string scopedName, TypePtr related) {
     CheckName(scopedName, scopedName, "alias");
     RequireType(related, scopedName, "the alias");
+    const uint32_t chain = related->kind_ == TypeKind::ALIAS ? related->details_->aliasChain + 1 : 1;
+    if (chain > DynamicType::MAX_ALIAS_CHAIN) {
+        Refuse(scopedName, "its typedef chain is longer than " + std::to_string(DynamicType::MAX_ALIAS_CHAIN) +
+                               " typedefs");
+    }
+    const uint32_t nesting = Nesting(scopedName, related->nesting_);
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::ALIAS, std::move(scopedName));
+    type->nesting_ = nesting;
     type->resolved_ = related->resolved_;
     type->elementStorageSize_ = related->elementStorageSize_;
     type->details_->related = std::move(related);
+    type->details_->aliasChain = chain;
     return type;
 }
 
@@ -339,7 +356,9 @@ TypePtr MakeArray(TypePtr element, std::vector<uint32_t> dimensions) {
             Refuse(name, "the array has more than 2147483647 elements");
         }
     }
+    const uint32_t nesting = Nesting(name, element->nesting_);
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::ARRAY, std::move(name));
+    type->nesting_ = nesting;
     type->elementStorageSize_ = StorageSize(element->ResolvedKind());
     type->details_->element = std::move(element);
     type->details_->dimensions = std::move(dimensions);
@@ -350,7 +369,9 @@ TypePtr MakeArray(TypePtr element, std::vector<uint32_t> dimensions) {
 TypePtr MakeSequence(TypePtr element, uint32_t bound) {
     RequireType(element, "sequence", "the element");
     std::string name = "sequence<" + element->Name() + (bound == UNBOUNDED ? "" : ", " + std::to_string(bound)) + ">";
+    const uint32_t nesting = Nesting(name, element->nesting_);
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::SEQUENCE, std::move(name));
+    type->nesting_ = nesting;
     type->elementStorageSize_ = StorageSize(element->ResolvedKind());
     type->details_->element = std::move(element);
     type->details_->bound = bound;
@@ -398,6 +419,11 @@ TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMembe
         if (member.isKey && member.isOptional) Refuse(name, "key member '" + member.name + "' cannot be optional");
         member.id = AssignId(name, member.name, member.id, nextId);
     }
+    uint32_t inner = details.base ? details.base->nesting_ : 0;
+    for (const auto& member : members) {
+        inner = std::max(inner, member.type->nesting_);
+    }
+    type->nesting_ = Nesting(name, inner);
     details.ownMembers = std::move(members);
     details.allMembers.insert(details.allMembers.end(), details.ownMembers.begin(), details.ownMembers.end());
 
@@ -482,6 +508,11 @@ TypePtr MakeUnion(std::string scopedName, TypePtr discriminator, std::vector<Uni
             details.caseByLabel.emplace_back(WrapDiscriminator(discriminatorKind, label), position);
         }
     }
+    uint32_t inner = discriminator->nesting_;
+    for (const auto& member : members) {
+        inner = std::max(inner, member.type->nesting_);
+    }
+    type->nesting_ = Nesting(name, inner);
     details.cases = std::move(members);
     for (size_t position = 0; position < details.cases.size(); ++position) {
         details.caseByName.emplace_back(details.cases[position].name, position);

@@ -38,6 +38,13 @@ public:
     const std::string& Name() const { return name_; }
     TypePtr Pointer() const { return shared_from_this(); }
 
+    // Aliases of aliases are refused beyond this many steps, so that nothing that follows a chain one step at a
+    // time can be driven arbitrarily deep.
+    static constexpr uint32_t MAX_ALIAS_CHAIN = 100;
+    // Types nesting deeper than this (every alias, element, member and case counts one level) are refused: walks
+    // of a type, and the release of its last reference, go one call deeper per level.
+    static constexpr uint32_t MAX_NESTING = 1000;
+
     // Alias: the type it names (one step), and the end of the alias chain (the type itself when not an alias).
     const TypePtr& RelatedType() const;
     const DynamicType& Resolved() const { return *resolved_; }
@@ -109,6 +116,7 @@ private:
     uint32_t elementStorageSize_ = 0;
     uint32_t blockSize_ = 0;
     uint32_t childCount_ = 0;
+    uint32_t nesting_ = 1; // levels of the deepest path through the type, itself included
     std::unique_ptr<Details> details_;
 };
 

@@ -73,7 +73,10 @@ void DocumentSet::FollowIncludes(const XmlDocument& document, pugi::xml_node sco
         if (target.is_relative()) target = document.BaseFolder() / target;
         std::error_code error;
         if (!std::filesystem::is_regular_file(target, error)) {
-            document.Fail(child, "included file " + target.lexically_normal().string() + " does not exist");
+            // Only regular files (links by their target): a device or a pipe would block or never end.
+            document.Fail(child, "included file " + target.lexically_normal().string() +
+                                     (std::filesystem::exists(target, error) ? " is not a regular file"
+                                                                             : " does not exist"));
         }
         const std::string canonical = std::filesystem::canonical(target).string();
         if (includeChain_.size() >= static_cast<size_t>(MAX_ELEMENT_NESTING)) {

@@ -331,11 +331,15 @@ TypePtr TypeLoader::BuildTypedef(const Declaration& declaration) {
         ElementType(context, declaration.node, TypeAttributes::Read(declaration.node), declaration.scopedName, {}));
 }
 
-int64_t TypeLoader::ConstValue(Declaration& declaration) {
+int64_t TypeLoader::ConstValue(Declaration& declaration, int depth) {
     const XmlDocument& document = *declaration.document;
     if (declaration.state == State::DONE) return declaration.constValue;
     if (declaration.state == State::BUILDING) {
         document.Fail(declaration.node, "constant " + declaration.scopedName + " is defined through itself");
+    }
+    if (depth >= MAX_DEPTH) {
+        document.Fail(declaration.node, "constant " + declaration.scopedName + " is defined through a chain of more "
+                                        "than " + std::to_string(MAX_DEPTH) + " constants");
     }
     declaration.state = State::BUILDING;
     const std::string_view value = declaration.node.attribute("value").value();
@@ -346,7 +350,7 @@ int64_t TypeLoader::ConstValue(Declaration& declaration) {
         if (other == nullptr || other->kind != DeclarationKind::CONST) {
             document.Fail(declaration.node, "constant " + declaration.scopedName + " has no integer value");
         }
-        declaration.constValue = ConstValue(*other);
+        declaration.constValue = ConstValue(*other, depth + 1);
     }
     declaration.state = State::DONE;
     return declaration.constValue;

@@ -65,7 +65,7 @@ private:
     TypePtr BuildUnion(const Declaration& declaration);
     TypePtr BuildEnum(const Declaration& declaration);
     TypePtr BuildTypedef(const Declaration& declaration);
-    int64_t ConstValue(Declaration& declaration);
+    int64_t ConstValue(Declaration& declaration, int depth = 0);
 
     // `owner` and `member` name the element in messages ("a::S" and "x" for a::S.x; a typedef has no member).
     TypePtr ElementType(const Context& context, pugi::xml_node element, const TypeAttributes& attributes,

@@ -7,7 +7,14 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "platform/domain/AsyncWaitSet.h"
+#include "support/AddressSpaceLimit.h"
 
 namespace platform {
 namespace {
@@ -258,6 +265,38 @@ TEST(AsyncWaitSetTest, StopWaitsForRunningHandlersAndRestartResumes) {
 
 TEST(AsyncWaitSetTest, RefusesAnEmptyThreadPool) {
     EXPECT_THROW(AsyncWaitSet({.threadPoolSize = 0, .threadNamePrefix = "W", .level = 0}), std::runtime_error);
+}
+
+TEST(AsyncWaitSetTest, ThreadsTheSystemRefusesFailStartInsteadOfHanging) {
+    if (UnderAddressSanitizer()) {
+        GTEST_SKIP() << "AddressSanitizer's shadow memory needs an unlimited address space; run the plain build";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(60); // a hang ends the child with SIGALRM
+            const std::string refused = LimitAddressSpace(size_t{256} << 20);
+            if (!refused.empty()) {
+                std::fprintf(stderr, "%s\n", refused.c_str());
+                std::_Exit(2);
+            }
+            std::string outcome = "all threads started";
+            {
+                AsyncWaitSet waitSet({.threadPoolSize = 1024, .threadNamePrefix = "Refused", .level = 0});
+                try {
+                    waitSet.Start();
+                } catch (const std::runtime_error& error) {
+                    outcome = error.what();
+                }
+            }
+            // The wait-set stays usable with what the system grants.
+            AsyncWaitSet small({.threadPoolSize = 2, .threadNamePrefix = "Small", .level = 0});
+            small.Start();
+            small.Stop();
+            std::fprintf(stderr, "%s\n", outcome.c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "Cannot start the wait-set Refused: the system refused thread [0-9]+ of 1024");
 }
 
 } // namespace

@@ -87,6 +87,15 @@ TEST(DynamicType, AliasesResolveThroughTheirChainAndKeepTheirNames) {
 
     const TypePtr octets = MakeAlias("Octets", MakeSequence(Prim(TypeKind::BYTE)));
     EXPECT_EQ(octets->ElementStorageSize(), 1u);
+
+    // A chain as long as allowed resolves in one step; anything in between (a sequence) starts a new chain.
+    TypePtr chain = Prim(TypeKind::INT16);
+    for (uint32_t k = 0; k < DynamicType::MAX_ALIAS_CHAIN; ++k) {
+        chain = MakeAlias("chain::t" + std::to_string(k), chain);
+    }
+    EXPECT_EQ(chain->ResolvedKind(), TypeKind::INT16);
+    const TypePtr restarted = MakeAlias("chain::again", MakeSequence(chain));
+    EXPECT_EQ(restarted->ResolvedKind(), TypeKind::SEQUENCE);
 }
 
 TEST(DynamicType, ArraysHaveDimensionsInOrderAndTheirProduct) {
@@ -255,6 +264,22 @@ TEST(DynamicType, BuildersRefuseInvalidTypesNamingTheTypeAndTheFault) {
          "Invalid type 'long[65536][65536]': the array has more than 2147483647 elements"},
         {"sequence without element", [] { MakeSequence(nullptr); }, "Invalid type 'sequence': the element has no type"},
         {"alias without type", [] { MakeAlias("m::A", nullptr); }, "Invalid type 'm::A': the alias has no type"},
+        {"typedef chain one too long",
+         [&] {
+             TypePtr chain = l;
+             for (uint32_t k = 0; k <= DynamicType::MAX_ALIAS_CHAIN; ++k) {
+                 chain = MakeAlias("m::t" + std::to_string(k), chain);
+             }
+         },
+         "Invalid type 'm::t100': its typedef chain is longer than 100 typedefs"},
+        {"structures nested one level too deep",
+         [&] {
+             TypePtr nested = l;
+             for (uint32_t k = 0; k < DynamicType::MAX_NESTING; ++k) {
+                 nested = MakeStruct("m::S" + std::to_string(k), nullptr, {{"m", nested}});
+             }
+         },
+         "Invalid type 'm::S999': it nests deeper than 1000 levels"},
         {"union on a float", [&] { MakeUnion("m::U", Prim(TypeKind::FLOAT32), {{"a", l, {1}}}); },
          "Invalid type 'm::U': the discriminator type 'float' of kind FLOAT32 cannot discriminate a union"},
         {"union without cases", [&] { MakeUnion("m::U", l, {}); }, "Invalid type 'm::U': a union needs at least one case"},

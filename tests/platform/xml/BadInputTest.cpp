@@ -33,7 +33,39 @@ std::string NestedModules(int depth) {
     return text + "\n</types>";
 }
 
+// typedef t0 = long and t<k> = t<k-1> up to t<last>, on the lines 2 to last + 2, in declaration order or last-first.
+std::string TypedefChain(int last, bool reversed) {
+    std::string text = TYPES_HEAD;
+    for (int i = 0; i <= last; ++i) {
+        const int k = reversed ? last - i : i;
+        text += k == 0 ? "<typedef name=\"t0\" type=\"int32\"/>\n"
+                       : "<typedef name=\"t" + std::to_string(k) + "\" type=\"nonBasic\" nonBasicTypeName=\"t" +
+                             std::to_string(k - 1) + "\"/>\n";
+    }
+    return text + "</types>";
+}
+
+// const c0 = 1 and c<k> = c<k-1> up to c<last>, then a struct whose string is bounded by c<last>.
+std::string ConstantChain(int last) {
+    std::string text = TYPES_HEAD;
+    for (int k = 0; k <= last; ++k) {
+        text += "<const name=\"c" + std::to_string(k) + "\" type=\"int32\" value=\"" +
+                (k == 0 ? std::string("1") : "c" + std::to_string(k - 1)) + "\"/>\n";
+    }
+    return text + "<struct name=\"S\"><member name=\"s\" type=\"string\" stringMaxLength=\"c" +
+           std::to_string(last) + "\"/></struct></types>";
+}
+
 const BadInput BAD_INPUTS[] = {
+    {"TypedefChain20000Deep",
+     {{"main.xml", TypedefChain(20000, false)}},
+     "main.xml", 102, "<typedef name=\"t100\">", "Invalid type 't100': its typedef chain is longer than 100 typedefs"},
+    {"TypedefChain20000DeepDeclaredLastFirst",
+     {{"main.xml", TypedefChain(20000, true)}},
+     "main.xml", 202, "<typedef name=\"t19800\">", "type definitions nest deeper than 200 levels"},
+    {"ConstantChain20000Deep",
+     {{"main.xml", ConstantChain(20000)}},
+     "main.xml", 19802, "<const name=\"c19800\">", "is defined through a chain of more than 200 constants"},
     {"UndefinedType",
      {{"main.xml", TYPES_HEAD + "<struct name=\"S\">\n  <member name=\"m\" type=\"nonBasic\" nonBasicTypeName=\"Missing\"/>\n</struct></types>"}},
      "main.xml", 3, "<member name=\"m\">", "undefined type Missing"},
