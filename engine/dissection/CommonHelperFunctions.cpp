@@ -155,27 +155,36 @@ std::string CommonHelperFunctions::EpochMicrosecondsToIso8601(uint64_t microseco
     }
     const time_t seconds = static_cast<time_t>(microseconds / 1000000u);
     const unsigned fraction = static_cast<unsigned>(microseconds % 1000000u);
-    // localtime_r takes the time-zone lock on every call: each thread keeps the date and offset of the last second
-    // it converted, for the zone TZ named then.
+    // localtime_r takes the time-zone lock on every call: each thread keeps the date and zone offset texts of the
+    // last second it converted, for the zone TZ named then.
     thread_local time_t cachedSeconds = -1;
     thread_local std::string cachedZone;
-    thread_local char dateTime[64];
-    thread_local long offsetMinutes = 0;
+    thread_local std::string dateTime; // "YYYY-MM-DDTHH:MM:SS"
+    thread_local std::string offset;   // "+HH:MM"
     const char* zoneVariable = std::getenv("TZ");
     const std::string_view zone = zoneVariable != nullptr ? std::string_view(zoneVariable) : std::string_view("\0", 1);
     if (seconds != cachedSeconds || zone != cachedZone) {
         // Every count below the limit is less than 600000 years: the broken-down year always fits.
         std::tm local{};
         localtime_r(&seconds, &local);
-        std::strftime(dateTime, sizeof dateTime, "%Y-%m-%dT%H:%M:%S", &local);
-        offsetMinutes = local.tm_gmtoff / 60;
+        char date[64];
+        dateTime.assign(date, std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local));
+        const long offsetMinutes = local.tm_gmtoff / 60;
+        const long absoluteMinutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+        char zoneText[32];
+        std::snprintf(zoneText, sizeof zoneText, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+', absoluteMinutes / 60,
+                      absoluteMinutes % 60);
+        offset = zoneText;
         cachedSeconds = seconds;
         cachedZone.assign(zone);
     }
-    const long absoluteMinutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    char text[96];
-    std::snprintf(text, sizeof text, "%s.%06u%c%02ld:%02ld", dateTime, fraction, offsetMinutes < 0 ? '-' : '+',
-                  absoluteMinutes / 60, absoluteMinutes % 60);
+    char digits[7] = {'.'};
+    for (unsigned rest = fraction, i = 6; i > 0; --i, rest /= 10) {
+        digits[i] = static_cast<char>('0' + rest % 10);
+    }
+    std::string text;
+    text.reserve(dateTime.size() + sizeof digits + offset.size());
+    text.append(dateTime).append(digits, sizeof digits).append(offset);
     return text;
 }
 
