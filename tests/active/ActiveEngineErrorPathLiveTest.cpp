@@ -40,9 +40,9 @@ EngineConfiguration Configuration(EngineOperationMode mode, const std::string& p
     return configuration;
 }
 
-// A writer of a struct that nests `depth` structs, each the only member of the next: deeper than the engine
-// flattens. Returns the types file and the participant file, written into `directory`.
-std::vector<std::string> WriteDeeplyNestedWriter(const fs::path& directory, int depth) {
+// A struct that nests `depth` structs, each the only member of the next, and a participant "Injector" that writes
+// it and one "Monitor" that reads it. Returns the types file and the participant file, written into `directory`.
+std::vector<std::string> WriteDeeplyNestedType(const fs::path& directory, int depth) {
     const fs::path types = directory / "deep_types.xml";
     std::ofstream typesFile(types);
     typesFile << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<types>\n  <module name=\"deep\">\n";
@@ -64,7 +64,11 @@ std::vector<std::string> WriteDeeplyNestedWriter(const fs::path& directory, int 
                     << "    <domain_participant name=\"Injector\" domain_ref=\"DeepDomains::Deep\">\n"
                     << "      <publisher name=\"Publisher\">\n"
                     << "        <data_writer name=\"DeepWriter\" topic_ref=\"DeepTopic\"/>\n"
-                    << "      </publisher>\n    </domain_participant>\n  </domain_participant_library>\n</dds>\n";
+                    << "      </publisher>\n    </domain_participant>\n"
+                    << "    <domain_participant name=\"Monitor\" domain_ref=\"DeepDomains::Deep\">\n"
+                    << "      <subscriber name=\"Subscriber\">\n"
+                    << "        <data_reader name=\"DeepReader\" topic_ref=\"DeepTopic\"/>\n"
+                    << "      </subscriber>\n    </domain_participant>\n  </domain_participant_library>\n</dds>\n";
     return {types.string(), participant.string()};
 }
 
@@ -79,7 +83,7 @@ protected:
 };
 
 TEST_F(ActiveEngineErrorPathLiveTest, InitFailuresNameTheirCauseAndShutdownAfterThemIsQuiet) {
-    const std::vector<std::string> deepFiles = WriteDeeplyNestedWriter(m_environment.WorkDir(), 260);
+    const std::vector<std::string> deepFiles = WriteDeeplyNestedType(m_environment.WorkDir(), 260);
     const std::string renamedWriter = "No DataWriter with Name = Publisher::AppendableWriter was not found. Make sure "
                                       "that the XML participant definition file " +
                                       FAULTY_PARTICIPANTS + " is properly defined";
@@ -108,6 +112,15 @@ TEST_F(ActiveEngineErrorPathLiveTest, InitFailuresNameTheirCauseAndShutdownAfter
          "ActiveEngine::Init Fatal Error: Error creating  typeProcessor to type - deep::L260. Error = Type deep::L4 "
          "at ",
          deepFiles},
+        {"reader of a type nested too deep", EngineOperationMode::ACTIVE_STATIC_MONITORING,
+         "DeepParticipants::Monitor", 53,
+         "ActiveEngine::Init Fatal Error: CreateTopicsDissectorsByConfig Error creating topic dissector to topic "
+         "DeepTopic error = Type deep::L4 at ",
+         deepFiles},
+        {"no participant definition", EngineOperationMode::ACTIVE_STATIC_MONITORING, "", 54,
+         "ActiveEngine::Init Fatal Error: no DDS participant complient file was loaded by the engine. Cannot create "
+         "participant",
+         {DataFile("peer_types.xml")}},
     };
     for (const auto& c : cases) {
         Orvanta engine;
