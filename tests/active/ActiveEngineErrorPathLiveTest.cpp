@@ -1,15 +1,18 @@
 // The active engine's failures as the host sees them through the public class: Init failures with their texts,
-// Shutdown after a failed Init, and injections that race with Shutdown on other threads.
+// Run and Shutdown after a failed Init, a configured reader the participant lacks, injections the engine refuses
+// or cannot write, and injections that race with Shutdown on other threads.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Orvanta.h"
+#include "support/CapturedLog.h"
 #include "support/PeerProcess.h"
 #include "support/core/EngineTestSupport.h"
 
@@ -20,15 +23,53 @@ namespace {
 
 std::string DataFile(const char* name) { return (fs::path(ZENDRIX_TEST_DATA_DIR) / "active" / name).string(); }
 
-EngineConfiguration Configuration(EngineOperationMode mode, const std::string& participant, int64_t domainId) {
+// The participants of the peer's topics that the engine cannot use as they stand.
+const std::string FAULTY_PARTICIPANTS = DataFile("faulty_participants.xml");
+
+EngineConfiguration Configuration(EngineOperationMode mode, const std::string& participant, int64_t domainId,
+                                  std::vector<std::string> files = {}) {
     EngineConfiguration configuration;
     configuration.engineOperationMode = mode;
     configuration.threadPoolSize = 1;
-    configuration.ddsConfigurationFilesPath = {DataFile("peer_types.xml"), DataFile("peer_participant.xml")};
+    configuration.ddsConfigurationFilesPath =
+        files.empty() ? std::vector<std::string>{DataFile("peer_types.xml"), DataFile("peer_participant.xml")}
+                      : std::move(files);
     configuration.domainParticipantName = participant;
     configuration.domainId = domainId;
     configuration.enableJsonOutput = true;
     return configuration;
+}
+
+// A struct that nests `depth` structs, each the only member of the next, and a participant "Injector" that writes
+// it and one "Monitor" that reads it. Returns the types file and the participant file, written into `directory`.
+std::vector<std::string> WriteDeeplyNestedType(const fs::path& directory, int depth) {
+    const fs::path types = directory / "deep_types.xml";
+    std::ofstream typesFile(types);
+    typesFile << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<types>\n  <module name=\"deep\">\n";
+    typesFile << "    <struct name=\"L0\"><member name=\"m\" type=\"long\"/></struct>\n";
+    for (int level = 1; level <= depth; ++level) {
+        typesFile << "    <struct name=\"L" << level << "\"><member name=\"m\" type=\"nonBasic\" nonBasicTypeName=\"L"
+                  << level - 1 << "\"/></struct>\n";
+    }
+    typesFile << "  </module>\n</types>\n";
+    const fs::path participant = directory / "deep_participant.xml";
+    std::ofstream participantFile(participant);
+    const std::string type = "deep::L" + std::to_string(depth);
+    participantFile << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dds>\n"
+                    << "  <domain_library name=\"DeepDomains\">\n    <domain name=\"Deep\" domain_id=\"0\">\n"
+                    << "      <register_type name=\"" << type << "\" type_ref=\"" << type << "\"/>\n"
+                    << "      <topic name=\"DeepTopic\" register_type_ref=\"" << type << "\"/>\n"
+                    << "    </domain>\n  </domain_library>\n"
+                    << "  <domain_participant_library name=\"DeepParticipants\">\n"
+                    << "    <domain_participant name=\"Injector\" domain_ref=\"DeepDomains::Deep\">\n"
+                    << "      <publisher name=\"Publisher\">\n"
+                    << "        <data_writer name=\"DeepWriter\" topic_ref=\"DeepTopic\"/>\n"
+                    << "      </publisher>\n    </domain_participant>\n"
+                    << "    <domain_participant name=\"Monitor\" domain_ref=\"DeepDomains::Deep\">\n"
+                    << "      <subscriber name=\"Subscriber\">\n"
+                    << "        <data_reader name=\"DeepReader\" topic_ref=\"DeepTopic\"/>\n"
+                    << "      </subscriber>\n    </domain_participant>\n  </domain_participant_library>\n</dds>\n";
+    return {types.string(), participant.string()};
 }
 
 class ActiveEngineErrorPathLiveTest : public ::testing::Test {
@@ -42,12 +83,17 @@ protected:
 };
 
 TEST_F(ActiveEngineErrorPathLiveTest, InitFailuresNameTheirCauseAndShutdownAfterThemIsQuiet) {
+    const std::vector<std::string> deepFiles = WriteDeeplyNestedType(m_environment.WorkDir(), 260);
+    const std::string renamedWriter = "No DataWriter with Name = Publisher::AppendableWriter was not found. Make sure "
+                                      "that the XML participant definition file " +
+                                      FAULTY_PARTICIPANTS + " is properly defined";
     const struct {
         const char* name;
         EngineOperationMode mode;
         const char* participant;
         int64_t domain;
         std::string error; // the start of Init's error text
+        std::vector<std::string> files{};
     } cases[] = {
         {"domain whose ports exceed 65535", EngineOperationMode::ACTIVE_STATIC_MONITORING,
          "PeerParticipants::Monitor", 240,
@@ -57,11 +103,31 @@ TEST_F(ActiveEngineErrorPathLiveTest, InitFailuresNameTheirCauseAndShutdownAfter
         {"injection participant in a monitoring mode", EngineOperationMode::ACTIVE_DYNAMIC_MONITORING,
          "PeerParticipants::Injector", 45,
          "ActiveEngine::Init Fatal Error: No Subscribers is defined under loaded DDS participant configuration file"},
+        {"writer renamed by its QoS", EngineOperationMode::MESSAGE_INJECTION, "FaultyParticipants::RenamedWriter", 47,
+         "ActiveEngine::Init Fatal Error: No DataWriter with name = Publisher::AppendableWriter was not found. Make "
+         "sure that the XML participant definition file " +
+             FAULTY_PARTICIPANTS + " is properly defined. Error = " + renamedWriter,
+         {DataFile("peer_types.xml"), FAULTY_PARTICIPANTS}},
+        {"writer of a type nested too deep", EngineOperationMode::MESSAGE_INJECTION, "DeepParticipants::Injector", 48,
+         "ActiveEngine::Init Fatal Error: Error creating  typeProcessor to type - deep::L260. Error = Type deep::L4 "
+         "at ",
+         deepFiles},
+        {"reader of a type nested too deep", EngineOperationMode::ACTIVE_STATIC_MONITORING,
+         "DeepParticipants::Monitor", 53,
+         "ActiveEngine::Init Fatal Error: CreateTopicsDissectorsByConfig Error creating topic dissector to topic "
+         "DeepTopic error = Type deep::L4 at ",
+         deepFiles},
+        {"no participant definition", EngineOperationMode::ACTIVE_STATIC_MONITORING, "", 54,
+         "ActiveEngine::Init Fatal Error: no DDS participant complient file was loaded by the engine. Cannot create "
+         "participant",
+         {DataFile("peer_types.xml")}},
     };
     for (const auto& c : cases) {
         Orvanta engine;
-        const std::string error = ErrorOf([&] { engine.Init(Configuration(c.mode, c.participant, c.domain)); });
+        const std::string error =
+            ErrorOf([&] { engine.Init(Configuration(c.mode, c.participant, c.domain, c.files)); });
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.name << ": " << error;
+        EXPECT_EQ(ErrorOf([&] { engine.Run(); }), "Engine is not initialized") << c.name;
         EXPECT_EQ(ErrorOf([&] { engine.Shutdown(); }), "no error") << c.name;
         EXPECT_EQ(ErrorOf([&] { engine.Shutdown(); }), "no error") << c.name;
     }
@@ -110,6 +176,105 @@ TEST_F(ActiveEngineErrorPathLiveTest, InjectionDuringShutdownFailsClearly) {
             EXPECT_TRUE(expected.contains(error)) << error;
         }
     }
+}
+
+// A configured reader that the participant lacks (its QoS gives it another entity name) is reported and skipped;
+// the other reader is monitored.
+TEST_F(ActiveEngineErrorPathLiveTest, ConfiguredReaderMissingFromTheParticipantIsReportedAndSkipped) {
+    SKIP_UNLESS_LOGGED(LogSeverityLevel::info);
+    CapturedLog log;
+    Orvanta engine;
+    engine.Init(Configuration(EngineOperationMode::ACTIVE_STATIC_MONITORING, "FaultyParticipants::RenamedReader", 49,
+                              {DataFile("peer_types.xml"), FAULTY_PARTICIPANTS}));
+    engine.Run();
+    EXPECT_EQ(ErrorOf([&] { engine.Run(); }), "no error");
+    engine.Shutdown();
+    EXPECT_EQ(log.Count("error", "No DataReader was found - Name = Subscriber::AppendableReaderto Topic - "
+                                 "AppendableTopic"),
+              1u);
+    EXPECT_EQ(log.Count("error", "No DataReader was found - Name = Subscriber::MutableReaderto Topic - MutableTopic"),
+              0u);
+    EXPECT_EQ(log.Count("info", "Starting to monitor Topic MutableTopic"), 1u);
+    EXPECT_EQ(log.Count("info", "Starting to monitor Topic AppendableTopic"), 0u);
+}
+
+// Injections that the engine refuses before writing: each has its own text and none stops the next from writing.
+TEST_F(ActiveEngineErrorPathLiveTest, RefusedInjectionsNameTheirCause) {
+    const std::string prefix = "Orvanta::InjectMessage error : ";
+    const std::string dissecting =
+        prefix + "Error dissecting user input to DDS message on Publisher::AppendableWriter. Error - ";
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* json;
+        bool validateUnusedFields;
+        std::string error; // the whole text, or its start when a cause follows
+        bool causeFollows;
+    } cases[] = {
+        {"writer name the participant lacks", "Publisher::NoSuchWriter", R"({"SampleData":{"id":1}})", true,
+         prefix + "No DataWriter with Name = Publisher::NoSuchWriter was not found. Make sure that the XML "
+                  "participant definition file " +
+             DataFile("peer_participant.xml") + " is properly define",
+         false},
+        {"writer name without its publisher", "AppendableWriter", R"({"SampleData":{"id":1}})", true,
+         prefix + "No DataWriter with Name = AppendableWriter was not found. Make sure that the XML participant "
+                  "definition file " +
+             DataFile("peer_participant.xml") + " is properly define",
+         false},
+        {"text for a number", "Publisher::AppendableWriter", R"({"SampleData":{"id":"one"}})", false,
+         dissecting + "Erroneous value 'one' provided for field 'SampleData.id'", true},
+        {"number out of the member's range", "Publisher::AppendableWriter", R"({"SampleData":{"id":4294967296}})",
+         false, dissecting + "Erroneous value '4294967296' provided for field 'SampleData.id' Error = out of range",
+         true},
+        {"field no member takes", "Publisher::AppendableWriter", R"({"SampleData":{"id":1,"nope":2}})", true,
+         dissecting + "User provided input includes unused fields: ", true},
+    };
+    Orvanta engine;
+    engine.Init(Configuration(EngineOperationMode::MESSAGE_INJECTION, "PeerParticipants::Injector", 50));
+    engine.Run();
+    for (const auto& c : cases) {
+        const std::string error =
+            ErrorOf([&] { engine.InjectMessage(c.writer, c.json, true, c.validateUnusedFields); });
+        if (c.causeFollows) {
+            EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.name << ": " << error;
+            EXPECT_GT(error.size(), c.error.size()) << c.name << ": " << error;
+        } else {
+            EXPECT_EQ(error, c.error) << c.name;
+        }
+        EXPECT_EQ(ErrorOf([&] {
+                      engine.InjectMessage("Publisher::AppendableWriter", R"({"SampleData":{"id":2}})", true, true);
+                  }),
+                  "no error")
+            << c.name;
+    }
+    engine.Shutdown();
+}
+
+// A writer whose history is full waits its blocking time and the injection fails with the writer's reason; the
+// earlier sample was written.
+TEST_F(ActiveEngineErrorPathLiveTest, WriteThatCannotCompleteFailsWithTheWritersReason) {
+    Orvanta engine;
+    engine.Init(Configuration(EngineOperationMode::MESSAGE_INJECTION, "FaultyParticipants::Congested", 51,
+                              {DataFile("peer_types.xml"), FAULTY_PARTICIPANTS}));
+    engine.Run();
+    std::vector<std::string> errors;
+    for (int n = 0; n < 5; ++n) { // bounded: each failure waits the writer's 50 ms
+        errors.push_back(ErrorOf([&] {
+            engine.InjectMessage("Publisher::AppendableWriter", R"({"SampleData":{"id":1}})", true, true);
+        }));
+    }
+    engine.Shutdown();
+    EXPECT_EQ(errors.front(), "no error");
+    const std::string failure = "Orvanta::InjectMessage error : Error writing sample with Publisher::AppendableWriter. "
+                                "Error - write on data writer AppendableWriter failed: RETCODE_TIMEOUT";
+    size_t failures = 0;
+    for (const std::string& error : errors) {
+        if (error != "no error") {
+            EXPECT_EQ(error, failure);
+            ++failures;
+            }
+    }
+    EXPECT_GE(failures, 1u);
 }
 
 } // namespace
