@@ -257,11 +257,15 @@ TEST_F(ActiveEngineErrorPathLiveTest, WriteThatCannotCompleteFailsWithTheWriters
     engine.Init(Configuration(EngineOperationMode::MESSAGE_INJECTION, "FaultyParticipants::Congested", 51,
                               {DataFile("peer_types.xml"), FAULTY_PARTICIPANTS}));
     engine.Run();
+    // The reader moves what arrives into its own bounded queue before its history fills, so the writer blocks only
+    // once that queue is full too: write until two writes have failed (each failure waits the writer's 50 ms).
     std::vector<std::string> errors;
-    for (int n = 0; n < 5; ++n) { // bounded: each failure waits the writer's 50 ms
+    size_t failed = 0;
+    for (int n = 0; n < 20000 && failed < 2; ++n) {
         errors.push_back(ErrorOf([&] {
             engine.InjectMessage("Publisher::AppendableWriter", R"({"SampleData":{"id":1}})", true, true);
         }));
+        failed += errors.back() != "no error";
     }
     engine.Shutdown();
     EXPECT_EQ(errors.front(), "no error");
@@ -272,7 +276,7 @@ TEST_F(ActiveEngineErrorPathLiveTest, WriteThatCannotCompleteFailsWithTheWriters
         if (error != "no error") {
             EXPECT_EQ(error, failure);
             ++failures;
-            }
+        }
     }
     EXPECT_GE(failures, 1u);
 }
