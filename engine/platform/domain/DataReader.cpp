@@ -63,10 +63,16 @@ void DataReader::Receive(eprosima::fastdds::dds::DataReader& reader) {
         if (taking.owns_lock()) {
             try {
                 TakeReceived(reader, m_received, m_receivedBytes, MAX_QUEUED_SAMPLES, MAX_QUEUED_BYTES, false);
+                if (m_received.size() >= MAX_QUEUED_SAMPLES || m_receivedBytes >= MAX_QUEUED_BYTES) {
+                    m_leftInFastDds = true;
+                }
             } catch (const std::exception& error) {
+                m_leftInFastDds = true;
                 EPROSIMA_LOG_ERROR(ZENDRIX_READER, "Queueing the samples of data reader " << m_name << " of topic "
                                                        << m_topic->Name() << " failed: " << error.what());
             }
+        } else {
+            m_leftInFastDds = true;
         }
     }
     m_condition->Notify(DATA_AVAILABLE_STATUS);
@@ -112,8 +118,10 @@ std::vector<ReaderSample> DataReader::Take() {
         received.swap(m_received);
         size_t bytes = 0;
         std::swap(bytes, m_receivedBytes);
-        // Then what Fast DDS holds beyond the queue: what came while the queue was full or while this take ran.
-        TakeReceived(reader, received, bytes, SIZE_MAX, SIZE_MAX, received.empty());
+        // Then what Fast DDS holds beyond the queue: what came while the queue was full or while a take held it.
+        if (m_leftInFastDds.exchange(false)) {
+            TakeReceived(reader, received, bytes, SIZE_MAX, SIZE_MAX, received.empty());
+        }
     }
     std::vector<ReaderSample> samples;
     samples.reserve(received.size());

@@ -112,6 +112,9 @@ private:
     std::mutex m_takeMutex;
     std::deque<ReceivedSample> m_received;
     size_t m_receivedBytes = 0;
+    // Set when the receive thread left samples in Fast DDS (the queue was full, or a Take held the queue): the next
+    // Take takes them itself. Otherwise Take only swaps the queue out, so the receive thread is rarely turned away.
+    std::atomic<bool> m_leftInFastDds{true};
     // Take and KeyValue hold it shared, Close exclusively, so the Fast DDS reader is not deleted under a take.
     mutable std::shared_mutex m_mutex;
     eprosima::fastdds::dds::DataReader* m_reader = nullptr;
