@@ -107,30 +107,73 @@ void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool
         throw std::runtime_error("DissectRecordingFile" + recordFilePath + " is not a pcap file.");
     }
 
-    const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
-    if (m_terminating || !m_rtpsMessageQueue) {
-        throw std::runtime_error("DissectRecordingFile" + recordFilePath + " cannot be read: the engine is shut down.");
-    }
     auto processor = std::make_shared<PassiveEthernetPacketsProcessor>();
-    processor->Init(recordFilePath, m_rtpsMessageQueue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
-    // The reading counts as pipeline work from now on, not only once its task starts.
-    auto reading = std::make_shared<PipelineActivity::Scope>(m_passiveEngineDB->Activity());
-    boost::asio::post(*m_mainThreadPool, [processor, reading = std::move(reading), db = m_passiveEngineDB]() mutable {
-        processor->Operation();
-        reading.reset();
-    });
-    m_packetsProcessors.push_back(processor);
-    if (!blocking) {
-        return;
+    {
+        const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
+        if (m_terminating || !m_rtpsMessageQueue) {
+            throw std::runtime_error("DissectRecordingFile" + recordFilePath +
+                                     " cannot be read: the engine is shut down.");
+        }
+        DropReadFiles();
+        m_rtpsMessageProcessor->ForgetDeliveries();
+        processor->Init(recordFilePath, m_rtpsMessageQueue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
+        // The reading counts as pipeline work from now on, not only once its task starts.
+        auto reading = std::make_shared<PipelineActivity::Scope>(m_passiveEngineDB->Activity());
+        boost::asio::post(*m_mainThreadPool, [processor, reading = std::move(reading)]() mutable {
+            processor->Operation();
+            reading.reset();
+        });
+        m_packetsProcessors.push_back(processor);
+        if (!blocking) {
+            return;
+        }
+        // Registered under the lock, so that Terminate, once it holds the lock, only waits for waits begun before.
+        ++m_blockingWaits;
     }
+    // The wait holds no lock: a handler may start another (non-blocking) dissection meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool interrupted = false;
     while (!IsIdle()) {
         if (m_terminating) {
-            throw std::runtime_error("DissectRecordingFile" + recordFilePath +
-                                     " was not dissected completely: the engine is shutting down.");
+            interrupted = true;
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (!interrupted) {
+        m_passiveEngineDB->EraseEndedParticipants(); // the pipeline is idle: nothing reads their records any more
+        LogCaptureSummary(recordFilePath);
+    }
+    --m_blockingWaits; // from here on this call reads nothing that Terminate releases
+    if (interrupted) {
+        throw std::runtime_error("DissectRecordingFile" + recordFilePath +
+                                 " was not dissected completely: the engine is shutting down.");
+    }
+    const std::string readError = processor->ReadError();
+    if (!readError.empty()) {
+        throw std::runtime_error("DissectRecordingFile" + recordFilePath +
+                                 " was dissected only up to a damaged record: " + readError);
+    }
+}
+
+void PassiveEngine::LogCaptureSummary(const std::string& source) const {
+    const PassiveRTPSMessageProcessor& router = *m_rtpsMessageProcessor;
+    ZLOG_INFO << "Capture summary after " << source << ": " << router.VendorWarnings().Suppressed()
+              << " more messages of " << router.VendorWarnings().Subjects() << " unknown vendor ids and "
+              << router.UnknownWriterWarnings().Suppressed() << " more messages of "
+              << router.UnknownWriterWarnings().Subjects() << " unknown writers not logged again, "
+              << router.DuplicateSamples() << " repeated samples dropped, " << m_passiveEngineDB->EvictedRecords()
+              << " oldest discovery records evicted";
+}
+
+void PassiveEngine::DropReadFiles() {
+    std::erase_if(m_packetsProcessors, [](const std::shared_ptr<PassiveEthernetPacketsProcessor>& processor) {
+        if (!processor->FileRead()) {
+            return false;
+        }
+        processor->Terminate();
+        return true;
+    });
 }
 
 bool PassiveEngine::IsIdle() const {
@@ -171,9 +214,12 @@ void PassiveEngine::TearDown() {
     m_terminating = true;
     std::vector<std::shared_ptr<PassiveEthernetPacketsProcessor>> processors;
     {
-        // Waits for a blocking dissection on another thread, which ends its wait when it sees m_terminating.
         const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
         processors.swap(m_packetsProcessors);
+    }
+    // A blocking dissection on another thread reads the pipeline until it sees m_terminating, within one poll.
+    while (m_blockingWaits.load() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Terminate of a capture processor stops its loop and waits until the loop has left the capture handle; a
     // file's loop thus ends at its next packet and the main pool can finish.
@@ -184,6 +230,9 @@ void PassiveEngine::TearDown() {
     if (m_mainThreadPool) {
         m_mainThreadPool->stop();
         m_mainThreadPool->join();
+    }
+    if (m_rtpsMessageProcessor && m_passiveEngineDB) {
+        LogCaptureSummary("the engine's captures");
     }
     if (m_endpointDiscoveryThreadPool && m_endpointDiscoveryThreadPool != m_mainThreadPool) {
         m_endpointDiscoveryThreadPool->stop();

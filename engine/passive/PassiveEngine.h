@@ -45,8 +45,9 @@ public:
     void RunNICMonitoring();
     // Feeds a pcap file through the pipeline as one task of the main pool. With `blocking`, returns once every
     // packet of the file has been read and every sample derived from it has reached the sample sink. Throws
-    // std::runtime_error for a path that is not a readable ".pcap" file, and when the engine terminates during the
-    // wait.
+    // std::runtime_error for a path that is not a readable ".pcap" file of Ethernet frames, when the engine terminates
+    // during the wait, and, once what was read has been delivered, when a damaged record ended the reading. The wait
+    // holds no lock, so a listener handler may start further (non-blocking) dissections meanwhile.
     void DissectRecordingFile(const std::string& recordFilePath, bool blocking);
     // Whether nothing is queued or being processed anywhere in the pipeline, capture files included.
     bool IsIdle() const;
@@ -63,6 +64,11 @@ public:
 
 private:
     void TearDown();
+    // Terminates and drops the processors of files that have been read; under m_packetsProcessorsMutex.
+    void DropReadFiles();
+    // Logs what the pipeline did not log again or dropped so far (repeated warnings, repeated samples, evicted
+    // discovery records).
+    void LogCaptureSummary(const std::string& source) const;
 
     std::shared_ptr<boost::asio::thread_pool> m_mainThreadPool;
     std::shared_ptr<boost::asio::thread_pool> m_endpointDiscoveryThreadPool;
@@ -79,4 +85,6 @@ private:
     std::shared_ptr<PassiveEngineDB> m_passiveEngineDB;
     // Set first by Terminate: a blocking dissection stops waiting, and no capture starts any more.
     std::atomic<bool> m_terminating{false};
+    // Blocking dissections waiting for the pipeline; Terminate releases the pipeline only once none is left.
+    std::atomic<int> m_blockingWaits{0};
 };

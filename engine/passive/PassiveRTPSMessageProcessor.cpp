@@ -1,6 +1,8 @@
 #include "passive/PassiveRTPSMessageProcessor.h"
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <iomanip>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "passive/capture/RTPSInfoTimestampDissector.h"
 #include "passive/capture/RTPSMessage.h"
 #include "passive/capture/RTPSMessageHeader.h"
+#include "passive/capture/RTPSParameterListReader.h"
 #include "passive/capture/RTPSSubmessageKinds.h"
 #include "platform/cdr/CdrReader.h"
 
@@ -74,6 +77,9 @@ void PassiveRTPSMessageProcessor::Operation() {
         ZLOG_DEBUG << "Operation" << "No message in RTPSMessageQueue (in shutdown process)";
         return;
     }
+    if (m_passiveEngineDB != nullptr && m_passiveEngineDB->HasEndedParticipants() && m_passiveEngineDB->isIdle()) {
+        m_passiveEngineDB->EraseEndedParticipants(); // nothing routed before their end waits for decoding any more
+    }
     ZLOG_DEBUG << "Processing a UDP RTPS Message from " << message->ip_header->src_ip << ":"
                << message->udp_header->src_port << " ip.id #" << message->ip_header->identification;
     try {
@@ -90,7 +96,7 @@ void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& mess
         return;
     }
     RTPSMessageHeader decoded;
-    if (!decoded.Init(bytes)) {
+    if (!decoded.Init(bytes, &m_vendorWarnings)) {
         return;
     }
     auto current = std::make_shared<RTPSMessageHeader>(decoded);
@@ -170,6 +176,8 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
             if (auto queue = m_participantQueue.lock()) {
                 queue->Enqueue(std::move(record));
             }
+        } else {
+            RouteParticipantDisposal(submessage, *header, *current);
         }
         return;
     }
@@ -189,11 +197,56 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
     }
     const std::shared_ptr<PassiveUserDataProcessor> processor = UserDataProcessorOf(*current, header->writer_id);
     if (processor) {
+        if (!m_deliveredData.FirstDelivery(MakeRTPSGuidKey(current->guid_prefix_words, header->writer_id), sn)) {
+            ZLOG_DEBUG << "Dropping a repeated UserData RTPS message #" << sn << " from Writer GUID 0x" << guid
+                       << writer;
+            return;
+        }
         ZLOG_TRACE << "Enqueuing a UserData RTPS message #" << sn << " from Writer GUID 0x" << guid << writer;
         processor->Enqueue(std::move(record));
     } else {
-        ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sn << " from Writer GUID 0x" << guid
-                     << writer << ". Make sure that Discovery messages are properly routed";
+        WarnUnknownWriter(*current, header->writer_id, sn, writer);
+    }
+}
+
+void PassiveRTPSMessageProcessor::WarnUnknownWriter(const RTPSMessageHeader& current, uint32_t writerId, uint64_t sn,
+                                                    const std::string& writerText) {
+    if (m_unknownWriterWarnings.First(MakeRTPSGuidKey(current.guid_prefix_words, writerId))) {
+        ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sn << " from Writer GUID 0x"
+                     << current.guid_prefix_text << writerText << ". Make sure that Discovery messages are properly "
+                     << "routed";
+    }
+}
+
+void PassiveRTPSMessageProcessor::RouteParticipantDisposal(const RTPSSubmessageWalker::Submessage& submessage,
+                                                           const RTPSDataSubMessageHeader& header,
+                                                           const RTPSMessageHeader& current) {
+    constexpr uint16_t PID_KEY_HASH = 0x0070;
+    constexpr uint16_t PID_STATUS_INFO = 0x0071;
+    constexpr uint8_t DISPOSED_OR_UNREGISTERED = 0x03;
+    const size_t inlineQos = 8 + static_cast<size_t>(header.octets_to_inline_qos);
+    if (!header.inline_qos_flag || m_passiveEngineDB == nullptr || inlineQos >= submessage.bytes.size()) {
+        return;
+    }
+    platform::CdrReader reader(std::as_bytes(submessage.bytes), submessage.LittleEndian(), 1);
+    reader.Skip(inlineQos);
+    RTPSParameterListReader parameters(reader);
+    std::array<uint32_t, 3> prefix = current.guid_prefix_words; // a participant announces its own end
+    bool ends = false;
+    while (parameters.Next() == RTPSParameterListReader::Step::Parameter) {
+        const std::span<const std::byte> value = parameters.Value();
+        if (parameters.Id() == PID_STATUS_INFO && value.size() == 4) {
+            ends = (std::to_integer<uint8_t>(value[3]) & DISPOSED_OR_UNREGISTERED) != 0;
+        } else if (parameters.Id() == PID_KEY_HASH && value.size() == 16) {
+            std::array<uint8_t, 16> guid{};
+            std::memcpy(guid.data(), value.data(), guid.size());
+            const RTPSGuidKey key = MakeRTPSGuidKey(guid);
+            prefix = {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+        }
+    }
+    if (ends) {
+        ZLOG_DEBUG << "Participant 0x" << current.guid_prefix_text << " ended: its discovery records go";
+        m_passiveEngineDB->EndParticipant(prefix);
     }
 }
 
@@ -230,13 +283,22 @@ void PassiveRTPSMessageProcessor::RouteBatch(const std::shared_ptr<RTPSMessage>&
     const std::shared_ptr<PassiveUserDataProcessor> processor = UserDataProcessorOf(*current, header->writer_id);
     if (processor) {
         ZLOG_TRACE << "Enqueuing a DataBatch RTPS message #" << sn << " from Writer GUID 0x" << guid << writer;
+        if (!m_deliveredBatches.FirstDelivery(MakeRTPSGuidKey(current->guid_prefix_words, header->writer_id), sn)) {
+            ZLOG_DEBUG << "Dropping a repeated DataBatch RTPS message #" << sn << " from Writer GUID 0x" << guid
+                       << writer;
+            return;
+        }
         if (auto queue = m_dataBatchQueue.lock()) {
             queue->Enqueue(std::move(record));
         }
     } else {
-        ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sn << " from Writer GUID 0x" << guid
-                     << writer << ". Make sure that Discovery messages are properly routed";
+        WarnUnknownWriter(*current, header->writer_id, sn, writer);
     }
+}
+
+void PassiveRTPSMessageProcessor::ForgetDeliveries() {
+    m_deliveredData.Clear();
+    m_deliveredBatches.Clear();
 }
 
 void PassiveRTPSMessageProcessor::WaitForEndpointDiscovery() {

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "passive/DeliveredSequenceWindow.h"
+#include "passive/RepeatedWarnings.h"
 #include "passive/capture/MessageQueueManager.h"
 #include "passive/capture/RTPSSubmessageWalker.h"
 
@@ -12,6 +14,7 @@ class EngineDB;
 class PassiveEngineDB;
 class PassiveUserDataProcessor;
 class RTPSDataBatchSubMessage;
+class RTPSDataSubMessageHeader;
 class RTPSDataSubMessage;
 class RTPSMessage;
 class RTPSMessageHeader;
@@ -41,6 +44,14 @@ public:
 
     static std::string RTPSSubMessageTypeToName(uint8_t id);
 
+    // What traffic repeated without being logged again: messages of vendors outside the table, user data of
+    // writers nobody announced; and the retransmitted samples that were not delivered twice.
+    const RepeatedWarnings& VendorWarnings() const { return m_vendorWarnings; }
+    const RepeatedWarnings& UnknownWriterWarnings() const { return m_unknownWriterWarnings; }
+    uint64_t DuplicateSamples() const { return m_deliveredData.Duplicates() + m_deliveredBatches.Duplicates(); }
+    // Forgets the delivered sequence numbers, so that a capture file read again delivers its samples again.
+    void ForgetDeliveries();
+
 private:
     void Route(const std::shared_ptr<RTPSMessage>& message);
     // Updates the decoded header's source time from an INFO_TS; true when it changed.
@@ -50,6 +61,12 @@ private:
     void RouteBatch(const std::shared_ptr<RTPSMessage>& message, const RTPSSubmessageWalker::Submessage& submessage,
                     const std::shared_ptr<RTPSMessageHeader>& current);
     void WaitForEndpointDiscovery();
+    // A participant's disposal or unregistration (a Data(p) without data whose inline QoS says so) removes its
+    // records.
+    void RouteParticipantDisposal(const RTPSSubmessageWalker::Submessage& submessage,
+                                  const RTPSDataSubMessageHeader& header, const RTPSMessageHeader& current);
+    void WarnUnknownWriter(const RTPSMessageHeader& current, uint32_t writerId, uint64_t sn,
+                           const std::string& writerText);
     // The user-data processor of a writer, after the announcements captured before it were processed (in capture
     // order); null when the writer is unknown.
     std::shared_ptr<PassiveUserDataProcessor> UserDataProcessorOf(const RTPSMessageHeader& current, uint32_t writerId);
@@ -63,4 +80,8 @@ private:
     PassiveEngineDB* m_passiveEngineDB; // null when the database is of another kind: no writer is then found
     bool m_inCaptureOrder;
     std::mutex m_captureOrderMutex;
+    RepeatedWarnings m_vendorWarnings;
+    RepeatedWarnings m_unknownWriterWarnings;
+    DeliveredSequenceWindow m_deliveredData;
+    DeliveredSequenceWindow m_deliveredBatches;
 };
