@@ -63,6 +63,7 @@ Zendrix::Orvanta& Engine() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Engine();
     boost::log::core::get()->set_logging_enabled(false);
+    InputPath(); // made before the exit handler is registered, so that it outlives the handler
     std::atexit([] {
         Engine().Shutdown();
         std::remove(InputPath().c_str());
