@@ -1,6 +1,7 @@
 // The public engine class: construction, Init, Run, Shutdown and destruction.
 #include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "Orvanta.h"
 #include "active/ActiveEngine.h"
@@ -38,6 +39,19 @@ Orvanta::Orvanta() : m_impl(std::make_unique<OrvantaImpl>()) {}
 Orvanta::Orvanta(Orvanta&& other) noexcept : m_impl(std::move(other.m_impl)) {}
 
 Orvanta::~Orvanta() {
+    if (m_impl && m_impl->m_initialized.load() && m_impl->IsInsideOwnListenerHandler()) {
+        // Shutting down here would join the pool thread this handler runs on: another thread does it once the
+        // handler has returned.
+        ZLOG_WARNING << "Orvanta destroyed from a listener handler of its own engine: it shuts down on another thread";
+        std::thread([orphan = Orvanta(std::move(*this))]() mutable {
+            try {
+                orphan.Shutdown();
+            } catch (const std::exception& e) {
+                ZLOG_ERROR << "Orvanta shut down after its destruction in a listener handler: " << e.what();
+            }
+        }).detach();
+        return;
+    }
     try {
         Shutdown();
     } catch (const std::exception&) {

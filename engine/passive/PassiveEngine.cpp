@@ -106,52 +106,114 @@ void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool
         throw std::runtime_error("DissectRecordingFile" + recordFilePath + " is not a pcap file.");
     }
 
-    const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
-    if (m_terminating || !m_rtpsMessageQueue) {
-        throw std::runtime_error("DissectRecordingFile" + recordFilePath + " cannot be read: the engine is shut down.");
-    }
     auto processor = std::make_shared<PassiveEthernetPacketsProcessor>();
-    processor->Init(recordFilePath, m_rtpsMessageQueue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
-    // Read on a thread of its own, not on the pool: the reading waits for the stages, which need the pool's threads.
-    processor->LimitBacklog([this] { return Backlog(); }, MAX_BACKLOG);
-    const PipelineCounters::Snapshot before = m_passiveEngineDB->Counters().Take();
-    // The reading counts as pipeline work from now on, until its summary is written.
-    ++m_filesBeingRead;
-    try {
-        processor->RunOnThread([this, &reader = *processor, before] {
-            FinishReading(reader, before);
+    {
+        const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
+        if (m_terminating || !m_rtpsMessageQueue) {
+            throw std::runtime_error("DissectRecordingFile" + recordFilePath +
+                                     " cannot be read: the engine is shut down.");
+        }
+        DropReadFiles();
+        m_rtpsMessageProcessor->ForgetDeliveries();
+        if (m_filesBeingRead == 0) {
+            m_passiveEngineDB->StartCapture();
+        }
+        processor->Init(recordFilePath, m_rtpsMessageQueue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
+        // Read on a thread of its own, not on the pool: the reading waits for the stages, which need the pool's
+        // threads.
+        processor->LimitBacklog([this] { return Backlog(); }, MAX_BACKLOG);
+        const PipelineCounters::Snapshot before = m_passiveEngineDB->Counters().Take();
+        const RepeatCounts repeatsBefore = TakeRepeatCounts();
+        // The reading counts as pipeline work from now on, until its summary is written.
+        ++m_filesBeingRead;
+        try {
+            processor->RunOnThread([this, &reader = *processor, before, repeatsBefore] {
+                FinishReading(reader, before, repeatsBefore);
+                --m_filesBeingRead;
+            });
+        } catch (...) {
             --m_filesBeingRead;
-        });
-    } catch (...) {
-        --m_filesBeingRead;
-        throw;
+            throw;
+        }
+        m_packetsProcessors.push_back(processor);
+        if (!blocking) {
+            return;
+        }
+        // Registered under the lock, so that Terminate, once it holds the lock, only waits for waits begun before.
+        ++m_blockingWaits;
     }
-    m_packetsProcessors.push_back(processor);
-    if (!blocking) {
-        return;
-    }
+    // The wait holds no lock: a handler may start another (non-blocking) dissection meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool interrupted = false;
     while (!IsIdle()) {
         if (m_terminating) {
-            throw std::runtime_error("DissectRecordingFile" + recordFilePath +
-                                     " was not dissected completely: the engine is shutting down.");
+            interrupted = true;
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    --m_blockingWaits; // from here on this call reads nothing that Terminate releases
+    if (interrupted) {
+        throw std::runtime_error("DissectRecordingFile" + recordFilePath +
+                                 " was not dissected completely: the engine is shutting down.");
+    }
+    const std::string readError = processor->ReadError();
+    if (!readError.empty()) {
+        throw std::runtime_error("DissectRecordingFile" + recordFilePath +
+                                 " was dissected only up to a damaged record: " + readError);
+    }
+}
+
+PassiveEngine::RepeatCounts PassiveEngine::TakeRepeatCounts() const {
+    const PassiveRTPSMessageProcessor& router = *m_rtpsMessageProcessor;
+    return RepeatCounts{router.VendorWarnings().Suppressed(),  router.VendorWarnings().Subjects(),
+                        router.UnknownWriterWarnings().Suppressed(), router.UnknownWriterWarnings().Subjects(),
+                        router.DuplicateSamples(), m_passiveEngineDB->EvictedRecords()};
+}
+
+void PassiveEngine::LogCaptureSummary(const std::string& source) const {
+    const PassiveRTPSMessageProcessor& router = *m_rtpsMessageProcessor;
+    ZLOG_INFO << "Capture summary after " << source << ": " << router.VendorWarnings().Suppressed()
+              << " more messages of " << router.VendorWarnings().Subjects() << " unknown vendor ids and "
+              << router.UnknownWriterWarnings().Suppressed() << " more messages of "
+              << router.UnknownWriterWarnings().Subjects() << " unknown writers not logged again, "
+              << router.DuplicateSamples() << " repeated samples dropped, " << m_passiveEngineDB->EvictedRecords()
+              << " oldest discovery records evicted";
+}
+
+void PassiveEngine::DropReadFiles() {
+    std::erase_if(m_packetsProcessors, [](const std::shared_ptr<PassiveEthernetPacketsProcessor>& processor) {
+        if (!processor->FileRead()) {
+            return false;
+        }
+        processor->Terminate();
+        return true;
+    });
 }
 
 void PassiveEngine::FinishReading(const PassiveEthernetPacketsProcessor& processor,
-                                  const PipelineCounters::Snapshot& before) {
+                                  const PipelineCounters::Snapshot& before, const RepeatCounts& repeatsBefore) {
     while (!m_terminating && !PipelineIdle()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!m_terminating && m_filesBeingRead == 1) {
+        // The pipeline is idle: nothing reads their records any more.
+        m_passiveEngineDB->EraseEndedParticipantsNotSeenInCapture();
     }
     const Ipv4UdpDecoder::Counters frames = processor.Statistics();
     const IPFragmentsHandler::Counters fragments = processor.ReassemblyStatistics();
     const uint64_t lostDatagrams = fragments.inconsistentDatagrams + fragments.datagramsTimedOut +
                                    fragments.datagramsEvicted;
     const PipelineCounters::Snapshot run = m_passiveEngineDB->Counters().Take() - before;
+    const RepeatCounts repeats = TakeRepeatCounts();
     ZLOG_INFO << "Dissected " << processor.Path() << ": "
-              << run.Text(frames.truncated + frames.malformed, lostDatagrams);
+              << run.Text(frames.truncated + frames.malformed, lostDatagrams) << "; "
+              << repeats.vendorRepeats - repeatsBefore.vendorRepeats << " more messages of "
+              << repeats.vendors - repeatsBefore.vendors << " unknown vendor ids and "
+              << repeats.writerRepeats - repeatsBefore.writerRepeats << " more messages of "
+              << repeats.writers - repeatsBefore.writers << " unknown writers not logged again, "
+              << repeats.duplicates - repeatsBefore.duplicates << " repeated samples dropped, "
+              << repeats.evicted - repeatsBefore.evicted << " oldest discovery records evicted";
 }
 
 size_t PassiveEngine::Backlog() const {
@@ -204,9 +266,12 @@ void PassiveEngine::TearDown() {
     m_terminating = true;
     std::vector<std::shared_ptr<PassiveEthernetPacketsProcessor>> processors;
     {
-        // Waits for a blocking dissection on another thread, which ends its wait when it sees m_terminating.
         const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
         processors.swap(m_packetsProcessors);
+    }
+    // A blocking dissection on another thread reads the pipeline until it sees m_terminating, within one poll.
+    while (m_blockingWaits.load() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Terminate of a capture processor stops its loop and waits until the loop has left the capture handle; a
     // file's loop thus ends at its next packet and the main pool can finish.
@@ -217,6 +282,9 @@ void PassiveEngine::TearDown() {
     if (m_mainThreadPool) {
         m_mainThreadPool->stop();
         m_mainThreadPool->join();
+    }
+    if (m_rtpsMessageProcessor && m_passiveEngineDB) {
+        LogCaptureSummary("the engine's captures");
     }
     if (m_endpointDiscoveryThreadPool && m_endpointDiscoveryThreadPool != m_mainThreadPool) {
         m_endpointDiscoveryThreadPool->stop();

@@ -51,10 +51,11 @@ public:
     // Starts one more live capture on the configured adapter, on a thread of its own. Throws what opening the
     // adapter throws.
     void RunNICMonitoring();
-    // Feeds a pcap file through the pipeline as one task of the main pool. With `blocking`, returns once every
+    // Feeds a pcap file through the pipeline, read on a thread of its own. With `blocking`, returns once every
     // packet of the file has been read and every sample derived from it has reached the sample sink. Throws
-    // std::runtime_error for a path that is not a readable ".pcap" file, and when the engine terminates during the
-    // wait.
+    // std::runtime_error for a path that is not a readable ".pcap" file of Ethernet frames, when the engine terminates
+    // during the wait, and, once what was read has been delivered, when a damaged record ended the reading. The wait
+    // holds no lock, so a listener handler may start further (non-blocking) dissections meanwhile.
     void DissectRecordingFile(const std::string& recordFilePath, bool blocking);
     // Whether nothing is queued or being processed anywhere in the pipeline, capture files included.
     bool IsIdle() const;
@@ -75,9 +76,24 @@ private:
     void TearDown();
     // IsIdle without the capture files being read.
     bool PipelineIdle() const;
+    // What the router and the database did not log again or dropped so far.
+    struct RepeatCounts {
+        uint64_t vendorRepeats = 0;
+        uint64_t vendors = 0;
+        uint64_t writerRepeats = 0;
+        uint64_t writers = 0;
+        uint64_t duplicates = 0;
+        uint64_t evicted = 0;
+    };
+    RepeatCounts TakeRepeatCounts() const;
     // On the reading thread once a file has been read: waits until its messages are through the pipeline and logs
     // the summary of the run at info.
-    void FinishReading(const PassiveEthernetPacketsProcessor& processor, const PipelineCounters::Snapshot& before);
+    void FinishReading(const PassiveEthernetPacketsProcessor& processor, const PipelineCounters::Snapshot& before,
+                       const RepeatCounts& repeatsBefore);
+    // Terminates and drops the processors of files that have been read; under m_packetsProcessorsMutex.
+    void DropReadFiles();
+    // Logs what the pipeline did not log again or dropped over the engine's life (live captures included).
+    void LogCaptureSummary(const std::string& source) const;
 
     std::shared_ptr<EngineThreadPool> m_mainThreadPool;
     std::shared_ptr<EngineThreadPool> m_endpointDiscoveryThreadPool;
@@ -96,4 +112,6 @@ private:
     std::atomic<bool> m_terminating{false};
     // Capture files whose reading or summary has not finished.
     std::atomic<int> m_filesBeingRead{0};
+    // Blocking dissections waiting for the pipeline; Terminate releases the pipeline only once none is left.
+    std::atomic<int> m_blockingWaits{0};
 };

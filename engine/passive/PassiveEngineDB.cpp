@@ -1,6 +1,8 @@
 #include "passive/PassiveEngineDB.h"
 
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "core/Logger.h"
 #include "passive/PassiveEndPointDiscoveryRecord.h"
@@ -17,18 +19,129 @@ PassiveEngineDB::~PassiveEngineDB() = default;
 void PassiveEngineDB::InsertEndpointDiscoveryRecord(const std::shared_ptr<PassiveEndPointDiscoveryRecord>& record,
                                                     const RTPSGuidKey& key) {
     ZLOG_DEBUG << "InsertEndpointDiscoveryRecord" << " For GUID 0x" << record->m_guid;
-    const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
-    m_endpointDiscoveryRecords[key] = record;
+    std::shared_ptr<PassiveEndPointDiscoveryRecord> evicted;
+    {
+        const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
+        m_endpointDiscoveryRecords[key] = record;
+        m_endpointAges.Add(key);
+        if (m_endpointDiscoveryRecords.size() > MAX_ENDPOINT_RECORDS) {
+            const RTPSGuidKey oldest = *m_endpointAges.Oldest();
+            const auto found = m_endpointDiscoveryRecords.find(oldest);
+            evicted = found->second;
+            m_endpointDiscoveryRecords.erase(found);
+            m_endpointAges.Remove(oldest);
+        }
+    }
+    if (evicted && m_evictedEndpoints++ == 0) {
+        ZLOG_WARNING << "More than " << MAX_ENDPOINT_RECORDS << " data writers and readers announced: the oldest "
+                     << "records are dropped, first 0x" << evicted->m_guid << " (counted in the capture summary)";
+    }
 }
 
 void PassiveEngineDB::InsertParticipantDiscoveryRecord(
     const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record, const RTPSGuidKey& key) {
     ZLOG_DEBUG << "InsertParticipantDiscoveryRecord" << " For GUID 0x" << record->m_participantGuid;
-    const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
-    if (m_participantDiscoveryRecords.emplace(key, record).second) {
+    std::shared_ptr<PassiveParticipantDiscoveryRecord> evicted;
+    {
+        const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
+        if (!m_participantDiscoveryRecords.emplace(key, record).second) {
+            ZLOG_DEBUG << "Data(p) 0x" << record->m_participantGuid << " already in DB";
+            return;
+        }
         ZLOG_INFO << "Inserted a new Data(p) 0x" << record->m_participantGuid << " to DB";
+        m_participantAges.Add(key);
+        if (m_participantDiscoveryRecords.size() > MAX_PARTICIPANT_RECORDS) {
+            const RTPSGuidKey oldest = *m_participantAges.Oldest();
+            const auto found = m_participantDiscoveryRecords.find(oldest);
+            evicted = found->second;
+            m_participantDiscoveryRecords.erase(found);
+            m_participantAges.Remove(oldest);
+            m_leases.Remove({std::get<0>(oldest), std::get<1>(oldest), std::get<2>(oldest)});
+        }
+    }
+    if (evicted && m_evictedParticipants++ == 0) {
+        ZLOG_WARNING << "More than " << MAX_PARTICIPANT_RECORDS << " participants announced: the oldest records are "
+                     << "dropped, first 0x" << evicted->m_participantGuid << " (counted in the capture summary)";
+    }
+}
+
+void PassiveEngineDB::EndParticipant(const std::array<uint32_t, 3>& prefixWords) {
+    std::vector<std::shared_ptr<PassiveDiscoveryRecord>> removed; // released outside the lock: destructors log
+    const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
+    m_leases.Remove(prefixWords);
+    if (m_endedParticipants.size() >= MAX_PARTICIPANT_RECORDS) {
+        EraseParticipant(prefixWords, removed); // the pending set stays bounded
     } else {
-        ZLOG_DEBUG << "Data(p) 0x" << record->m_participantGuid << " already in DB";
+        m_endedParticipants.insert(prefixWords);
+    }
+}
+
+void PassiveEngineDB::ParticipantSeen(const RTPSGuidKey& key, int64_t captureTime, int64_t leaseDuration) {
+    const ParticipantLeases::Prefix prefix{std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+    const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
+    m_endedParticipants.erase(prefix); // alive again
+    if (m_participantDiscoveryRecords.contains(key)) {
+        m_seenInCapture.insert(prefix);
+        if (leaseDuration < 0) {
+            m_leases.Remove(prefix);
+        } else {
+            m_leases.Renew(prefix, captureTime + leaseDuration);
+        }
+    }
+    for (const ParticipantLeases::Prefix& expired : m_leases.Expire(captureTime)) {
+        ZLOG_DEBUG << "The lease of a participant ended: its discovery records go";
+        m_endedParticipants.insert(expired);
+    }
+}
+
+void PassiveEngineDB::EraseEndedParticipants() {
+    std::vector<std::shared_ptr<PassiveDiscoveryRecord>> removed;
+    const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
+    for (const auto& prefix : m_endedParticipants) {
+        EraseParticipant(prefix, removed);
+    }
+    m_endedParticipants.clear();
+}
+
+void PassiveEngineDB::EraseEndedParticipantsNotSeenInCapture() {
+    std::vector<std::shared_ptr<PassiveDiscoveryRecord>> removed;
+    const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
+    for (auto prefix = m_endedParticipants.begin(); prefix != m_endedParticipants.end();) {
+        if (m_seenInCapture.contains(*prefix)) {
+            ++prefix;
+            continue;
+        }
+        EraseParticipant(*prefix, removed);
+        prefix = m_endedParticipants.erase(prefix);
+    }
+}
+
+void PassiveEngineDB::StartCapture() {
+    const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
+    m_seenInCapture.clear();
+}
+
+bool PassiveEngineDB::HasEndedParticipants() const {
+    const std::shared_lock<std::shared_mutex> lock(m_recordsMutex);
+    return !m_endedParticipants.empty();
+}
+
+void PassiveEngineDB::EraseParticipant(const std::array<uint32_t, 3>& prefixWords,
+                                       std::vector<std::shared_ptr<PassiveDiscoveryRecord>>& removed) {
+    const RTPSGuidKey first(prefixWords[0], prefixWords[1], prefixWords[2], 0);
+    const RTPSGuidKey last(prefixWords[0], prefixWords[1], prefixWords[2], UINT32_MAX);
+    m_leases.Remove(prefixWords);
+    for (auto found = m_participantDiscoveryRecords.lower_bound(first);
+         found != m_participantDiscoveryRecords.end() && found->first <= last;) {
+        removed.push_back(found->second);
+        m_participantAges.Remove(found->first);
+        found = m_participantDiscoveryRecords.erase(found);
+    }
+    for (auto found = m_endpointDiscoveryRecords.lower_bound(first);
+         found != m_endpointDiscoveryRecords.end() && found->first <= last;) {
+        removed.push_back(found->second);
+        m_endpointAges.Remove(found->first);
+        found = m_endpointDiscoveryRecords.erase(found);
     }
 }
 
@@ -56,11 +169,13 @@ PassiveEngineDB::GetParticipantDiscoveryRecordByKey(const RTPSGuidKey& key) cons
 }
 
 std::shared_ptr<PassiveUserDataProcessor>
-PassiveEngineDB::GetPassiveUserDataProcessor(const RTPSGuidKey& writerKey) const {
+PassiveEngineDB::GetPassiveUserDataProcessor(const RTPSGuidKey& writerKey, bool evenAfterItsEnd) const {
     // A read: both locks shared, so routers on several threads do not wait for each other.
     const std::shared_lock<std::shared_mutex> recordsLock(m_recordsMutex);
     const auto record = m_endpointDiscoveryRecords.find(writerKey);
-    if (record == m_endpointDiscoveryRecords.end()) {
+    if (record == m_endpointDiscoveryRecords.end() ||
+        (!evenAfterItsEnd &&
+         m_endedParticipants.contains({std::get<0>(writerKey), std::get<1>(writerKey), std::get<2>(writerKey)}))) {
         return nullptr;
     }
     const std::shared_lock<std::shared_mutex> processorsLock(m_processorsMutex);
@@ -116,6 +231,10 @@ void PassiveEngineDB::Terminate() {
         const std::unique_lock<std::shared_mutex> recordsLock(m_recordsMutex);
         const std::unique_lock<std::shared_mutex> processorsLock(m_processorsMutex);
         processors.swap(m_passiveUserDataProcessors);
+        m_participantAges.Clear();
+        m_endpointAges.Clear();
+        m_leases.Clear();
+        m_endedParticipants.clear();
         participants.swap(m_participantDiscoveryRecords);
         endpoints.swap(m_endpointDiscoveryRecords);
     }

@@ -1,14 +1,23 @@
 #pragma once
 #include <map>
+#include <set>
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "core/EngineDB.h"
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "passive/ParticipantLeases.h"
 #include "passive/PipelineActivity.h"
 #include "passive/PipelineCounters.h"
 #include "passive/RTPSGuidKey.h"
+#include "passive/RecordAges.h"
 
+class PassiveDiscoveryRecord;
 class PassiveEndPointDiscoveryRecord;
 class PassiveParticipantDiscoveryRecord;
 class PassiveUserDataProcessor;
@@ -16,12 +25,17 @@ class PassiveUserDataProcessor;
 // What the passive engine learned from discovery traffic: the announced data writers and the discovered participants
 // under their GUID keys, and the one user-data processor of each type name, which this database owns.
 //
-// Lock order: m_recordsMutex before m_processorsMutex whenever both are held. Records are never removed one by one:
-// a writer's record is replaced when it is announced again, a participant's first record stays, and a processor
-// serves every writer of its type until Terminate.
+// Lock order: m_recordsMutex before m_processorsMutex whenever both are held. A writer's record is replaced when it
+// is announced again, a participant's first record stays, and a processor serves every writer of its type until
+// Terminate. Anyone on the network can announce participants and writers, so each record map holds at most its
+// maximum: a new record beyond it evicts the oldest one (a warning the first time, a count always). A participant's
+// records (its own and its endpoints') go when it is seen to end: disposed, unregistered, or its lease over.
 class PassiveEngineDB : public EngineDB {
 public:
     using EndpointRecords = std::map<RTPSGuidKey, std::shared_ptr<PassiveEndPointDiscoveryRecord>>;
+
+    static constexpr size_t MAX_PARTICIPANT_RECORDS = 16384;
+    static constexpr size_t MAX_ENDPOINT_RECORDS = 16384;
 
     PassiveEngineDB(std::shared_ptr<EngineConfig> engineConfig, DissectedSampleSink sampleSink);
     ~PassiveEngineDB() override;
@@ -32,6 +46,23 @@ public:
     // Stores the record when the key is free; the first record of a participant stays.
     void InsertParticipantDiscoveryRecord(const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record,
                                           const RTPSGuidKey& key);
+    // The participant with this GUID prefix (words 1 to 3 of its keys) ended: from now on its writers are unknown
+    // to the router, and its records and its endpoints' go at the next EraseEndedParticipants. (Messages routed
+    // before may still be queued for decoding, which reads the records.)
+    void EndParticipant(const std::array<uint32_t, 3>& prefixWords);
+    // A stored participant announced itself at `captureTime` with that lease (nanoseconds; negative: infinite);
+    // participants whose lease ended before `captureTime` end.
+    void ParticipantSeen(const RTPSGuidKey& key, int64_t captureTime, int64_t leaseDuration);
+    // Removes the records of the participants that ended; called when no user data is queued.
+    void EraseEndedParticipants();
+    // Like EraseEndedParticipants, but keeps the records of ended participants announced since StartCapture, so that
+    // the host can still query what a capture file announced once it has been read.
+    void EraseEndedParticipantsNotSeenInCapture();
+    // A capture file starts: forgets which participants were announced so far.
+    void StartCapture();
+    bool HasEndedParticipants() const;
+    // Records dropped so far because their map was full.
+    uint64_t EvictedRecords() const { return m_evictedEndpoints.load() + m_evictedParticipants.load(); }
     // Registers the processor under its type name when the name is free; a second one is logged and dropped.
     void InsertPassiveUserDataProcessor(const std::shared_ptr<PassiveUserDataProcessor>& processor);
 
@@ -39,7 +70,9 @@ public:
     std::shared_ptr<PassiveParticipantDiscoveryRecord> GetParticipantDiscoveryRecordByKey(const RTPSGuidKey& key) const;
     // The processor of the type that the writer's newest record names; empty when the writer or the processor is
     // unknown.
-    std::shared_ptr<PassiveUserDataProcessor> GetPassiveUserDataProcessor(const RTPSGuidKey& writerKey) const;
+    // Null also once the writer's participant ended, unless `evenAfterItsEnd` (data routed before the end).
+    std::shared_ptr<PassiveUserDataProcessor> GetPassiveUserDataProcessor(const RTPSGuidKey& writerKey,
+                                                                          bool evenAfterItsEnd = false) const;
     // A copy of the writer map, in key order; the records themselves are shared.
     EndpointRecords GetEndpointDiscoveryRecords() const;
 
@@ -63,9 +96,20 @@ public:
     PipelineCounters& Counters() { return m_counters; }
 
 private:
+    // Under m_recordsMutex held exclusively; the removed records go to `removed`, to be released after the lock.
+    void EraseParticipant(const std::array<uint32_t, 3>& prefixWords,
+                          std::vector<std::shared_ptr<PassiveDiscoveryRecord>>& removed);
+
     EndpointRecords m_endpointDiscoveryRecords;
     std::map<RTPSGuidKey, std::shared_ptr<PassiveParticipantDiscoveryRecord>> m_participantDiscoveryRecords;
     mutable std::shared_mutex m_recordsMutex;
+    RecordAges m_endpointAges;
+    RecordAges m_participantAges;
+    ParticipantLeases m_leases;
+    std::set<std::array<uint32_t, 3>> m_endedParticipants;
+    std::set<std::array<uint32_t, 3>> m_seenInCapture; // stored participants announced since StartCapture
+    std::atomic<uint64_t> m_evictedEndpoints{0};
+    std::atomic<uint64_t> m_evictedParticipants{0};
     std::map<std::string, std::shared_ptr<PassiveUserDataProcessor>> m_passiveUserDataProcessors;
     mutable std::shared_mutex m_processorsMutex;
     PipelineActivity m_activity;

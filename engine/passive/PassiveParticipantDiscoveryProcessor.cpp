@@ -17,11 +17,13 @@
 #include "passive/capture/RTPSDataSubMessage.h"
 #include "passive/capture/RTPSParameterListReader.h"
 #include "dissection/DissectorHelperFunctions.h"
+#include "passive/capture/PacketHeader.h"
 #include "platform/cdr/CdrReader.h"
 #include "platform/sample/SampleInfo.h"
 
 namespace {
 
+constexpr uint16_t PID_PARTICIPANT_LEASE_DURATION = 0x0002;
 constexpr uint16_t PID_DOMAIN_ID = 0x000f;
 constexpr uint16_t PID_VENDOR_DOMAIN_ID = 0x800f;
 constexpr uint16_t PID_PROTOCOL_VERSION = 0x0015;
@@ -104,6 +106,10 @@ void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDat
     if (!m_passiveEngineDB.IsParticipantDiscoveryRecordExists(key)) {
         m_passiveEngineDB.InsertParticipantDiscoveryRecord(record, key);
     }
+    if (const std::shared_ptr<PacketHeader>& captured = message->packet_header) {
+        m_passiveEngineDB.ParticipantSeen(key, captured->ts_sec * 1000000000 + captured->ts_usec * 1000,
+                                          record->m_leaseDuration);
+    }
     auto metadata = std::make_shared<SampleMetadata>(
         std::make_shared<platform::SampleInfo>(platform::SampleInfo::Default()), "ParticipantDiscovery",
         record->m_domainId, message);
@@ -161,6 +167,18 @@ void PassiveParticipantDiscoveryProcessor::ParseMessage(
                 ZLOG_ERROR << "Dissected a Data(p) message with PID_DOMAIN_ID not equal to 4 bytes. Setting by default "
                               "to "
                            << record->m_domainId;
+            }
+            break;
+        case PID_PARTICIPANT_LEASE_DURATION:
+            if (value.size() == 8) {
+                platform::CdrReader lease(value, !message->header->big_endian, 1);
+                const int32_t seconds = lease.ReadUnaligned<int32_t>();
+                const uint32_t fraction = lease.ReadUnaligned<uint32_t>();
+                constexpr int32_t INFINITE_SECONDS = 0x7fffffff;
+                record->m_leaseDuration = seconds == INFINITE_SECONDS || seconds < 0
+                                              ? -1
+                                              : int64_t{seconds} * 1000000000 +
+                                                    static_cast<int64_t>((uint64_t{fraction} * 1000000000) >> 32);
             }
             break;
         case PID_PRODUCT_VERSION:

@@ -18,4 +18,7 @@ public:
     std::string m_productVersionText = "0.0.0.0";
     std::array<uint8_t, 2> m_protocolVersion{'0', '0'};
     std::string m_protocolVersionText = "0.0";
+    // Nanoseconds the participant stays alive without announcing itself again; negative: for ever. 100 s when not
+    // announced, the DDS-RTPS default.
+    int64_t m_leaseDuration = 100000000000;
 };

@@ -1,5 +1,7 @@
 #include "passive/PassiveRTPSMessageProcessor.h"
 
+#include <array>
+#include <cstring>
 #include <exception>
 #include <iomanip>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "passive/capture/RTPSInfoTimestampDissector.h"
 #include "passive/capture/RTPSMessage.h"
 #include "passive/capture/RTPSMessageHeader.h"
+#include "passive/capture/RTPSParameterListReader.h"
 #include "passive/capture/RTPSSubmessageKinds.h"
 #include "platform/cdr/CdrReader.h"
 
@@ -93,7 +96,7 @@ void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& mess
         return;
     }
     RTPSMessageHeader decoded;
-    if (!decoded.Init(bytes)) {
+    if (!decoded.Init(bytes, &m_vendorWarnings)) {
         return;
     }
     auto current = std::make_shared<RTPSMessageHeader>(decoded);
@@ -175,6 +178,8 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
             if (auto queue = m_participantQueue.lock()) {
                 queue->Enqueue(std::move(record));
             }
+        } else {
+            RouteParticipantDisposal(submessage, *header, *current);
         }
         return;
     }
@@ -225,7 +230,7 @@ void PassiveRTPSMessageProcessor::AnnouncementProcessed(const RTPSDataSubMessage
         return;
     }
     for (const Held& item : writer->second.held) {
-        Deliver(writer->first, item);
+        Deliver(writer->first, item, true);
     }
     m_heldCount -= writer->second.held.size();
     m_heldWriters.erase(writer);
@@ -245,19 +250,28 @@ void PassiveRTPSMessageProcessor::HoldOrDeliver(const RTPSGuidKey& writer, Held 
         ++m_heldCount;
         return;
     }
-    Deliver(writer, item);
+    Deliver(writer, item, false);
 }
 
-void PassiveRTPSMessageProcessor::Deliver(const RTPSGuidKey& writer, const Held& item) {
+void PassiveRTPSMessageProcessor::Deliver(const RTPSGuidKey& writer, const Held& item, bool wasHeld) {
     const RTPSUserDataMessage& record = item.data ? static_cast<const RTPSUserDataMessage&>(*item.data) : *item.batch;
     const uint64_t sn = item.data ? item.data->header->writer_sn : item.batch->batch_header->batch_sn;
     const std::string& guid = record.rtps_header->guid_prefix_text;
     const std::string& writerText = record.header->writer_id_text;
-    const std::shared_ptr<PassiveUserDataProcessor> processor = UserDataProcessorOf(writer);
+    // Held data was routed before anything that came after its writer's announcement, such as its participant's end.
+    const std::shared_ptr<PassiveUserDataProcessor> processor = UserDataProcessorOf(writer, wasHeld);
     if (!processor) {
-        ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sn << " from Writer GUID 0x" << guid
-                     << writerText << ". Make sure that Discovery messages are properly routed";
+        if (m_unknownWriterWarnings.First(writer)) {
+            ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sn << " from Writer GUID 0x"
+                         << guid << writerText << ". Make sure that Discovery messages are properly routed";
+        }
         Count(PipelineCounters::UNKNOWN_WRITERS);
+        return;
+    }
+    DeliveredSequenceWindow& delivered = item.data ? m_deliveredData : m_deliveredBatches;
+    if (!delivered.FirstDelivery(writer, sn)) {
+        ZLOG_DEBUG << "Dropping a repeated " << (item.data ? "UserData" : "DataBatch") << " RTPS message #" << sn
+                   << " from Writer GUID 0x" << guid << writerText;
         return;
     }
     if (item.data) {
@@ -270,16 +284,48 @@ void PassiveRTPSMessageProcessor::Deliver(const RTPSGuidKey& writer, const Held&
 }
 
 std::shared_ptr<PassiveUserDataProcessor> PassiveRTPSMessageProcessor::UserDataProcessorOf(
-    const RTPSGuidKey& writer) const {
+    const RTPSGuidKey& writer, bool evenAfterItsEnd) const {
     if (m_passiveEngineDB == nullptr) {
         return nullptr;
     }
-    return m_passiveEngineDB->GetPassiveUserDataProcessor(writer);
+    return m_passiveEngineDB->GetPassiveUserDataProcessor(writer, evenAfterItsEnd);
 }
 
 void PassiveRTPSMessageProcessor::Count(PipelineCounters::Kind kind) const {
     if (m_passiveEngineDB != nullptr) {
         m_passiveEngineDB->Counters().Add(kind);
+    }
+}
+
+void PassiveRTPSMessageProcessor::RouteParticipantDisposal(const RTPSSubmessageWalker::Submessage& submessage,
+                                                           const RTPSDataSubMessageHeader& header,
+                                                           const RTPSMessageHeader& current) {
+    constexpr uint16_t PID_KEY_HASH = 0x0070;
+    constexpr uint16_t PID_STATUS_INFO = 0x0071;
+    constexpr uint8_t DISPOSED_OR_UNREGISTERED = 0x03;
+    const size_t inlineQos = 8 + static_cast<size_t>(header.octets_to_inline_qos);
+    if (!header.inline_qos_flag || m_passiveEngineDB == nullptr || inlineQos >= submessage.bytes.size()) {
+        return;
+    }
+    platform::CdrReader reader(std::as_bytes(submessage.bytes), submessage.LittleEndian(), 1);
+    reader.Skip(inlineQos);
+    RTPSParameterListReader parameters(reader);
+    std::array<uint32_t, 3> prefix = current.guid_prefix_words; // a participant announces its own end
+    bool ends = false;
+    while (parameters.Next() == RTPSParameterListReader::Step::Parameter) {
+        const std::span<const std::byte> value = parameters.Value();
+        if (parameters.Id() == PID_STATUS_INFO && value.size() == 4) {
+            ends = (std::to_integer<uint8_t>(value[3]) & DISPOSED_OR_UNREGISTERED) != 0;
+        } else if (parameters.Id() == PID_KEY_HASH && value.size() == 16) {
+            std::array<uint8_t, 16> guid{};
+            std::memcpy(guid.data(), value.data(), guid.size());
+            const RTPSGuidKey key = MakeRTPSGuidKey(guid);
+            prefix = {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+        }
+    }
+    if (ends) {
+        ZLOG_DEBUG << "Participant 0x" << current.guid_prefix_text << " ended: its discovery records go";
+        m_passiveEngineDB->EndParticipant(prefix);
     }
 }
 
@@ -304,4 +350,9 @@ void PassiveRTPSMessageProcessor::RouteBatch(const std::shared_ptr<RTPSMessage>&
         return;
     }
     HoldOrDeliver(MakeRTPSGuidKey(current->guid_prefix_words, header->writer_id), Held{nullptr, std::move(record)});
+}
+
+void PassiveRTPSMessageProcessor::ForgetDeliveries() {
+    m_deliveredData.Clear();
+    m_deliveredBatches.Clear();
 }

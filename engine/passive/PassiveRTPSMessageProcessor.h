@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "passive/DeliveredSequenceWindow.h"
 #include "passive/PipelineCounters.h"
 #include "passive/RTPSGuidKey.h"
+#include "passive/RepeatedWarnings.h"
 #include "passive/capture/MessageQueueManager.h"
 #include "passive/capture/RTPSSubmessageWalker.h"
 
@@ -17,6 +19,7 @@ class EngineDB;
 class PassiveEngineDB;
 class PassiveUserDataProcessor;
 class RTPSDataBatchSubMessage;
+class RTPSDataSubMessageHeader;
 class RTPSDataSubMessage;
 class RTPSMessage;
 class RTPSMessageHeader;
@@ -55,6 +58,14 @@ public:
 
     static std::string RTPSSubMessageTypeToName(uint8_t id);
 
+    // What traffic repeated without being logged again: messages of vendors outside the table, user data of
+    // writers nobody announced; and the retransmitted samples that were not delivered twice.
+    const RepeatedWarnings& VendorWarnings() const { return m_vendorWarnings; }
+    const RepeatedWarnings& UnknownWriterWarnings() const { return m_unknownWriterWarnings; }
+    uint64_t DuplicateSamples() const { return m_deliveredData.Duplicates() + m_deliveredBatches.Duplicates(); }
+    // Forgets the delivered sequence numbers, so that a capture file read again delivers its samples again.
+    void ForgetDeliveries();
+
 private:
     // User data or a batch routed while its writer's announcement was pending; exactly one of the two is set.
     struct Held {
@@ -79,9 +90,14 @@ private:
     void HoldOrDeliver(const RTPSGuidKey& writer, Held item);
     // Hands the user data to its writer's processor, or the batch to the data-batch queue; drops it (warning) when
     // the writer is unknown.
-    void Deliver(const RTPSGuidKey& writer, const Held& item);
-    std::shared_ptr<PassiveUserDataProcessor> UserDataProcessorOf(const RTPSGuidKey& writer) const;
+    void Deliver(const RTPSGuidKey& writer, const Held& item, bool wasHeld);
+    std::shared_ptr<PassiveUserDataProcessor> UserDataProcessorOf(const RTPSGuidKey& writer,
+                                                                  bool evenAfterItsEnd) const;
     void Count(PipelineCounters::Kind kind) const;
+    // A participant's disposal or unregistration (a Data(p) without data whose inline QoS says so) removes its
+    // records.
+    void RouteParticipantDisposal(const RTPSSubmessageWalker::Submessage& submessage,
+                                  const RTPSDataSubMessageHeader& header, const RTPSMessageHeader& current);
 
     std::weak_ptr<MessageQueueManager<RTPSMessage>> m_rtpsMessageQueue;
     std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> m_participantQueue;
@@ -97,4 +113,8 @@ private:
     std::map<const RTPSDataSubMessage*, RTPSGuidKey> m_pendingAnnouncements;
     std::map<RTPSGuidKey, HeldWriter> m_heldWriters;
     size_t m_heldCount = 0;
+    RepeatedWarnings m_vendorWarnings;
+    RepeatedWarnings m_unknownWriterWarnings;
+    DeliveredSequenceWindow m_deliveredData;
+    DeliveredSequenceWindow m_deliveredBatches;
 };

@@ -266,7 +266,8 @@ TEST_F(HandMadeTrafficTest, SummaryLineCountsSamplesAndDropsByReason) {
     } rows[] = {
         {"clean",
          {RtpsMessage(kPrefix).Data(kWriter, 1, KeyedSeqPayload(1, 0, {})).Message()},
-         "1 user samples, 0 dropped"},
+         "1 user samples, 0 dropped; 0 more messages of 0 unknown vendor ids and 0 more messages of 0 unknown writers "
+         "not logged again, 0 repeated samples dropped, 0 oldest discovery records evicted"},
         {"every reason",
          {RtpsMessage(kPrefix)
               .Data(kWriter, 1, KeyedSeqPayload(1, 0, {}))
@@ -277,7 +278,8 @@ TEST_F(HandMadeTrafficTest, SummaryLineCountsSamplesAndDropsByReason) {
               .Message(),
           truncated},
          "2 user samples, 5 dropped (1 malformed submessages, 1 truncated RTPS messages, 1 batches that do not fit, "
-         "1 unknown writer, 1 undecodable samples)"},
+         "1 unknown writer, 1 undecodable samples); 0 more messages of 0 unknown vendor ids and 0 more messages of 1 "
+         "unknown writers not logged again, 0 repeated samples dropped, 0 oldest discovery records evicted"},
     };
     for (const auto& row : rows) {
         CapturedLog log;

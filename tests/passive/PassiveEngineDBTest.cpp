@@ -106,3 +106,71 @@ TEST(PassiveDiscoveryRecordTest, DefaultsSayNothingWasAnnounced) {
 }
 
 } // namespace
+
+namespace {
+
+std::shared_ptr<PassiveParticipantDiscoveryRecord> Participant(const std::string& guid) {
+    auto record = std::make_shared<PassiveParticipantDiscoveryRecord>();
+    record->m_participantGuid = guid;
+    return record;
+}
+
+TEST_F(PassiveEngineDBTest, FullRecordMapsEvictTheirOldestRecordWithOneWarningEach) {
+    SKIP_UNLESS_LOGGED(Zendrix::warning);
+    CapturedLog log;
+    constexpr uint32_t extra = 3;
+    for (uint32_t n = 0; n < PassiveEngineDB::MAX_ENDPOINT_RECORDS + extra; ++n) {
+        // Keys that do not sort in insertion order: the oldest record goes, not the smallest key.
+        const uint32_t word = (n * 7919u) % 1000003u;
+        db.InsertEndpointDiscoveryRecord(Writer("w" + std::to_string(n), "X"), {word, 0, 0, 2});
+        if (n == 1) {
+            db.InsertEndpointDiscoveryRecord(Writer("w0 again", "X"), {0, 0, 0, 2}); // a replaced record keeps its age
+        }
+    }
+    const auto writers = db.GetEndpointDiscoveryRecords();
+    EXPECT_EQ(writers.size(), PassiveEngineDB::MAX_ENDPOINT_RECORDS);
+    for (uint32_t n = 0; n < extra; ++n) {
+        EXPECT_FALSE(db.IsEndpointDiscoveryRecordExists({(n * 7919u) % 1000003u, 0, 0, 2})) << n;
+    }
+    EXPECT_TRUE(db.IsEndpointDiscoveryRecordExists({(extra * 7919u) % 1000003u, 0, 0, 2}));
+    for (uint32_t n = 0; n < PassiveEngineDB::MAX_PARTICIPANT_RECORDS + extra; ++n) {
+        db.InsertParticipantDiscoveryRecord(Participant("p" + std::to_string(n)), {n, 0, 0, PARTICIPANT_ENTITY_ID});
+    }
+    EXPECT_FALSE(db.IsParticipantDiscoveryRecordExists({0, 0, 0, PARTICIPANT_ENTITY_ID}));
+    EXPECT_TRUE(db.IsParticipantDiscoveryRecordExists({extra, 0, 0, PARTICIPANT_ENTITY_ID}));
+    EXPECT_EQ(db.EvictedRecords(), 2u * extra);
+    size_t warnings = 0;
+    for (const auto& record : log.Records()) {
+        warnings += record.severity == "warning";
+    }
+    EXPECT_EQ(warnings, 2u);
+    EXPECT_EQ(log.Count("warning", "More than 16384 data writers and readers announced: the oldest records are "
+                                   "dropped, first 0xw0 again (counted in the capture summary)"),
+              1u);
+    EXPECT_EQ(log.Count("warning", "More than 16384 participants announced: the oldest records are dropped, first "
+                                   "0xp0 (counted in the capture summary)"),
+              1u);
+}
+
+TEST_F(PassiveEngineDBTest, AnEndedParticipantTakesItsEndpointsAlong) {
+    db.InsertParticipantDiscoveryRecord(Participant("a"), {1, 2, 3, PARTICIPANT_ENTITY_ID});
+    db.InsertParticipantDiscoveryRecord(Participant("b"), {1, 2, 4, PARTICIPANT_ENTITY_ID});
+    db.InsertEndpointDiscoveryRecord(Writer("a1", "X"), {1, 2, 3, 0x102});
+    db.InsertEndpointDiscoveryRecord(Writer("a2", "X"), {1, 2, 3, 0xffffff07});
+    db.InsertEndpointDiscoveryRecord(Writer("b1", "X"), {1, 2, 4, 0x102});
+    db.EndParticipant({1, 2, 3});
+    EXPECT_TRUE(db.IsEndpointDiscoveryRecordExists({1, 2, 3, 0x102})) << "still read by queued user data";
+    db.EraseEndedParticipants();
+    EXPECT_FALSE(db.IsParticipantDiscoveryRecordExists({1, 2, 3, PARTICIPANT_ENTITY_ID}));
+    EXPECT_TRUE(db.IsParticipantDiscoveryRecordExists({1, 2, 4, PARTICIPANT_ENTITY_ID}));
+    const auto writers = db.GetEndpointDiscoveryRecords();
+    ASSERT_EQ(writers.size(), 1u);
+    EXPECT_EQ(writers.begin()->second->m_guid, "b1");
+    // Removed records free their places: the maps fill up to their maximum again before anything is evicted.
+    db.EndParticipant({9, 9, 9});
+    db.EraseEndedParticipants();
+    EXPECT_FALSE(db.HasEndedParticipants());
+    EXPECT_EQ(db.EvictedRecords(), 0u);
+}
+
+} // namespace

@@ -136,6 +136,7 @@ TEST_F(PassiveRTPSMessageProcessorTest, SubmessagesGoToTheirStage) {
          0},
     };
     for (const Row& row : rows) {
+        router->ForgetDeliveries(); // rows repeat sequence numbers of one writer: each row stands alone
         const size_t samplesBefore = DeliveredUserSamples();
         const uint64_t unknownBefore = Counted(PipelineCounters::UNKNOWN_WRITERS);
         Route(row.message);

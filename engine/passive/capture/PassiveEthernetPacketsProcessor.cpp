@@ -120,9 +120,17 @@ void PassiveEthernetPacketsProcessor::OpenFile(const std::string& name) {
     if (m_handle == nullptr) {
         throw std::runtime_error(std::string("Init") + " Unable to open pcap file: " + m_path + ". Error: " + error);
     }
-    if (pcap_datalink(m_handle) != DLT_EN10MB) {
-        ZLOG_WARNING << "The capture file " << m_path << " holds frames of link type " << pcap_datalink(m_handle)
-                     << ", not Ethernet: they are read as Ethernet frames";
+    const int linkType = pcap_datalink(m_handle);
+    if (linkType != DLT_EN10MB) {
+        // Frames of another link type read as Ethernet would yield nothing, silently.
+        pcap_close(m_handle);
+        m_handle = nullptr;
+        const char* name = pcap_datalink_val_to_name(linkType);
+        const char* description = pcap_datalink_val_to_description(linkType);
+        throw std::runtime_error(std::string("Init") + " Unable to dissect pcap file: " + m_path +
+                                 ". Its link type is " + (name != nullptr ? name : std::to_string(linkType)) + " (" +
+                                 (description != nullptr ? description : "unknown") +
+                                 "); only Ethernet (EN10MB) captures can be read");
     }
     ZLOG_INFO << "Dissecting " << m_path;
 }
@@ -138,6 +146,8 @@ void PassiveEthernetPacketsProcessor::Operation() {
         const int result = pcap_next_ex(m_handle, &header, &data);
         if (result == -1) {
             ZLOG_ERROR << "Error reading the packets " << pcap_geterr(m_handle);
+            const std::lock_guard<std::mutex> lock(m_loopMutex);
+            m_readError = pcap_geterr(m_handle);
             break;
         }
         if (result == PCAP_ERROR_BREAK) {
@@ -185,6 +195,14 @@ void PassiveEthernetPacketsProcessor::LeaveLoop() {
     {
         std::lock_guard<std::mutex> lock(m_loopMutex);
         m_inLoop = false;
+        if (!m_path.empty()) {
+            // A file is read once: its descriptor is not kept until the engine shuts down.
+            m_fileRead = true;
+            if (m_handle != nullptr) {
+                pcap_close(m_handle);
+                m_handle = nullptr;
+            }
+        }
     }
     m_loopLeft.notify_all();
 }
@@ -194,11 +212,17 @@ void PassiveEthernetPacketsProcessor::Run(std::shared_ptr<boost::asio::thread_po
 }
 
 void PassiveEthernetPacketsProcessor::RunOnThread(std::function<void()> afterLoop) {
+    {
+        const std::lock_guard<std::mutex> lock(m_loopMutex);
+        m_afterLoopPending = true;
+    }
     m_thread = std::thread([this, afterLoop = std::move(afterLoop)]() {
         Operation();
         if (afterLoop) {
             afterLoop();
         }
+        const std::lock_guard<std::mutex> lock(m_loopMutex);
+        m_afterLoopPending = false;
     });
 }
 
@@ -239,6 +263,16 @@ void PassiveEthernetPacketsProcessor::Terminate() {
         pcap_close(m_handle);
         m_handle = nullptr;
     }
+}
+
+bool PassiveEthernetPacketsProcessor::FileRead() const {
+    const std::lock_guard<std::mutex> lock(m_loopMutex);
+    return m_fileRead && !m_afterLoopPending;
+}
+
+std::string PassiveEthernetPacketsProcessor::ReadError() const {
+    const std::lock_guard<std::mutex> lock(m_loopMutex);
+    return m_readError;
 }
 
 Ipv4UdpDecoder::Counters PassiveEthernetPacketsProcessor::Statistics() const { return m_decoder.Statistics(); }

@@ -57,6 +57,12 @@ public:
     void Terminate();
 
     const std::string& Path() const { return m_path; }
+    // Whether the loop over a file, and what RunOnThread runs after it, have ended; its capture handle is then
+    // closed.
+    bool FileRead() const;
+    // libpcap's text for the read error that ended the loop (a truncated record, an oversized one); empty when the
+    // loop ended otherwise.
+    std::string ReadError() const;
     // What the loop kept and dropped; read them once the loop has returned.
     Ipv4UdpDecoder::Counters Statistics() const;
     IPFragmentsHandler::Counters ReassemblyStatistics() const;
@@ -84,4 +90,8 @@ private:
     std::condition_variable m_loopLeft;
     bool m_inLoop = false;
     bool m_terminated = false;
+    bool m_fileRead = false;
+    // RunOnThread's thread has yet to run or finish `afterLoop`.
+    bool m_afterLoopPending = false;
+    std::string m_readError;
 };

@@ -4,6 +4,7 @@
 
 #include "core/Logger.h"
 #include "dissection/DissectorHelperFunctions.h"
+#include "passive/RepeatedWarnings.h"
 #include "platform/cdr/CdrReader.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr char PING_MARK[8] = {'N', 'D', 'D', 'S', 'P', 'I', 'N', 'G'};
 
 RTPSMessageHeader::~RTPSMessageHeader() { ZLOG_TRACE << "~RTPSMessageHeader"; }
 
-bool RTPSMessageHeader::Init(std::span<const uint8_t> message) {
+bool RTPSMessageHeader::Init(std::span<const uint8_t> message, RepeatedWarnings* vendorWarnings) {
     ZLOG_TRACE << "Init";
     if (message.size() < SIZE) {
         ZLOG_DEBUG << "Discarding an RTPS message of " << message.size() << " bytes, shorter than its header";
@@ -43,7 +44,7 @@ bool RTPSMessageHeader::Init(std::span<const uint8_t> message) {
         return false;
     }
     vendor_id = reader.ReadUnaligned<uint16_t>();
-    DissectVendorID();
+    DissectVendorID(vendorWarnings);
     cursor = static_cast<uint16_t>(reader.Position());
     const auto prefix = reader.ReadBytes(guid_prefix.size());
     if (std::memcmp(prefix.data(), PING_MARK, sizeof(PING_MARK)) == 0) {
@@ -61,7 +62,7 @@ bool RTPSMessageHeader::Init(std::span<const uint8_t> message) {
     return true;
 }
 
-void RTPSMessageHeader::DissectVendorID() {
+void RTPSMessageHeader::DissectVendorID(RepeatedWarnings* vendorWarnings) {
     for (const Vendor& vendor : KNOWN_VENDORS) {
         if (vendor.id == vendor_id) {
             vendor_name = vendor.name;
@@ -69,6 +70,9 @@ void RTPSMessageHeader::DissectVendorID() {
         }
     }
     vendor_name = UNKNOWN_VENDOR;
+    if (vendorWarnings != nullptr && !vendorWarnings->First(RTPSGuidKey(vendor_id, 0, 0, 0))) {
+        return;
+    }
     ZLOG_WARNING << "Receieved an RTPS packet from an unknown RTPS vendor ID " << vendor_id;
 }
 

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+class RepeatedWarnings;
+
 // The decoded header of one captured RTPS message, and the source time stamp that an INFO_TS submessage set for
 // the submessages after it. A copy is shared, read-only, by every record built from those submessages.
 class RTPSMessageHeader {
@@ -17,11 +19,12 @@ public:
     ~RTPSMessageHeader();
 
     // Decodes the header at the start of `message` (the UDP payload) and moves `cursor` behind it. False when the
-    // message is to be discarded: shorter than a header, a protocol version below 2, or a ping message.
-    bool Init(std::span<const uint8_t> message);
+    // message is to be discarded: shorter than a header, a protocol version below 2, or a ping message. With
+    // `vendorWarnings`, the warning about a vendor outside the table is written once per vendor id.
+    bool Init(std::span<const uint8_t> message, RepeatedWarnings* vendorWarnings = nullptr);
 
     // Sets vendor_name from vendor_id.
-    void DissectVendorID();
+    void DissectVendorID(RepeatedWarnings* vendorWarnings = nullptr);
 
     uint8_t version_major = 0;
     uint8_t version_minor = 0;

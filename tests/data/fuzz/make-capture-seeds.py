@@ -8,6 +8,8 @@ Usage: python3 tests/data/fuzz/make-capture-seeds.py
   RtpsMessageFuzzer/     UDP payloads: the first message of each distinct submessage layout, and the hand-made ones
   PassivePipelineFuzzer/ inputs of length-prefixed UDP payloads: every RTPS message of a capture in order, and a
                          writer's announcement followed by its batch
+  PcapFileFuzzer/        whole pcap files: the first records of a capture and those of ddsperf's data writer, the
+                         same under other link types and with a truncated or an oversized last record
 """
 import os
 import struct
@@ -26,6 +28,36 @@ def frames(path):
         _, _, caplen, _ = struct.unpack('<IIII', data[position:position + 16])
         yield data[position + 16:position + 16 + caplen]
         position += 16 + caplen
+
+
+def records(path):
+    """(record header, frame) of every record of a classic pcap file, and the file header."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    position, result = 24, []
+    while position + 16 <= len(data):
+        caplen = struct.unpack('<IIII', data[position:position + 16])[2]
+        result.append((data[position:position + 16], data[position + 16:position + 16 + caplen]))
+        position += 16 + caplen
+    return data[:24], result
+
+
+def pcap_seeds():
+    """Small whole files for PcapFileFuzzer."""
+    header, keyed = records(os.path.join(CAPTURES, 'ddsperf_keyedseq.pcap'))
+    writer = bytes.fromhex('00000b02')
+    chosen = b''.join(h + f for i, (h, f) in enumerate(keyed) if i < 4 or (f[42:46] == b'RTPS' and writer in f[62:]))
+    with_link = lambda link: header[:20] + struct.pack('<I', link) + chosen
+    oversized = struct.pack('<IIII', 0, 0, 300000, 300000) + bytes(64)
+    _, fragments = records(os.path.join(CAPTURES, 'ddsperf_ipfragments.pcap'))
+    return {
+        'keyedseq_writer': header + chosen,
+        'keyedseq_raw_ip': with_link(101),
+        'keyedseq_linux_cooked': with_link(113),
+        'keyedseq_truncated': (header + chosen)[:-10],
+        'keyedseq_oversized': header + chosen + oversized,
+        'ipfragments_first': header + b''.join(h + f for h, f in fragments[:8]),
+    }
 
 
 def udp_payloads(path):
@@ -153,6 +185,11 @@ def main():
     for name, payload in HAND_MADE.items():
         with open(os.path.join(message_dir, name + '.bin'), 'wb') as f:
             f.write(payload)
+    file_dir = os.path.join(HERE, 'PcapFileFuzzer')
+    os.makedirs(file_dir, exist_ok=True)
+    for name, contents in pcap_seeds().items():
+        with open(os.path.join(file_dir, name + '.pcap'), 'wb') as f:
+            f.write(contents)
 
     pipeline_dir = os.path.join(HERE, 'PassivePipelineFuzzer')
     os.makedirs(pipeline_dir, exist_ok=True)

@@ -143,14 +143,21 @@ TEST_F(CaptureFileTest, RunReadsTheFileOnThePool) {
     EXPECT_EQ(sizes.size(), 2u);
 }
 
-TEST_F(CaptureFileTest, NonEthernetFileIsReadWithAWarning) {
-    SKIP_UNLESS_LOGGED(Zendrix::warning);
-    CapturedLog log;
+TEST_F(CaptureFileTest, NonEthernetFileIsRefusedNamingItsLinkType) {
+    // Read as Ethernet, a Linux-cooked capture would yield nothing, and say so only in the log.
     const auto path = Write("cooked.pcap", MixedTraffic(), 113);
-    ReadCaptureFile(path);
-    EXPECT_EQ(log.Count("warning", "The capture file " + path.string() +
-                                       " holds frames of link type 113, not Ethernet: they are read as Ethernet frames"),
-              1u);
+    auto queue = std::make_shared<MessageQueueManager<RTPSMessage>>(std::make_shared<boost::asio::thread_pool>(1),
+                                                                     []() {});
+    PassiveEthernetPacketsProcessor processor;
+    try {
+        processor.Init(path.string(), queue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), ("Init Unable to dissect pcap file: " + path.string() +
+                                ". Its link type is LINUX_SLL (Linux cooked v1); only Ethernet (EN10MB) captures can "
+                                "be read")
+                                   .c_str());
+    }
 }
 
 TEST(PassiveEthernetPacketsProcessorTest, UnknownAdapterFailsWithTheDetectedAdapters) {
