@@ -94,15 +94,6 @@ void PassiveEngineDB::ParticipantSeen(const RTPSGuidKey& key, int64_t captureTim
     }
 }
 
-void PassiveEngineDB::EraseEndedParticipants() {
-    std::vector<std::shared_ptr<PassiveDiscoveryRecord>> removed;
-    const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
-    for (const auto& prefix : m_endedParticipants) {
-        EraseParticipant(prefix, removed);
-    }
-    m_endedParticipants.clear();
-}
-
 void PassiveEngineDB::EraseEndedParticipantsNotSeenInCapture() {
     std::vector<std::shared_ptr<PassiveDiscoveryRecord>> removed;
     const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);

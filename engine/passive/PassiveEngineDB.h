@@ -47,16 +47,14 @@ public:
     void InsertParticipantDiscoveryRecord(const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record,
                                           const RTPSGuidKey& key);
     // The participant with this GUID prefix (words 1 to 3 of its keys) ended: from now on its writers are unknown
-    // to the router, and its records and its endpoints' go at the next EraseEndedParticipants. (Messages routed
-    // before may still be queued for decoding, which reads the records.)
+    // to the router, and its records and its endpoints' go at the next EraseEndedParticipantsNotSeenInCapture.
+    // (Messages routed before may still be queued for decoding, which reads the records.)
     void EndParticipant(const std::array<uint32_t, 3>& prefixWords);
     // A stored participant announced itself at `captureTime` with that lease (nanoseconds; negative: infinite);
     // participants whose lease ended before `captureTime` end.
     void ParticipantSeen(const RTPSGuidKey& key, int64_t captureTime, int64_t leaseDuration);
-    // Removes the records of the participants that ended; called when no user data is queued.
-    void EraseEndedParticipants();
-    // Like EraseEndedParticipants, but keeps the records of ended participants announced since StartCapture, so that
-    // the host can still query what a capture file announced once it has been read.
+    // Removes the records of the participants that ended, but keeps those announced since StartCapture, so that the
+    // host can still query what a capture file announced once it has been read; called when the pipeline is idle.
     void EraseEndedParticipantsNotSeenInCapture();
     // A capture file starts: forgets which participants were announced so far.
     void StartCapture();

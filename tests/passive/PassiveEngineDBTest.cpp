@@ -160,7 +160,7 @@ TEST_F(PassiveEngineDBTest, AnEndedParticipantTakesItsEndpointsAlong) {
     db.InsertEndpointDiscoveryRecord(Writer("b1", "X"), {1, 2, 4, 0x102});
     db.EndParticipant({1, 2, 3});
     EXPECT_TRUE(db.IsEndpointDiscoveryRecordExists({1, 2, 3, 0x102})) << "still read by queued user data";
-    db.EraseEndedParticipants();
+    db.EraseEndedParticipantsNotSeenInCapture();
     EXPECT_FALSE(db.IsParticipantDiscoveryRecordExists({1, 2, 3, PARTICIPANT_ENTITY_ID}));
     EXPECT_TRUE(db.IsParticipantDiscoveryRecordExists({1, 2, 4, PARTICIPANT_ENTITY_ID}));
     const auto writers = db.GetEndpointDiscoveryRecords();
@@ -168,7 +168,7 @@ TEST_F(PassiveEngineDBTest, AnEndedParticipantTakesItsEndpointsAlong) {
     EXPECT_EQ(writers.begin()->second->m_guid, "b1");
     // Removed records free their places: the maps fill up to their maximum again before anything is evicted.
     db.EndParticipant({9, 9, 9});
-    db.EraseEndedParticipants();
+    db.EraseEndedParticipantsNotSeenInCapture();
     EXPECT_FALSE(db.HasEndedParticipants());
     EXPECT_EQ(db.EvictedRecords(), 0u);
 }
