@@ -14,8 +14,6 @@
 //   --size S           ddsperf's sample size in bytes (default 100)
 //   --threads N        the engine's thread pool size (default 1)
 //   --only reliable|best-effort
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,6 +35,7 @@
 #include "support/PeerProcess.h"
 
 using namespace Zendrix;
+using testing_support::OnlyLoopbackIsUp;
 using testing_support::PeerProcess;
 namespace fs = std::filesystem;
 
@@ -98,21 +97,6 @@ private:
     std::chrono::steady_clock::time_point m_first;
     std::chrono::steady_clock::time_point m_last;
 };
-
-bool OnlyLoopbackIsUp() {
-    ifaddrs* interfaces = nullptr;
-    if (getifaddrs(&interfaces) != 0) {
-        return false;
-    }
-    bool onlyLoopback = true;
-    for (ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
-        if ((entry->ifa_flags & IFF_UP) != 0 && std::string(entry->ifa_name) != "lo") {
-            onlyLoopback = false;
-        }
-    }
-    freeifaddrs(interfaces);
-    return onlyLoopback;
-}
 
 std::vector<std::string> DdsperfArguments(const Options& options, bool reliable, int domain) {
     // ddsperf's -Qminmatch counts ddsperf peers only: it starts at once, and the readers count from their first
