@@ -3,11 +3,11 @@
 // skipped otherwise).
 //
 // Two captures are written from ddsperf_keyedseq.pcap (Cyclone DDS ddsperf, KeyedSeq samples): every frame once, so
-// that the announcements map the writer, then the frames of the data writer REPLICAS times more with fresh sequence
-// numbers; in the second capture each baggage is widened to 1,000 octets (1 KB samples). Each capture is dissected
-// with one and four pool threads, with the JSON output alone and with JSON and the flat map (both delivered to a
-// listener). After the runs a table gives user samples per second of elapsed time and per second of CPU time (all
-// threads of the process, or tshark's), and the CPU-for-CPU ratio to tshark.
+// that the announcements map the writer, with the frames of the data writer REPLICAS times more, fresh sequence
+// numbers, after its last sample; in the second capture each baggage is widened to 1,000 octets (1 KB samples). Each
+// capture is dissected with one and four pool threads, with the JSON output alone and with JSON and the flat map
+// (both delivered to a listener). After the runs a table gives user samples per second of elapsed time and per
+// second of CPU time (all threads of the process, or tshark's), and the CPU-for-CPU ratio to tshark.
 //
 // Set ZENDRIX_BENCH_LIBRARY_NOTE to a label to print it over the table (useful when the same program is run against
 // two builds of the shared library, before and after a change, with LD_LIBRARY_PATH).
@@ -144,10 +144,18 @@ size_t WriteReplicatedCapture(const std::string& source, const std::string& targ
             userFrames.push_back(record);
         }
     }
+    // The replicas go right after the last user sample: the capture ends with the peers unregistering their writers
+    // and participants, and data captured after that is no longer its writer's.
+    size_t lastUserFrame = 0;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        if (UserDataSubmessage(frames[f].substr(16)) != 0) {
+            lastUserFrame = f;
+        }
+    }
     std::ofstream out(target, std::ios::binary);
     out << header;
-    for (const std::string& frame : frames) {
-        out << frame;
+    for (size_t f = 0; f <= lastUserFrame; ++f) {
+        out << frames[f];
     }
     uint32_t number = 1000;
     for (int i = 0; i < REPLICAS; ++i) {
@@ -155,6 +163,9 @@ size_t WriteReplicatedCapture(const std::string& source, const std::string& targ
             SetSequenceNumber(record, 16 + UserDataSubmessage(record.substr(16)), ++number);
             out << record;
         }
+    }
+    for (size_t f = lastUserFrame + 1; f < frames.size(); ++f) {
+        out << frames[f];
     }
     return userFrames.size() * (REPLICAS + 1);
 }

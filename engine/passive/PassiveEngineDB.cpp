@@ -73,13 +73,25 @@ void PassiveEngineDB::EndParticipant(const std::array<uint32_t, 3>& prefixWords)
         EraseParticipant(prefixWords, removed); // the pending set stays bounded
     } else {
         m_endedParticipants.insert(prefixWords);
+        m_disposedParticipants.insert(prefixWords);
+    }
+}
+
+void PassiveEngineDB::ParticipantAnnounced(const std::array<uint32_t, 3>& prefixWords) {
+    const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
+    if (m_disposedParticipants.erase(prefixWords) != 0) {
+        m_endedParticipants.erase(prefixWords); // alive again
     }
 }
 
 void PassiveEngineDB::ParticipantSeen(const RTPSGuidKey& key, int64_t captureTime, int64_t leaseDuration) {
     const ParticipantLeases::Prefix prefix{std::get<0>(key), std::get<1>(key), std::get<2>(key)};
     const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
-    m_endedParticipants.erase(prefix); // alive again
+    // A disposed participant comes back only through ParticipantAnnounced, in capture order: this announcement may
+    // have been captured before the disposal.
+    if (!m_disposedParticipants.contains(prefix)) {
+        m_endedParticipants.erase(prefix); // alive again
+    }
     if (m_participantDiscoveryRecords.contains(key)) {
         m_seenInCapture.insert(prefix);
         if (leaseDuration < 0) {
@@ -122,6 +134,7 @@ void PassiveEngineDB::EraseParticipant(const std::array<uint32_t, 3>& prefixWord
     const RTPSGuidKey first(prefixWords[0], prefixWords[1], prefixWords[2], 0);
     const RTPSGuidKey last(prefixWords[0], prefixWords[1], prefixWords[2], UINT32_MAX);
     m_leases.Remove(prefixWords);
+    m_disposedParticipants.erase(prefixWords);
     for (auto found = m_participantDiscoveryRecords.lower_bound(first);
          found != m_participantDiscoveryRecords.end() && found->first <= last;) {
         removed.push_back(found->second);
@@ -226,6 +239,7 @@ void PassiveEngineDB::Terminate() {
         m_endpointAges.Clear();
         m_leases.Clear();
         m_endedParticipants.clear();
+        m_disposedParticipants.clear();
         participants.swap(m_participantDiscoveryRecords);
         endpoints.swap(m_endpointDiscoveryRecords);
     }

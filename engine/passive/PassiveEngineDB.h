@@ -50,6 +50,9 @@ public:
     // to the router, and its records and its endpoints' go at the next EraseEndedParticipantsNotSeenInCapture.
     // (Messages routed before may still be queued for decoding, which reads the records.)
     void EndParticipant(const std::array<uint32_t, 3>& prefixWords);
+    // The router met an announcement of the participant with this GUID prefix: one that had been disposed before it
+    // in capture order is alive again.
+    void ParticipantAnnounced(const std::array<uint32_t, 3>& prefixWords);
     // A stored participant announced itself at `captureTime` with that lease (nanoseconds; negative: infinite);
     // participants whose lease ended before `captureTime` end.
     void ParticipantSeen(const RTPSGuidKey& key, int64_t captureTime, int64_t leaseDuration);
@@ -105,6 +108,7 @@ private:
     RecordAges m_participantAges;
     ParticipantLeases m_leases;
     std::set<std::array<uint32_t, 3>> m_endedParticipants;
+    std::set<std::array<uint32_t, 3>> m_disposedParticipants; // ended by their own disposal (a subset of the above)
     std::set<std::array<uint32_t, 3>> m_seenInCapture; // stored participants announced since StartCapture
     std::atomic<uint64_t> m_evictedEndpoints{0};
     std::atomic<uint64_t> m_evictedParticipants{0};

@@ -175,6 +175,9 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
     if (header->writer_id == PARTICIPANT_WRITER) {
         if (header->data_flag) {
             ZLOG_TRACE << "Enqueuing a Data(p) RTPS message #" << sn << " from Writer GUID 0x" << guid << writer;
+            if (m_passiveEngineDB != nullptr) {
+                m_passiveEngineDB->ParticipantAnnounced(current->guid_prefix_words); // a participant announces itself
+            }
             if (auto queue = m_participantQueue.lock()) {
                 queue->Enqueue(std::move(record));
             }

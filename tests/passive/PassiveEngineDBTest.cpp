@@ -152,6 +152,18 @@ TEST_F(PassiveEngineDBTest, FullRecordMapsEvictTheirOldestRecordWithOneWarningEa
               1u);
 }
 
+// Announcements are processed on the pool, out of capture order: one captured before the participant's disposal but
+// processed after it must not bring the participant back; only an announcement the router meets after the disposal
+// does.
+TEST_F(PassiveEngineDBTest, ADisposedParticipantComesBackOnlyThroughAnAnnouncementRoutedAfterIt) {
+    db.InsertParticipantDiscoveryRecord(Participant("a"), {1, 2, 3, PARTICIPANT_ENTITY_ID});
+    db.EndParticipant({1, 2, 3});
+    db.ParticipantSeen({1, 2, 3, PARTICIPANT_ENTITY_ID}, 0, -1);
+    EXPECT_TRUE(db.HasEndedParticipants());
+    db.ParticipantAnnounced({1, 2, 3});
+    EXPECT_FALSE(db.HasEndedParticipants());
+}
+
 TEST_F(PassiveEngineDBTest, AnEndedParticipantTakesItsEndpointsAlong) {
     db.InsertParticipantDiscoveryRecord(Participant("a"), {1, 2, 3, PARTICIPANT_ENTITY_ID});
     db.InsertParticipantDiscoveryRecord(Participant("b"), {1, 2, 4, PARTICIPANT_ENTITY_ID});
