@@ -18,7 +18,49 @@ struct MemberHeader {
     uint32_t id;
     size_t length;
     bool mustUnderstand;
+    bool extended; // XCDR1: read from PID_EXTENDED's 32-bit id and length
 };
+
+// One member header, aligned to 4: an XCDR1 parameter header (short or extended) or an XCDR2 EMHEADER. A length
+// that the header itself bounds (an extended header's 8 bytes, NEXTINT's units) is checked against the bytes left.
+MemberHeader ReadMemberHeader(CdrReader& reader, CdrVersion version) {
+    reader.Align(4);
+    if (version == CdrVersion::XCDR2) {
+        const uint32_t header = reader.Read<uint32_t>();
+        const uint32_t code = cdr_rules::EmLengthCode(header);
+        MemberHeader member{header & cdr_rules::EM_ID_MASK, 0, (header & cdr_rules::EM_MUST_UNDERSTAND) != 0, false};
+        if (code <= 3) {
+            member.length = size_t{1} << code;
+        } else if (code == 4) {
+            member.length = reader.Read<uint32_t>();
+        } else {
+            // NEXTINT is the member's own first word (a length or element count) and stays part of it.
+            const uint32_t next = reader.Read<uint32_t>();
+            reader.Seek(reader.Position() - 4);
+            const size_t unit = code == 5 ? 1 : code == 6 ? 4 : 8;
+            if (next > (reader.Remaining() - 4) / unit) {
+                reader.Fail("member id " + std::to_string(member.id) + " claims " + std::to_string(next) +
+                            " units of " + std::to_string(unit) + " bytes, past the end (" +
+                            std::to_string(reader.Remaining()) + " bytes left)");
+            }
+            member.length = 4 + next * unit;
+        }
+        return member;
+    }
+    const uint16_t pid = reader.Read<uint16_t>();
+    const uint16_t length = reader.Read<uint16_t>();
+    if ((pid & cdr_rules::PID_ID_MASK) == cdr_rules::PID_EXTENDED) {
+        if (length != 8) {
+            reader.Fail("extended parameter header with length " + std::to_string(length) + " instead of 8");
+        }
+        const uint32_t extended = reader.Read<uint32_t>();
+        const uint32_t fullLength = reader.Read<uint32_t>();
+        return MemberHeader{extended & cdr_rules::EXTENDED_ID_MASK, fullLength,
+                            (extended & cdr_rules::EXTENDED_MUST_UNDERSTAND) != 0, true};
+    }
+    return MemberHeader{static_cast<uint16_t>(pid & cdr_rules::PID_ID_MASK), length,
+                        (pid & cdr_rules::PID_MUST_UNDERSTAND) != 0, false};
+}
 
 std::string JoinPath(const std::vector<std::string>& path) {
     std::string joined;
@@ -177,10 +219,10 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
     if (form == Form::PARAMETER_LIST) {
         DecodeMutableMembers(node, type);
     } else {
-        size_t previousEnd = 0;
+        // A longer (newer) version's extra members are skipped when the region closes.
+        std::optional<CdrReader::Region> delimited;
         if (form == Form::DELIMITED) {
-            const uint32_t length = reader_.Read<uint32_t>();
-            previousEnd = reader_.LimitTo(length);
+            delimited.emplace(reader_, reader_.Read<uint32_t>());
         }
         const StructPlan& plan = known != nullptr ? *known : StructPlan::For(type);
         const bool keyed = keyOnly_ && plan.HasKey();
@@ -217,11 +259,6 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
             error.PrependPath(step->member->name);
             throw;
         }
-        if (form == Form::DELIMITED) {
-            // A longer (newer) version's extra members are skipped.
-            reader_.Seek(reader_.End());
-            reader_.RestoreEnd(previousEnd);
-        }
     }
     Leave();
 }
@@ -234,13 +271,7 @@ void CdrDecoder::DecodeMember(DataNode& node, const MemberStep& step) {
             }
         } else {
             // XCDR1: a parameter header whose length is 0 when the member is absent.
-            reader_.Align(4);
-            const uint16_t pid = reader_.Read<uint16_t>();
-            size_t length = reader_.Read<uint16_t>();
-            if ((pid & cdr_rules::PID_ID_MASK) == cdr_rules::PID_EXTENDED) {
-                reader_.Read<uint32_t>();
-                length = reader_.Read<uint32_t>();
-            }
+            const size_t length = ReadMemberHeader(reader_, version_).length;
             if (length != 0) {
                 DecodeMemberIn(node, step, length, true);
             }
@@ -270,15 +301,8 @@ void CdrDecoder::DecodeMemberValue(DataNode& node, const MemberStep& step) {
 }
 
 void CdrDecoder::DecodeMemberIn(DataNode& node, const MemberStep& step, size_t length, bool resetOrigin) {
-    const size_t previousEnd = reader_.LimitTo(length);
-    const size_t previousOrigin = reader_.Origin();
-    if (resetOrigin) {
-        reader_.SetOrigin(reader_.Position()); // XCDR1 aligns a parameter's value from its own start
-    }
+    const CdrReader::Region region(reader_, length, resetOrigin); // XCDR1 aligns a parameter's value from its start
     DecodeMemberValue(node, step);
-    reader_.Seek(reader_.End());
-    reader_.RestoreEnd(previousEnd);
-    reader_.SetOrigin(previousOrigin);
 }
 
 // The next member header of a mutable aggregate, or none at the end of its list. Skips PID_IGNORE entries.
@@ -288,57 +312,24 @@ static std::optional<MemberHeader> NextMemberHeader(CdrReader& reader, CdrVersio
         if (reader.Remaining() <= padding) {
             return std::nullopt; // the list ends with its enclosing region
         }
-        reader.Align(4);
-        if (version == CdrVersion::XCDR2) {
-            const uint32_t header = reader.Read<uint32_t>();
-            const uint32_t code = cdr_rules::EmLengthCode(header);
-            MemberHeader member{header & cdr_rules::EM_ID_MASK, 0, (header & cdr_rules::EM_MUST_UNDERSTAND) != 0};
-            if (code <= 3) {
-                member.length = size_t{1} << code;
-            } else if (code == 4) {
-                member.length = reader.Read<uint32_t>();
-            } else {
-                // NEXTINT is the member's own first word (a length or element count) and stays part of it.
-                const uint32_t next = reader.Read<uint32_t>();
-                reader.Seek(reader.Position() - 4);
-                const size_t unit = code == 5 ? 1 : code == 6 ? 4 : 8;
-                if (next > (reader.Remaining() - 4) / unit) {
-                    reader.Fail("member id " + std::to_string(member.id) + " claims " + std::to_string(next) +
-                                " units of " + std::to_string(unit) + " bytes, past the end (" +
-                                std::to_string(reader.Remaining()) + " bytes left)");
-                }
-                member.length = 4 + next * unit;
+        const MemberHeader header = ReadMemberHeader(reader, version);
+        if (version == CdrVersion::XCDR1 && !header.extended) {
+            if (header.id == cdr_rules::PID_LIST_END) {
+                return std::nullopt;
             }
-            return member;
-        }
-        const uint16_t pid = reader.Read<uint16_t>();
-        const uint16_t length = reader.Read<uint16_t>();
-        const uint16_t id = pid & cdr_rules::PID_ID_MASK;
-        if (id == cdr_rules::PID_LIST_END) {
-            return std::nullopt;
-        }
-        if (id == cdr_rules::PID_IGNORE) {
-            reader.Skip(length);
-            continue;
-        }
-        if (id == cdr_rules::PID_EXTENDED) {
-            if (length != 8) {
-                reader.Fail("extended parameter header with length " + std::to_string(length) + " instead of 8");
+            if (header.id == cdr_rules::PID_IGNORE) {
+                reader.Skip(header.length);
+                continue;
             }
-            const uint32_t extended = reader.Read<uint32_t>();
-            const uint32_t fullLength = reader.Read<uint32_t>();
-            return MemberHeader{extended & cdr_rules::EXTENDED_ID_MASK, fullLength,
-                                (extended & cdr_rules::EXTENDED_MUST_UNDERSTAND) != 0};
         }
-        return MemberHeader{id, length, (pid & cdr_rules::PID_MUST_UNDERSTAND) != 0};
+        return header;
     }
 }
 
 void CdrDecoder::DecodeMutableMembers(DataNode& node, const DynamicType& type) {
-    size_t previousEnd = 0;
+    std::optional<CdrReader::Region> delimited;
     if (version_ == CdrVersion::XCDR2) {
-        const uint32_t length = reader_.Read<uint32_t>();
-        previousEnd = reader_.LimitTo(length);
+        delimited.emplace(reader_, reader_.Read<uint32_t>());
     }
     const StructPlan& plan = StructPlan::For(type);
     while (const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_)) {
@@ -355,10 +346,6 @@ void CdrDecoder::DecodeMutableMembers(DataNode& node, const DynamicType& type) {
         InMember(step->member->name,
                  [&] { DecodeMemberIn(node, *step, header->length, version_ == CdrVersion::XCDR1); });
     }
-    if (version_ == CdrVersion::XCDR2) {
-        reader_.Seek(reader_.End());
-        reader_.RestoreEnd(previousEnd);
-    }
 }
 
 // ---- unions ----
@@ -367,10 +354,9 @@ void CdrDecoder::DecodeUnion(DataNode& node, const DynamicType& type, Form form)
     Enter();
     const DynamicType& discriminator = type.DiscriminatorType()->Resolved();
     DataRef ref(node);
-    size_t previousEnd = 0;
+    std::optional<CdrReader::Region> delimited;
     if (form != Form::PLAIN && version_ == CdrVersion::XCDR2) {
-        const uint32_t length = reader_.Read<uint32_t>();
-        previousEnd = reader_.LimitTo(length);
+        delimited.emplace(reader_, reader_.Read<uint32_t>());
     }
     if (form == Form::PARAMETER_LIST) {
         // Mutable union: the discriminator, then the selected case, each behind its member header.
@@ -379,23 +365,13 @@ void CdrDecoder::DecodeUnion(DataNode& node, const DynamicType& type, Form form)
             if (!header) {
                 reader_.Fail("the mutable union has no discriminator");
             }
-            const size_t end = reader_.LimitTo(header->length);
-            const size_t origin = reader_.Origin();
-            reader_.SetOrigin(reader_.Position());
+            const CdrReader::Region region(reader_, header->length, true);
             ref.SetDiscriminator(ReadDiscriminator(discriminator));
-            reader_.Seek(reader_.End());
-            reader_.RestoreEnd(end);
-            reader_.SetOrigin(origin);
         });
         if (ref.SelectedMember() != nullptr) {
             if (const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_)) {
-                const size_t end = reader_.LimitTo(header->length);
-                const size_t origin = reader_.Origin();
-                reader_.SetOrigin(reader_.Position());
+                const CdrReader::Region region(reader_, header->length, true);
                 DecodeUnionCase(node);
-                reader_.Seek(reader_.End());
-                reader_.RestoreEnd(end);
-                reader_.SetOrigin(origin);
             }
         }
         if (version_ == CdrVersion::XCDR1) {
@@ -406,10 +382,6 @@ void CdrDecoder::DecodeUnion(DataNode& node, const DynamicType& type, Form form)
     } else {
         InMember("discriminator", [&] { ref.SetDiscriminator(ReadDiscriminator(discriminator)); });
         DecodeUnionCase(node);
-    }
-    if (form != Form::PLAIN && version_ == CdrVersion::XCDR2) {
-        reader_.Seek(reader_.End());
-        reader_.RestoreEnd(previousEnd);
     }
     Leave();
 }
@@ -430,11 +402,8 @@ void CdrDecoder::DecodeArray(DataNode& node, const DynamicType& type) {
     const DynamicType& element = type.ElementType()->Resolved();
     const uint32_t count = type.TotalElementCount();
     if (cdr_rules::ElementsDelimited(element, version_)) {
-        const uint32_t length = reader_.Read<uint32_t>();
-        const size_t previousEnd = reader_.LimitTo(length);
+        const CdrReader::Region region(reader_, reader_.Read<uint32_t>());
         DecodeElements(node, element, count);
-        reader_.Seek(reader_.End());
-        reader_.RestoreEnd(previousEnd);
     } else {
         DecodeElements(node, element, count);
     }
@@ -444,11 +413,9 @@ void CdrDecoder::DecodeArray(DataNode& node, const DynamicType& type) {
 void CdrDecoder::DecodeSequence(DataNode& node, const DynamicType& type) {
     Enter();
     const DynamicType& element = type.ElementType()->Resolved();
-    const bool delimited = cdr_rules::ElementsDelimited(element, version_);
-    size_t previousEnd = 0;
-    if (delimited) {
-        const uint32_t length = reader_.Read<uint32_t>();
-        previousEnd = reader_.LimitTo(length);
+    std::optional<CdrReader::Region> delimited;
+    if (cdr_rules::ElementsDelimited(element, version_)) {
+        delimited.emplace(reader_, reader_.Read<uint32_t>());
     }
     const uint32_t count = reader_.Read<uint32_t>();
     if (count > type.Bound()) {
@@ -465,10 +432,6 @@ void CdrDecoder::DecodeSequence(DataNode& node, const DynamicType& type) {
         DataRef(node).ResizeSequence(count);
     }
     DecodeElements(node, element, count);
-    if (delimited) {
-        reader_.Seek(reader_.End());
-        reader_.RestoreEnd(previousEnd);
-    }
     Leave();
 }
 

@@ -4,7 +4,7 @@
 // Every read checks the bytes left before touching them and throws CdrError naming the byte offset, so a short or
 // malformed input ends in a clear error and never in a read past the end. The cursor keeps:
 //   - the bytes (not owned) and the current position, both as offsets from the start of the span;
-//   - an end that may be narrowed to a delimited region (a DHEADER, a parameter's length) and restored after it;
+//   - an end that a Region narrows to a delimited extent (a DHEADER, a parameter's length) and restores after it;
 //   - the byte order of the values, swapped to native order on read;
 //   - the alignment origin (alignment counts from it, CDR's "start of the stream") and the largest alignment
 //     applied (8 in XCDR1, 4 in XCDR2; 1 for unaligned protocol headers).
@@ -123,6 +123,31 @@ public:
         return previous;
     }
     void RestoreEnd(size_t previousEnd) { end_ = previousEnd <= size_ ? previousEnd : size_; }
+
+    // A delimited extent (a DHEADER's, a member's, a parameter's) read as a whole: narrows the end to the next
+    // `length` bytes, and on leaving, however left, moves past what was not read and restores the end and the
+    // alignment origin. With `ownOrigin`, alignment inside counts from the region's start (an XCDR1 parameter).
+    class Region {
+    public:
+        Region(CdrReader& reader, size_t length, bool ownOrigin = false)
+            : reader_(reader), previousEnd_(reader.LimitTo(length)), previousOrigin_(reader.origin_) {
+            if (ownOrigin) {
+                reader.origin_ = reader.position_;
+            }
+        }
+        ~Region() {
+            reader_.position_ = reader_.end_;
+            reader_.RestoreEnd(previousEnd_);
+            reader_.origin_ = previousOrigin_;
+        }
+        Region(const Region&) = delete;
+        Region& operator=(const Region&) = delete;
+
+    private:
+        CdrReader& reader_;
+        size_t previousEnd_;
+        size_t previousOrigin_;
+    };
 
     // Throws CdrError with `reason` at the current position.
     [[noreturn]] void Fail(const std::string& reason) const { throw CdrError(reason, position_); }

@@ -21,6 +21,14 @@ TypePtr One(const char* name, TypePtr type, Extensibility ext = Extensibility::F
     return MakeStruct("bad::Sample", nullptr, {{name, std::move(type)}, {"sentinel", P(TypeKind::BYTE)}}, ext);
 }
 
+// An optional member: in XCDR1 it stands behind a parameter header, extended when its id or length need it.
+TypePtr OptionalLong() {
+    return MakeStruct("bad::Sample", nullptr,
+                      {{.name = "v", .type = test_types::Long(), .isOptional = true},
+                       {.name = "sentinel", .type = P(TypeKind::BYTE)}},
+                      Extensibility::FINAL);
+}
+
 TypePtr Nested(int levels) {
     TypePtr type = MakeStruct("bad::Level0", nullptr, {{"l", test_types::Long()}}, Extensibility::FINAL);
     for (int i = 1; i < levels; ++i) {
@@ -113,6 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return One("v", test_types::Long(), Extensibility::MUTABLE); }, "0003 0000 0000 4000 01000000",
                    "Cannot decode a 'bad::Sample' sample from CDR: member 'v': a length of 64 bytes runs past the end "
                    "(4 bytes left) at byte offset 8"},
+        BadPayload{"optional_member_extended_length_past_the_end", OptionalLong,
+                   "0001 0000 017f 0800 00000000 40000000 05000000 01",
+                   "Cannot decode a 'bad::Sample' sample from CDR: member 'v': a length of 64 bytes runs past the end "
+                   "(5 bytes left) at byte offset 16"},
+        BadPayload{"optional_member_extended_header_of_another_length", OptionalLong,
+                   "0001 0000 013f 0400 00000000 04000000 05000000 01",
+                   "Cannot decode a 'bad::Sample' sample from CDR: member 'v': extended parameter header with length "
+                   "4 instead of 8 at byte offset 8"},
+        BadPayload{"optional_member_extended_header_truncated", OptionalLong, "0001 0000 017f 0800 0000",
+                   "Cannot decode a 'bad::Sample' sample from CDR: member 'v': need 4 bytes, 2 left at byte offset 8"},
         BadPayload{"union_case_truncated", [] { return One("u", test_types::Shape()); }, "0001 0000 02000000 0000",
                    "Cannot decode a 'bad::Sample' sample from CDR: member 'u.q': need 4 bytes, 2 left at byte offset "
                    "8"},

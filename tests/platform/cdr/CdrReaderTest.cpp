@@ -81,6 +81,70 @@ TEST(CdrReader, LimitBeyondTheBytesLeftIsAnError) {
     EXPECT_THROW(reader.LimitTo(5), CdrError);
 }
 
+TEST(CdrReader, RegionNarrowsTheEndAndClosesAtItsEnd) {
+    const auto bytes = Bytes({1, 2, 3, 4, 5, 6});
+    CdrReader reader(bytes, true);
+    {
+        const CdrReader::Region region(reader, 4);
+        EXPECT_EQ(reader.Remaining(), 4u);
+        EXPECT_EQ(reader.Read<uint8_t>(), 1);
+    }
+    EXPECT_EQ(reader.Position(), 4u) << "the bytes left unread in the region are passed over";
+    EXPECT_EQ(reader.End(), 6u);
+    EXPECT_EQ(reader.Read<uint8_t>(), 5);
+}
+
+TEST(CdrReader, RegionWithItsOwnOriginAlignsFromItsStart) {
+    // A region at offset 1: its long lies 4 bytes past the region's start, not at offset 4.
+    const auto bytes = Bytes({0xee, 7, 0xaa, 0xaa, 0xaa, 5, 0, 0, 0, 0xee});
+    CdrReader reader(bytes, true);
+    reader.Skip(1);
+    {
+        const CdrReader::Region region(reader, 8, true);
+        EXPECT_EQ(reader.Origin(), 1u);
+        EXPECT_EQ(reader.Read<uint8_t>(), 7);
+        EXPECT_EQ(reader.Read<int32_t>(), 5);
+        EXPECT_TRUE(reader.AtEnd());
+    }
+    EXPECT_EQ(reader.Origin(), 0u);
+    EXPECT_EQ(reader.Position(), 9u);
+    EXPECT_EQ(reader.Remaining(), 1u);
+}
+
+TEST(CdrReader, NestedRegionsAreRestoredWhenAnErrorLeavesThem) {
+    const auto bytes = Bytes({1, 2, 3, 4, 5, 6, 7, 8});
+    CdrReader reader(bytes, true);
+    const auto readPastTheInnerEnd = [&] {
+        const CdrReader::Region outer(reader, 6);
+        reader.Skip(1);
+        const CdrReader::Region inner(reader, 2, true);
+        reader.Read<uint32_t>();
+    };
+    try {
+        readPastTheInnerEnd();
+        FAIL() << "no error";
+    } catch (const CdrError& error) {
+        EXPECT_STREQ(error.what(), "need 4 bytes, 2 left at byte offset 1");
+    }
+    EXPECT_EQ(reader.End(), 8u);
+    EXPECT_EQ(reader.Origin(), 0u);
+    EXPECT_EQ(reader.Position(), 6u) << "at the end of the outer region";
+}
+
+TEST(CdrReader, RegionBeyondTheBytesLeftIsAnError) {
+    const auto bytes = Bytes({1, 2, 3, 4});
+    CdrReader reader(bytes, true);
+    reader.Skip(1);
+    try {
+        const CdrReader::Region region(reader, 4);
+        FAIL() << "no error";
+    } catch (const CdrError& error) {
+        EXPECT_STREQ(error.what(), "a length of 4 bytes runs past the end (3 bytes left) at byte offset 1");
+    }
+    EXPECT_EQ(reader.End(), 4u);
+    EXPECT_EQ(reader.Position(), 1u);
+}
+
 TEST(CdrWriter, WritesWhatTheReaderReads) {
     CdrWriter writer(false, 8, 0);
     writer.Write<uint8_t>(7);
