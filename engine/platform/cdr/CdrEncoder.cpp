@@ -2,6 +2,7 @@
 
 #include "platform/data/DataNode.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -129,8 +130,10 @@ void CdrEncoder::EncodeValue(const DataView& value, const DynamicType& type) {
 
 void CdrEncoder::EncodeStruct(const DataView& value, const DynamicType& type, Form form) {
     const uint32_t count = type.MemberCount();
-    const bool delimited = form == Form::DELIMITED || (form == Form::PARAMETER_LIST && version_ == CdrVersion::XCDR2);
-    const size_t dheader = delimited ? writer_.ReserveUInt32() : 0;
+    std::optional<CdrWriter::Region> delimited;
+    if (form == Form::DELIMITED || (form == Form::PARAMETER_LIST && version_ == CdrVersion::XCDR2)) {
+        delimited.emplace(writer_);
+    }
     for (uint32_t index = 1; index <= count; ++index) {
         const StructMember& member = type.MemberAt(index);
         if (!OnWire(type, member)) {
@@ -150,9 +153,6 @@ void CdrEncoder::EncodeStruct(const DataView& value, const DynamicType& type, Fo
         writer_.Align(4);
         writer_.Write<uint16_t>(cdr_rules::PID_LIST_END | cdr_rules::PID_MUST_UNDERSTAND);
         writer_.Write<uint16_t>(0);
-    }
-    if (delimited) {
-        writer_.PatchUInt32(dheader, static_cast<uint32_t>(writer_.Position() - dheader - 4));
     }
 }
 
@@ -231,13 +231,11 @@ void CdrEncoder::EncodeEmMember(const DataView& value, const DynamicType& type, 
     const uint32_t code = LengthCode(memberType);
     writer_.Align(4);
     writer_.Write<uint32_t>((key ? cdr_rules::EM_MUST_UNDERSTAND : 0) | (code << 28) | (id & cdr_rules::EM_ID_MASK));
+    std::optional<CdrWriter::Region> nextInt; // code 4: the value's length follows the header
     if (code == 4) {
-        const size_t next = writer_.ReserveUInt32();
-        WriteMemberValue(value, type, index);
-        writer_.PatchUInt32(next, static_cast<uint32_t>(writer_.Position() - next - 4));
-    } else {
-        WriteMemberValue(value, type, index);
+        nextInt.emplace(writer_);
     }
+    WriteMemberValue(value, type, index);
 }
 
 // ---- unions ----
@@ -250,10 +248,9 @@ void CdrEncoder::EncodeUnion(const DataView& value, const DynamicType& type, For
     } else if (discriminatorType.Kind() == TypeKind::ENUMERATION) {
         discriminator = discriminatorType.Enumerators().front().ordinal; // a union never set shows its default
     }
-    size_t dheader = 0;
-    const bool delimited = form != Form::PLAIN && version_ == CdrVersion::XCDR2;
-    if (delimited) {
-        dheader = writer_.ReserveUInt32();
+    std::optional<CdrWriter::Region> delimited;
+    if (form != Form::PLAIN && version_ == CdrVersion::XCDR2) {
+        delimited.emplace(writer_);
     }
     const UnionMember* selected = value.SelectedMember();
     if (form == Form::PARAMETER_LIST) {
@@ -262,11 +259,11 @@ void CdrEncoder::EncodeUnion(const DataView& value, const DynamicType& type, For
             writer_.Align(4);
             if (version_ == CdrVersion::XCDR2) {
                 writer_.Write<uint32_t>((code << 28) | id);
-                const size_t next = code == 4 ? writer_.ReserveUInt32() : 0;
-                write();
+                std::optional<CdrWriter::Region> nextInt;
                 if (code == 4) {
-                    writer_.PatchUInt32(next, static_cast<uint32_t>(writer_.Position() - next - 4));
+                    nextInt.emplace(writer_);
                 }
+                write();
             } else {
                 const size_t header = writer_.Position();
                 writer_.Write<uint16_t>(static_cast<uint16_t>(id));
@@ -298,9 +295,6 @@ void CdrEncoder::EncodeUnion(const DataView& value, const DynamicType& type, For
             EncodeValue(DataView(DataNode(caseType)), caseType);
         }
     }
-    if (delimited) {
-        writer_.PatchUInt32(dheader, static_cast<uint32_t>(writer_.Position() - dheader - 4));
-    }
 }
 
 void CdrEncoder::EncodeUnionCase(const DataView& value) {
@@ -313,9 +307,8 @@ void CdrEncoder::EncodeUnionCase(const DataView& value) {
 void CdrEncoder::EncodeArray(const DataView& value, const DynamicType& type) {
     const DynamicType& element = type.ElementType()->Resolved();
     if (cdr_rules::ElementsDelimited(element, version_)) {
-        const size_t dheader = writer_.ReserveUInt32();
+        const CdrWriter::Region delimited(writer_);
         EncodeElements(value, element, type.TotalElementCount());
-        writer_.PatchUInt32(dheader, static_cast<uint32_t>(writer_.Position() - dheader - 4));
     } else {
         EncodeElements(value, element, type.TotalElementCount());
     }
@@ -325,10 +318,9 @@ void CdrEncoder::EncodeSequence(const DataView& value, const DynamicType& type) 
     const DynamicType& element = type.ElementType()->Resolved();
     const uint32_t count = value.MemberCount();
     if (cdr_rules::ElementsDelimited(element, version_)) {
-        const size_t dheader = writer_.ReserveUInt32();
+        const CdrWriter::Region delimited(writer_);
         writer_.Write<uint32_t>(count);
         EncodeElements(value, element, count);
-        writer_.PatchUInt32(dheader, static_cast<uint32_t>(writer_.Position() - dheader - 4));
     } else {
         writer_.Write<uint32_t>(count);
         EncodeElements(value, element, count);

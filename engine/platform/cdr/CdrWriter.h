@@ -62,6 +62,20 @@ public:
     void PatchUInt32(size_t at, uint32_t value) { Patch(at, value); }
     void PatchUInt16(size_t at, uint16_t value) { Patch(at, value); }
 
+    // A delimited extent (after a DHEADER or an EMHEADER's NEXTINT): its 32-bit length is reserved when the region
+    // opens and filled in with the bytes written after it when it closes.
+    class Region {
+    public:
+        explicit Region(CdrWriter& writer) : writer_(writer), length_(writer.ReserveUInt32()) {}
+        ~Region() { writer_.PatchUInt32(length_, static_cast<uint32_t>(writer_.Position() - length_ - 4)); }
+        Region(const Region&) = delete;
+        Region& operator=(const Region&) = delete;
+
+    private:
+        CdrWriter& writer_;
+        size_t length_;
+    };
+
     std::vector<std::byte>& Bytes() { return bytes_; }
     std::vector<std::byte> Take() { return std::move(bytes_); }
 
