@@ -156,8 +156,9 @@ void ReassemblyBound(benchmark::State& state) {
                 ip->identification = id;
                 ip->more_fragments_flag = 1;
                 ip->fragment_offset = static_cast<uint16_t>(offset);
-                handler.AddFragment(std::make_shared<IPFragment>(packet, std::move(ip),
-                                                                 std::make_shared<std::vector<uint8_t>>(1, 0xee)));
+                // Held or dropped by the bounds: only the memory the handler keeps is measured.
+                static_cast<void>(handler.AddFragment(std::make_shared<IPFragment>(
+                    packet, std::move(ip), std::make_shared<std::vector<uint8_t>>(1, 0xee))));
             }
         }
         const size_t heap = mallinfo2().uordblks - before;

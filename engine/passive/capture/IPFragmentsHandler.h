@@ -70,7 +70,7 @@ public:
     // Forgets every datagram held.
     void Restart();
 
-    Outcome AddFragment(std::shared_ptr<IPFragment> fragment);
+    [[nodiscard]] Outcome AddFragment(std::shared_ptr<IPFragment> fragment);
 
     // The datagram that the last AddFragment completed, once; empty otherwise.
     std::shared_ptr<IPCompleteMessage> GetCompleteIPMessage();

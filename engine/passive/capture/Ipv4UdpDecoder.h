@@ -37,8 +37,8 @@ public:
 
     // `frame` is what the capture library delivered (caplen bytes), `packet` its record. On Outcome::Rtps, `message`
     // holds the datagram's RTPS message; otherwise it is left empty.
-    Outcome Decode(const std::shared_ptr<PacketHeader>& packet, std::span<const uint8_t> frame,
-                   std::shared_ptr<RTPSMessage>& message);
+    [[nodiscard]] Outcome Decode(const std::shared_ptr<PacketHeader>& packet, std::span<const uint8_t> frame,
+                                 std::shared_ptr<RTPSMessage>& message);
 
     const Counters& Statistics() const { return m_counters; }
 

@@ -17,7 +17,7 @@ public:
     ~RTPSDataBatchSubMessageHeader();
 
     // As RTPSDataSubMessageHeader::Init, for the batch layout.
-    bool Init(std::span<const uint8_t> submessage);
+    [[nodiscard]] bool Init(std::span<const uint8_t> submessage);
 
     uint64_t batch_sn_high = 0;
     uint32_t batch_sn_low = 0;

@@ -17,5 +17,5 @@ public:
 
     // Decodes `submessage`, exactly the submessage's bytes, its octetsToNextHeader already little-endian. False when
     // the submessage is malformed: a field it needs lies beyond its end. Reads nothing beyond its end.
-    bool Init(std::span<const uint8_t> submessage);
+    [[nodiscard]] bool Init(std::span<const uint8_t> submessage);
 };

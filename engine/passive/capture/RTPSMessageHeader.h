@@ -21,7 +21,7 @@ public:
     // Decodes the header at the start of `message` (the UDP payload) and moves `cursor` behind it. False when the
     // message is to be discarded: shorter than a header, a protocol version below 2, or a ping message. With
     // `vendorWarnings`, the warning about a vendor outside the table is written once per vendor id.
-    bool Init(std::span<const uint8_t> message, RepeatedWarnings* vendorWarnings = nullptr);
+    [[nodiscard]] bool Init(std::span<const uint8_t> message, RepeatedWarnings* vendorWarnings = nullptr);
 
     // Sets vendor_name from vendor_id.
     void DissectVendorID(RepeatedWarnings* vendorWarnings = nullptr);

@@ -18,13 +18,13 @@ public:
     explicit RTPSParameterListReader(platform::CdrReader& reader) : m_reader(reader) {}
 
     // The next parameter (Id, Value); End after the sentinel, with the cursor just behind it.
-    Step Next();
+    [[nodiscard]] Step Next();
 
     uint16_t Id() const { return m_id; }
     std::span<const std::byte> Value() const { return m_value; }
 
     // Moves the cursor just behind the list's sentinel; false when the list is malformed.
-    static bool Skip(platform::CdrReader& reader);
+    [[nodiscard]] static bool Skip(platform::CdrReader& reader);
 
 private:
     platform::CdrReader& m_reader;

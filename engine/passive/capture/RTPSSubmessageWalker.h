@@ -28,7 +28,7 @@ public:
     RTPSSubmessageWalker(std::vector<uint8_t>& message, size_t start) : m_message(message), m_position(start) {}
 
     // The next submessage into `submessage`; End or Truncated when there is none.
-    Step Next(Submessage& submessage);
+    [[nodiscard]] Step Next(Submessage& submessage);
 
 private:
     std::vector<uint8_t>& m_message;

@@ -92,12 +92,12 @@ TEST(IPFragmentsHandlerTest, SameIdentificationFromTwoSourcesIsNotMixed) {
     const Bytes a = Datagram(1), b = Datagram(100);
     const auto fa = Fragments(7, a, {10, 0, 0, 1}), fb = Fragments(7, b, {10, 0, 0, 9});
     IPFragmentsHandler handler;
-    handler.AddFragment(FragmentRecord(fa[0]));
-    handler.AddFragment(FragmentRecord(fb[0]));
-    handler.AddFragment(FragmentRecord(fb[1]));
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(fa[0])), Outcome::Held);
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(fb[0])), Outcome::Held);
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(fb[1])), Outcome::Held);
     ASSERT_EQ(handler.AddFragment(FragmentRecord(fb[2])), Outcome::Completed);
     EXPECT_EQ(*handler.GetCompleteIPMessage()->payload, b);
-    handler.AddFragment(FragmentRecord(fa[1]));
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(fa[1])), Outcome::Held);
     ASSERT_EQ(handler.AddFragment(FragmentRecord(fa[2])), Outcome::Completed);
     EXPECT_EQ(*handler.GetCompleteIPMessage()->payload, a);
 }
@@ -116,8 +116,8 @@ TEST_P(InconsistentFragmentTest, DropsTheDatagram) {
     const InconsistentCase& c = GetParam();
     const auto frames = Fragments(9, Datagram(1));
     IPFragmentsHandler handler;
-    handler.AddFragment(FragmentRecord(frames[0])); // 0..1480
-    handler.AddFragment(FragmentRecord(frames[2])); // 2960..3000, the end
+    ASSERT_EQ(handler.AddFragment(FragmentRecord(frames[0])), Outcome::Held); // 0..1480
+    ASSERT_EQ(handler.AddFragment(FragmentRecord(frames[2])), Outcome::Held); // 2960..3000, the end
     Ipv4Fields ip;
     ip.identification = 9;
     ip.fragmentOffset = c.offset;
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IPFragmentsHandlerTest, LastFragmentShorterThanHeldDataIsInconsistent) {
     const auto frames = Fragments(9, Datagram(1));
     IPFragmentsHandler handler;
-    handler.AddFragment(FragmentRecord(frames[1])); // 1480..2960
+    ASSERT_EQ(handler.AddFragment(FragmentRecord(frames[1])), Outcome::Held); // 1480..2960
     Ipv4Fields ip;
     ip.identification = 9;
     ip.fragmentOffset = 0;
@@ -168,8 +168,8 @@ TEST(IPFragmentsHandlerTest, IncompleteDatagramTimesOutByCaptureTime) {
     CapturedLog log;
     const auto late = Fragments(5, Datagram(1));
     IPFragmentsHandler handler;
-    handler.AddFragment(FragmentRecord(late[0], 1000));
-    handler.AddFragment(FragmentRecord(late[1], 1030)); // 30 s: still within the time-out
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(late[0], 1000)), Outcome::Held);
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(late[1], 1030)), Outcome::Held); // 30 s: still within the time-out
     EXPECT_EQ(handler.HeldDatagrams(), 1u);
     // 31 s after its first fragment: the datagram is dropped before the new fragment is taken.
     EXPECT_EQ(handler.AddFragment(FragmentRecord(late[2], 1031)), Outcome::Held);
@@ -188,13 +188,14 @@ TEST(IPFragmentsHandlerTest, HeldBytesStayWithinTheLimitByEvictingTheOldestDatag
     IPFragmentsHandler handler(limits);
     const Bytes a = Datagram(1), b = Datagram(2);
     const auto fa = Fragments(1, a), fb = Fragments(2, b);
-    handler.AddFragment(FragmentRecord(fa[0]));
-    handler.AddFragment(FragmentRecord(fa[1]));
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(fa[0])), Outcome::Held);
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(fa[1])), Outcome::Held);
     EXPECT_EQ(handler.HeldBytes(), 2960u);
-    handler.AddFragment(FragmentRecord(fb[0])); // 4440 bytes would be held: the oldest datagram goes
+    // 4440 bytes would be held: the oldest datagram goes
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(fb[0])), Outcome::Held);
     EXPECT_EQ(handler.Statistics().datagramsEvicted, 1u);
     EXPECT_LE(handler.HeldBytes(), 4000u);
-    handler.AddFragment(FragmentRecord(fb[1]));
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(fb[1])), Outcome::Held);
     ASSERT_EQ(handler.AddFragment(FragmentRecord(fb[2])), Outcome::Completed);
     EXPECT_EQ(*handler.GetCompleteIPMessage()->payload, b);
     EXPECT_EQ(handler.AddFragment(FragmentRecord(fa[2])), Outcome::Held) << "the evicted datagram's data is gone";
@@ -205,7 +206,7 @@ TEST(IPFragmentsHandlerTest, DatagramCountStaysWithinTheLimit) {
     limits.maxDatagrams = 2;
     IPFragmentsHandler handler(limits);
     for (uint16_t id = 1; id <= 5; ++id) {
-        handler.AddFragment(FragmentRecord(Fragments(id, Datagram(1))[0]));
+        EXPECT_EQ(handler.AddFragment(FragmentRecord(Fragments(id, Datagram(1))[0])), Outcome::Held) << id;
         EXPECT_LE(handler.HeldDatagrams(), 2u);
     }
     EXPECT_EQ(handler.Statistics().datagramsEvicted, 3u);
@@ -214,8 +215,9 @@ TEST(IPFragmentsHandlerTest, DatagramCountStaysWithinTheLimit) {
 TEST(IPFragmentsHandlerTest, StrayCopyOfALastFragmentAfterCompletionWaitsAndTimesOut) {
     const auto frames = Fragments(3, Datagram(1));
     IPFragmentsHandler handler;
-    for (const Bytes& frame : frames) {
-        handler.AddFragment(FragmentRecord(frame, 100));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(handler.AddFragment(FragmentRecord(frames[i], 100)),
+                  i + 1 < frames.size() ? Outcome::Held : Outcome::Completed) << i;
     }
     ASSERT_NE(handler.GetCompleteIPMessage(), nullptr);
     EXPECT_EQ(handler.AddFragment(FragmentRecord(frames[2], 101)), Outcome::Held) << "a new datagram, never complete";
@@ -227,8 +229,8 @@ TEST(IPFragmentsHandlerTest, StrayCopyOfALastFragmentAfterCompletionWaitsAndTime
 
 TEST(IPFragmentsHandlerTest, RestartForgetsEverything) {
     IPFragmentsHandler handler;
-    handler.AddFragment(FragmentRecord(Fragments(1, Datagram(1))[0]));
-    handler.AddFragment(FragmentRecord(Fragments(2, Datagram(1))[1]));
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(Fragments(1, Datagram(1))[0])), Outcome::Held);
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(Fragments(2, Datagram(1))[1])), Outcome::Held);
     handler.Restart();
     EXPECT_EQ(handler.HeldDatagrams(), 0u);
     EXPECT_EQ(handler.HeldBytes(), 0u);
@@ -240,12 +242,12 @@ TEST(IPFragmentsHandlerTest, DuplicateIsLoggedAndTheFirstCopyKept) {
     const Bytes datagram = Datagram(1);
     const auto frames = Fragments(0x77, datagram);
     IPFragmentsHandler handler;
-    handler.AddFragment(FragmentRecord(frames[0]));
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(frames[0])), Outcome::Held);
     Bytes changedCopy = frames[0];
     changedCopy.back() ^= 0xff;
     EXPECT_EQ(handler.AddFragment(FragmentRecord(changedCopy)), Outcome::Duplicate);
-    handler.AddFragment(FragmentRecord(frames[1]));
-    handler.AddFragment(FragmentRecord(frames[2]));
+    EXPECT_EQ(handler.AddFragment(FragmentRecord(frames[1])), Outcome::Held);
+    ASSERT_EQ(handler.AddFragment(FragmentRecord(frames[2])), Outcome::Completed);
     EXPECT_EQ(*handler.GetCompleteIPMessage()->payload, datagram);
     EXPECT_EQ(log.Count("warning", "received a duplicate IP fragment with ID 119. Verify proper Tap / PortMirror "
                                    "configuration"),
@@ -263,7 +265,10 @@ TEST(IPFragmentsHandlerTest, MemoryBoundCountsTheBookkeepingOfEveryFragment) {
         ip.identification = id;
         const std::vector<Bytes> frames = FragmentFrames(ip, Datagram(1, 800), 8);
         for (size_t i = 0; i + 1 < frames.size(); ++i) { // never the last: every datagram stays incomplete
-            handler.AddFragment(FragmentRecord(frames[i]));
+            // A datagram that outgrows the bound alone is dropped whole; older ones are evicted first.
+            const Outcome outcome = handler.AddFragment(FragmentRecord(frames[i]));
+            ASSERT_TRUE(outcome == Outcome::Held || outcome == Outcome::TooLarge)
+                << "datagram " << id << " fragment " << i;
             ASSERT_LE(handler.HeldMemory(), limits.maxHeldMemory) << "datagram " << id << " fragment " << i;
         }
     }
@@ -290,8 +295,8 @@ TEST(IPFragmentsHandlerTest, CopyOfAFragmentAtTheBoundEvictsNothing) {
     for (const auto& row : rows) {
         IPFragmentsHandler handler(row.limits);
         const auto a = Fragments(1, Datagram(1)), b = Fragments(2, Datagram(2));
-        handler.AddFragment(FragmentRecord(a[0]));
-        handler.AddFragment(FragmentRecord(b[0]));
+        EXPECT_EQ(handler.AddFragment(FragmentRecord(a[0])), Outcome::Held) << row.name;
+        EXPECT_EQ(handler.AddFragment(FragmentRecord(b[0])), Outcome::Held) << row.name;
         EXPECT_EQ(handler.AddFragment(FragmentRecord(b[0])), Outcome::Duplicate) << row.name;
         EXPECT_EQ(handler.Statistics().datagramsEvicted, 0u) << row.name;
         EXPECT_EQ(handler.HeldDatagrams(), 2u) << row.name;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "passive/capture/Ipv4UdpDecoder.h"
@@ -156,9 +157,13 @@ TEST(Ipv4UdpDecoderTest, DropsAreLoggedWithTheSource) {
     IPFragmentsHandler fragments;
     Ipv4UdpDecoder decoder(fragments);
     std::shared_ptr<RTPSMessage> message;
-    for (const Bytes& frame : {WithProtocol(6), UdpFrame(RtpsPayload(11)),
-                               UdpFrame(Bytes{'X', 'T', 'P', 'S', 0, 0, 0, 0, 0, 0, 0, 0})}) {
-        decoder.Decode(Packet(frame), frame, message);
+    const std::pair<Bytes, Outcome> drops[] = {
+        {WithProtocol(6), Outcome::NotUdp},
+        {UdpFrame(RtpsPayload(11)), Outcome::NotRtps},
+        {UdpFrame(Bytes{'X', 'T', 'P', 'S', 0, 0, 0, 0, 0, 0, 0, 0}), Outcome::NotRtps},
+    };
+    for (const auto& [frame, outcome] : drops) {
+        EXPECT_EQ(decoder.Decode(Packet(frame), frame, message), outcome);
     }
     EXPECT_EQ(log.Count("debug", "Discarding non-UDP Message from 10.0.0.1 ip.id #4660"), 1u);
     EXPECT_EQ(log.Count("debug", "Discard non-RTPS Message from 10.0.0.1"), 1u);
