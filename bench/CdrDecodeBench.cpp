@@ -3,7 +3,8 @@
 // does, and into one DynamicData reused for every sample) and, for the 64 KiB octet sequence, an allocation plus
 // memcpy of the octets.
 // Cases: the recorded ddsperf KeyedSeq payload, a structure holding a 64 KiB octet sequence, and a structure of
-// five nested structures and five longs (50 members). All XCDR1 little endian, as the peers send them.
+// five nested structures and five longs (50 members). All XCDR1 little endian, as the peers send them; the last
+// also as XCDR2 with appendable inner and a mutable outer structure (delimited regions and member headers).
 // After the run the ratios are printed: Fast DDS time / our time (target >= 3) and our octet time / memcpy time
 // (target <= 2).
 #include "platform/cdr/Cdr.h"
@@ -41,17 +42,18 @@ platform::TypePtr OurOctets() {
                                 platform::Extensibility::FINAL);
 }
 
-platform::TypePtr OurNested() {
+platform::TypePtr OurNested(platform::Extensibility innerKind = platform::Extensibility::FINAL,
+                            platform::Extensibility outerKind = platform::Extensibility::FINAL) {
     const platform::TypePtr inner = platform::MakeStruct(
         "bench::Inner", nullptr,
         {{"a", P(TypeKind::INT32)}, {"b", P(TypeKind::FLOAT64)}, {"c", P(TypeKind::INT16)}, {"d", P(TypeKind::BYTE)},
          {"e", P(TypeKind::INT64)}, {"f", P(TypeKind::FLOAT32)}, {"g", P(TypeKind::UINT32)},
          {"h", platform::MakeString(32)}, {"i", P(TypeKind::BOOLEAN)}},
-        platform::Extensibility::FINAL);
+        innerKind);
     std::vector<platform::StructMember> members;
     for (int i = 0; i < 5; ++i) members.push_back({"in" + std::to_string(i), inner});
     for (int i = 0; i < 5; ++i) members.push_back({"x" + std::to_string(i), P(TypeKind::INT32)});
-    return platform::MakeStruct("bench::Nested", nullptr, members, platform::Extensibility::FINAL);
+    return platform::MakeStruct("bench::Nested", nullptr, members, outerKind);
 }
 
 fast::DynamicType_ptr FastKeyedSeq() {
@@ -103,8 +105,9 @@ std::vector<std::byte> OctetsPayload() {
     return platform::Encode(data);
 }
 
-std::vector<std::byte> NestedPayload() {
-    platform::DynamicData data(OurNested());
+std::vector<std::byte> NestedPayload(const platform::TypePtr& type = OurNested(),
+                                     platform::CdrVersion version = platform::CdrVersion::XCDR1) {
+    platform::DynamicData data(type);
     for (uint32_t i = 0; i < 5; ++i) {
         platform::DataRef inner = data.LoanForWrite(i + 1);
         inner.Set("a", static_cast<int32_t>(i));
@@ -118,7 +121,7 @@ std::vector<std::byte> NestedPayload() {
         inner.Set("i", true);
         data.Set(6 + i, static_cast<int32_t>(100 + i));
     }
-    return platform::Encode(data);
+    return platform::Encode(data, version);
 }
 
 // ---- benchmark bodies ----
@@ -202,6 +205,7 @@ public:
         }
         Ratio("Octets64K", "ours / memcpy", "Ours/Octets64K", "Memcpy/Octets64K");
         Ratio("Nested50", "default sample / ours", "DefaultSample/Nested50", "Ours/Nested50");
+        Ratio("Nested50", "ours XCDR2 / ours XCDR1", "Ours/Nested50Xcdr2", "Ours/Nested50");
     }
 
 private:
@@ -227,6 +231,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("FastDds/Nested50", FastDds, FastNested(), NestedPayload());
     benchmark::RegisterBenchmark("FastDdsReused/Nested50", FastDdsReused, FastNested(), NestedPayload());
     benchmark::RegisterBenchmark("DefaultSample/Nested50", DefaultSample, OurNested());
+    const platform::TypePtr delimited =
+        OurNested(platform::Extensibility::APPENDABLE, platform::Extensibility::MUTABLE);
+    benchmark::RegisterBenchmark("Ours/Nested50Xcdr2", Ours, delimited,
+                                 NestedPayload(delimited, platform::CdrVersion::XCDR2));
     benchmark::RegisterBenchmark("Ours/Octets64K", Ours, OurOctets(), OctetsPayload());
     benchmark::RegisterBenchmark("FastDds/Octets64K", FastDds, FastOctets(), OctetsPayload());
     benchmark::RegisterBenchmark("FastDdsReused/Octets64K", FastDdsReused, FastOctets(), OctetsPayload());
