@@ -21,8 +21,9 @@ struct MemberHeader {
     bool extended; // XCDR1: read from PID_EXTENDED's 32-bit id and length
 };
 
-// One member header, aligned to 4: an XCDR1 parameter header (short or extended) or an XCDR2 EMHEADER. A length
-// that the header itself bounds (an extended header's 8 bytes, NEXTINT's units) is checked against the bytes left.
+// One member header, aligned to 4: an XCDR1 parameter header (short or extended) or an XCDR2 EMHEADER. An extended
+// header must say 8 bytes and a NEXTINT count must fit the bytes left; the member's length is checked by the region
+// that the caller opens over it (or the skip past it).
 MemberHeader ReadMemberHeader(CdrReader& reader, CdrVersion version) {
     reader.Align(4);
     if (version == CdrVersion::XCDR2) {
