@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-asan}
 "$root/scripts/install-dependencies.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DZENDRIX_SANITIZE=ON -DZENDRIX_BUILD_FUZZ=ON -DZENDRIX_BUILD_BENCH=OFF -DZENDRIX_BUILD_PYTHON=OFF >/dev/null
+  -DZENDRIX_SANITIZE=ON -DZENDRIX_BUILD_FUZZ=ON -DZENDRIX_BUILD_BENCH=OFF -DZENDRIX_BUILD_PYTHON=OFF
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1

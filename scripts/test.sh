@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 "$root/scripts/install-dependencies.sh"
 jobs=$(nproc)
-cmake -S "$root" -B "$build" -G Ninja ${ZENDRIX_CMAKE_ARGS:-} >/dev/null
+cmake -S "$root" -B "$build" -G Ninja ${ZENDRIX_CMAKE_ARGS:-}
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" -LE live

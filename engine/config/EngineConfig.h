@@ -1,4 +1,7 @@
 #pragma once
+// Layer config (engine/config, zendrix_config): the engine-configuration file, the checked engine configuration,
+// DDS-XML validation and mapping, type-file metadata and the internal types. Uses the helpers, the log, the
+// platform and the public headers; it knows the type processors of the model only by name.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "config/TypeFilesMetadataExtractor.h"
 #include "config/XMLParser.h"
 #include "core/Logger.h"
-#include "dissection/DynamicDataInjector.h"
+#include "dissection/InputValueConversion.h"
 
 namespace {
 
@@ -36,26 +36,26 @@ constexpr int32_t kWideStringKind = 0x8208;
 template <typename T>
 bool InRange(const DDSXmlMetadata& metadata, const std::string& memberName) {
     const T min = metadata.min.empty() ? std::numeric_limits<T>::lowest()
-                                       : DynamicDataInjector::InputToValue<T>(metadata.min, memberName);
+                                       : InputValueConversion::InputToValue<T>(metadata.min, memberName);
     const T max = metadata.max.empty() ? std::numeric_limits<T>::max()
-                                       : DynamicDataInjector::InputToValue<T>(metadata.max, memberName);
+                                       : InputValueConversion::InputToValue<T>(metadata.max, memberName);
     if (metadata.isOptional) {
         return min <= max;
     }
     const T value =
-        metadata.defaultValue.empty() ? T{} : DynamicDataInjector::InputToValue<T>(metadata.defaultValue, memberName);
+        metadata.defaultValue.empty() ? T{} : InputValueConversion::InputToValue<T>(metadata.defaultValue, memberName);
     return !(value < min) && !(value > max);
 }
 
 bool BooleanInRange(const DDSXmlMetadata& metadata, const std::string& memberName) {
-    const bool min = metadata.min.empty() ? false : DynamicDataInjector::InputToValueBool(metadata.min, memberName);
-    const bool max = metadata.max.empty() ? true : DynamicDataInjector::InputToValueBool(metadata.max, memberName);
+    const bool min = metadata.min.empty() ? false : InputValueConversion::InputToValueBool(metadata.min, memberName);
+    const bool max = metadata.max.empty() ? true : InputValueConversion::InputToValueBool(metadata.max, memberName);
     if (metadata.isOptional) {
         return min <= max;
     }
     const bool value = metadata.defaultValue.empty()
                            ? false
-                           : DynamicDataInjector::InputToValueBool(metadata.defaultValue, memberName);
+                           : InputValueConversion::InputToValueBool(metadata.defaultValue, memberName);
     return min <= value && value <= max;
 }
 
@@ -63,7 +63,7 @@ bool BooleanInRange(const DDSXmlMetadata& metadata, const std::string& memberNam
 bool CharacterInRange(const DDSXmlMetadata& metadata, const std::string& memberName) {
     auto read = [&](const std::string& text, signed char fallback) {
         return text.empty() ? fallback
-                            : static_cast<signed char>(DynamicDataInjector::InputToValue<char>(text, memberName));
+                            : static_cast<signed char>(InputValueConversion::InputToValue<char>(text, memberName));
     };
     const signed char min = read(metadata.min, std::numeric_limits<signed char>::lowest());
     const signed char max = read(metadata.max, std::numeric_limits<signed char>::max());

@@ -8,12 +8,12 @@
 
 #include "config/EngineConfig.h"
 #include "config/EngineDDSConfig.h"
-#include "config/MetadataTypeProcessors.h"
 #include "core/DDSSample.h"
 #include "core/DissectedSample.h"
 #include "core/EngineDB.h"
 #include "core/ListenerCallScope.h"
 #include "core/Logger.h"
+#include "dissection/MetadataTypeProcessors.h"
 
 using Zendrix::EngineListenerEventsOptions;
 

@@ -1,4 +1,8 @@
 #pragma once
+// Layer model (engine/core's engine, database, processor and sample bases with engine/dissection; zendrix_model):
+// what both engines are made of: the sample sink, type processors, dissection into JSON and flat maps, injection
+// and the sample metadata, which carries the captured records of the capture layer. Uses config, capture, the
+// helpers, the log, the platform and the public headers; never an engine or the public class.
 #include <bitset>
 #include <memory>
 

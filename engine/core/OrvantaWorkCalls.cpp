@@ -14,9 +14,7 @@
 #include "core/Logger.h"
 #include "core/OrvantaImpl.h"
 #include "dissection/OrderedJson.h"
-#include "passive/PassiveEndPointDiscoveryRecord.h"
 #include "passive/PassiveEngine.h"
-#include "passive/PassiveEngineDB.h"
 
 namespace Zendrix {
 
@@ -162,21 +160,7 @@ std::vector<WriterInfo> Orvanta::GetDiscoveredWritersInfo() const {
     }
     std::vector<WriterInfo> writers;
     try {
-        std::shared_ptr<PassiveEngineDB> db =
-            m_impl->EngineAs<PassiveEngine>("the engine is not a passive engine")->Database();
-        if (!db) {
-            throw std::runtime_error("the engine is shut down");
-        }
-        for (const auto& [key, record] : db->GetEndpointDiscoveryRecords()) {
-            WriterInfo writer;
-            writer.entityName = record->m_entityName;
-            writer.parentName = "Publisher";
-            writer.entityFullName = "Publisher::" + record->m_entityName;
-            writer.topicName = record->m_topicName;
-            writer.typeName = record->m_typeName;
-            writer.GUID = record->m_guid;
-            writers.push_back(std::move(writer));
-        }
+        writers = m_impl->EngineAs<PassiveEngine>("the engine is not a passive engine")->DiscoveredWriters();
     } catch (const std::exception& e) {
         LogAndThrow(error, std::string("Error extracting Discovered Writers Info. Error = ") + e.what());
     }

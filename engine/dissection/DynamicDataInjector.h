@@ -14,10 +14,7 @@
 // never leaves it half-filled. All work happens in the constructor; bad input is a std::runtime_error naming the
 // member path, the value and the reason (a column list that does not fit the type gives std::out_of_range).
 //
-// The text conversions (static members) are also used for the min/max/default attributes of type files: integers
-// are read with the standard text-to-number conversions and narrowed to their width by keeping the low bits;
-// unreadable text fails with a message that names the field. The injector itself refuses numbers outside a
-// member's range.
+// The injector refuses numbers outside a member's range; the scalar text conversions themselves do not.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,12 +22,14 @@
 
 #include "dissection/Column.h"
 #include "dissection/InjectionInput.h"
+#include "dissection/InputValueConversion.h"
 #include "dissection/OrderedJson.h"
 #include "platform/data/DynamicData.h"
 
 class EngineConfig;
 
-class DynamicDataInjector {
+// The scalar text conversions (isInputEmpty, InputToValue, InputToValueBool) come from InputValueConversion.
+class DynamicDataInjector : public InputValueConversion {
 public:
     enum MemberAccessMethod { BY_ID = 0, BY_NAME = 1 };
 
@@ -40,15 +39,6 @@ public:
                         std::shared_ptr<EngineConfig> engineConfig, bool validateUnusedFields);
     DynamicDataInjector(const DynamicDataInjector&) = delete;
     DynamicDataInjector& operator=(const DynamicDataInjector&) = delete;
-
-    // True for the empty text, after a debug line saying the field takes its default value.
-    static bool isInputEmpty(const std::string& value, const std::string& fieldName);
-
-    // Instances: short, int, unsigned int, long, unsigned long, float, double, unsigned char, char, unsigned short.
-    template <typename T>
-    static T InputToValue(const std::string& value, const std::string& fieldName);
-
-    static bool InputToValueBool(const std::string& value, const std::string& fieldName);
 
     // The enumerator value of "2", "(2) - BLUE" or "2 - BLUE"; the first enumerator for the empty text. Throws for
     // text without a leading number and for a value the enumeration does not declare.
@@ -85,17 +75,3 @@ private:
     bool m_validateUnusedFields;
     InjectionInput m_input;
 };
-
-extern template short DynamicDataInjector::InputToValue<short>(const std::string&, const std::string&);
-extern template int DynamicDataInjector::InputToValue<int>(const std::string&, const std::string&);
-extern template unsigned int DynamicDataInjector::InputToValue<unsigned int>(const std::string&, const std::string&);
-extern template long DynamicDataInjector::InputToValue<long>(const std::string&, const std::string&);
-extern template unsigned long DynamicDataInjector::InputToValue<unsigned long>(const std::string&,
-                                                                                const std::string&);
-extern template float DynamicDataInjector::InputToValue<float>(const std::string&, const std::string&);
-extern template double DynamicDataInjector::InputToValue<double>(const std::string&, const std::string&);
-extern template unsigned char DynamicDataInjector::InputToValue<unsigned char>(const std::string&,
-                                                                                const std::string&);
-extern template char DynamicDataInjector::InputToValue<char>(const std::string&, const std::string&);
-extern template unsigned short DynamicDataInjector::InputToValue<unsigned short>(const std::string&,
-                                                                                  const std::string&);

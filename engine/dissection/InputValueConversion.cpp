@@ -1,5 +1,4 @@
-// Conversion of member values given as text into typed values: the static members of DynamicDataInjector.
-#include "dissection/DynamicDataInjector.h"
+#include "dissection/InputValueConversion.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <stdexcept>
@@ -44,7 +43,7 @@ T Convert(const std::string& value, const char*& reason) {
 
 } // namespace
 
-bool DynamicDataInjector::isInputEmpty(const std::string& value, const std::string& fieldName) {
+bool InputValueConversion::isInputEmpty(const std::string& value, const std::string& fieldName) {
     if (!value.empty()) {
         return false;
     }
@@ -53,7 +52,7 @@ bool DynamicDataInjector::isInputEmpty(const std::string& value, const std::stri
 }
 
 template <typename T>
-T DynamicDataInjector::InputToValue(const std::string& value, const std::string& fieldName) {
+T InputValueConversion::InputToValue(const std::string& value, const std::string& fieldName) {
     if (isInputEmpty(value, fieldName)) {
         return T{};
     }
@@ -74,7 +73,7 @@ T DynamicDataInjector::InputToValue(const std::string& value, const std::string&
     }
 }
 
-bool DynamicDataInjector::InputToValueBool(const std::string& value, const std::string& fieldName) {
+bool InputValueConversion::InputToValueBool(const std::string& value, const std::string& fieldName) {
     if (isInputEmpty(value, fieldName) || value == "0") {
         return false;
     }
@@ -92,14 +91,14 @@ bool DynamicDataInjector::InputToValueBool(const std::string& value, const std::
     throw std::runtime_error("Erroneous value '" + value + "' provided for a boolean field '" + fieldName);
 }
 
-template short DynamicDataInjector::InputToValue<short>(const std::string&, const std::string&);
-template int DynamicDataInjector::InputToValue<int>(const std::string&, const std::string&);
-template unsigned int DynamicDataInjector::InputToValue<unsigned int>(const std::string&, const std::string&);
-template long DynamicDataInjector::InputToValue<long>(const std::string&, const std::string&);
-template unsigned long DynamicDataInjector::InputToValue<unsigned long>(const std::string&, const std::string&);
-template float DynamicDataInjector::InputToValue<float>(const std::string&, const std::string&);
-template double DynamicDataInjector::InputToValue<double>(const std::string&, const std::string&);
-template unsigned char DynamicDataInjector::InputToValue<unsigned char>(const std::string&, const std::string&);
-template char DynamicDataInjector::InputToValue<char>(const std::string&, const std::string&);
-template unsigned short DynamicDataInjector::InputToValue<unsigned short>(const std::string&, const std::string&);
+template short InputValueConversion::InputToValue<short>(const std::string&, const std::string&);
+template int InputValueConversion::InputToValue<int>(const std::string&, const std::string&);
+template unsigned int InputValueConversion::InputToValue<unsigned int>(const std::string&, const std::string&);
+template long InputValueConversion::InputToValue<long>(const std::string&, const std::string&);
+template unsigned long InputValueConversion::InputToValue<unsigned long>(const std::string&, const std::string&);
+template float InputValueConversion::InputToValue<float>(const std::string&, const std::string&);
+template double InputValueConversion::InputToValue<double>(const std::string&, const std::string&);
+template unsigned char InputValueConversion::InputToValue<unsigned char>(const std::string&, const std::string&);
+template char InputValueConversion::InputToValue<char>(const std::string&, const std::string&);
+template unsigned short InputValueConversion::InputToValue<unsigned short>(const std::string&, const std::string&);
 

@@ -1,4 +1,7 @@
 #pragma once
+// Part of the model layer with engine/core's bases (see core/DDSEngine.h): dissection and injection use those bases
+// and they use dissection, so the two folders build as one library.
+//
 // The flattened layout of one DDS type: its ordered columns, the kind and network size of every column under its
 // long member name (the column's fullName), and the size of the type's fixed layout plus the metadata block.
 // Complete when constructed and read-only afterwards, so that worker threads share it without locks.

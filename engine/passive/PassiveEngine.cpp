@@ -257,6 +257,25 @@ void PassiveEngine::AddWriterDiscoveryDataInternal(const std::string& writerGuid
 
 std::shared_ptr<PassiveEngineDB> PassiveEngine::Database() const { return m_passiveEngineDB; }
 
+std::vector<Zendrix::WriterInfo> PassiveEngine::DiscoveredWriters() const {
+    const std::shared_ptr<PassiveEngineDB> db = m_passiveEngineDB;
+    if (!db) {
+        throw std::runtime_error("the engine is shut down");
+    }
+    std::vector<Zendrix::WriterInfo> writers;
+    for (const auto& [key, record] : db->GetEndpointDiscoveryRecords()) {
+        Zendrix::WriterInfo writer;
+        writer.entityName = record->m_entityName;
+        writer.parentName = "Publisher";
+        writer.entityFullName = "Publisher::" + record->m_entityName;
+        writer.topicName = record->m_topicName;
+        writer.typeName = record->m_typeName;
+        writer.GUID = record->m_guid;
+        writers.push_back(std::move(writer));
+    }
+    return writers;
+}
+
 void PassiveEngine::Terminate() {
     ZLOG_DEBUG << "Terminate";
     TearDown();

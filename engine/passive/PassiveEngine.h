@@ -1,4 +1,8 @@
 #pragma once
+// Layer passive (engine/passive, zendrix_passive): the passive engine, its database, the router and the discovery
+// and user-data stages. Uses the model, capture, config, the helpers, the log and the platform; the public class
+// reaches it only through this header.
+//
 // The engine of the modes that do not join the domain: PASSIVE_DYNAMIC_MONITORING, RECORD_DISSECTION and
 // TYPE_INTROSPECTION. Init builds the whole passive pipeline in each of them:
 //
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "EndpointInfo.h"
 #include "core/DDSEngine.h"
 #include "passive/EngineThreadPool.h"
 #include "passive/PipelineCounters.h"
@@ -71,6 +76,9 @@ public:
 
     // The database, or null before Init and after Terminate.
     std::shared_ptr<PassiveEngineDB> Database() const;
+    // The discovered data writers as the public class reports them, in the database's key order. Throws
+    // std::runtime_error "the engine is shut down" before Init and after Terminate.
+    std::vector<Zendrix::WriterInfo> DiscoveredWriters() const;
 
 private:
     void TearDown();

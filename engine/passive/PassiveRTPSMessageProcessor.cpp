@@ -96,7 +96,10 @@ void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& mess
         return;
     }
     RTPSMessageHeader decoded;
-    if (!decoded.Init(bytes, &m_vendorWarnings)) {
+    const auto firstOfVendor = [this](uint16_t vendorId) {
+        return m_vendorWarnings.First(RTPSGuidKey(vendorId, 0, 0, 0));
+    };
+    if (!decoded.Init(bytes, firstOfVendor)) {
         return;
     }
     auto current = std::make_shared<RTPSMessageHeader>(decoded);

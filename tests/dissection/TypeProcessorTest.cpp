@@ -3,8 +3,8 @@
 #include <string>
 
 #include "config/EngineDDSConfig.h"
-#include "config/MetadataTypeProcessors.h"
 #include "core/Logger.h"
+#include "dissection/MetadataTypeProcessors.h"
 #include "dissection/TypeProcessor.h"
 #include "support/LogRecords.h"
 #include "support/ScratchDirectory.h"

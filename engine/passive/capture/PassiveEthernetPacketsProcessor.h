@@ -1,4 +1,8 @@
 #pragma once
+// Layer capture (engine/passive/capture, zendrix_capture): live and file capture, IPv4 reassembly, UDP and RTPS
+// decoding into the records the passive stages take, and the work queues. Uses the helpers, the log and the
+// platform's bounds-checked reader only; what the passive engine decides (which warning repeats) comes in as a
+// callback.
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>

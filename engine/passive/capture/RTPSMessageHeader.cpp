@@ -4,7 +4,6 @@
 
 #include "core/Logger.h"
 #include "dissection/DissectorHelperFunctions.h"
-#include "passive/RepeatedWarnings.h"
 #include "platform/cdr/CdrReader.h"
 
 namespace {
@@ -27,7 +26,7 @@ constexpr char PING_MARK[8] = {'N', 'D', 'D', 'S', 'P', 'I', 'N', 'G'};
 
 RTPSMessageHeader::~RTPSMessageHeader() { ZLOG_TRACE << "~RTPSMessageHeader"; }
 
-bool RTPSMessageHeader::Init(std::span<const uint8_t> message, RepeatedWarnings* vendorWarnings) {
+bool RTPSMessageHeader::Init(std::span<const uint8_t> message, const VendorWarningGate& vendorWarnings) {
     ZLOG_TRACE << "Init";
     if (message.size() < SIZE) {
         ZLOG_DEBUG << "Discarding an RTPS message of " << message.size() << " bytes, shorter than its header";
@@ -62,7 +61,7 @@ bool RTPSMessageHeader::Init(std::span<const uint8_t> message, RepeatedWarnings*
     return true;
 }
 
-void RTPSMessageHeader::DissectVendorID(RepeatedWarnings* vendorWarnings) {
+void RTPSMessageHeader::DissectVendorID(const VendorWarningGate& vendorWarnings) {
     for (const Vendor& vendor : KNOWN_VENDORS) {
         if (vendor.id == vendor_id) {
             vendor_name = vendor.name;
@@ -70,7 +69,7 @@ void RTPSMessageHeader::DissectVendorID(RepeatedWarnings* vendorWarnings) {
         }
     }
     vendor_name = UNKNOWN_VENDOR;
-    if (vendorWarnings != nullptr && !vendorWarnings->First(RTPSGuidKey(vendor_id, 0, 0, 0))) {
+    if (vendorWarnings && !vendorWarnings(vendor_id)) {
         return;
     }
     ZLOG_WARNING << "Receieved an RTPS packet from an unknown RTPS vendor ID " << vendor_id;

@@ -2,10 +2,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
-
-class RepeatedWarnings;
 
 // The decoded header of one captured RTPS message, and the source time stamp that an INFO_TS submessage set for
 // the submessages after it. A copy is shared, read-only, by every record built from those submessages.
@@ -20,11 +19,13 @@ public:
 
     // Decodes the header at the start of `message` (the UDP payload) and moves `cursor` behind it. False when the
     // message is to be discarded: shorter than a header, a protocol version below 2, or a ping message. With
-    // `vendorWarnings`, the warning about a vendor outside the table is written once per vendor id.
-    [[nodiscard]] bool Init(std::span<const uint8_t> message, RepeatedWarnings* vendorWarnings = nullptr);
+    // `vendorWarnings`, the warning about a vendor outside the table is written only when it returns true for the
+    // vendor id (the router lets it through once per vendor id); without it, every time.
+    using VendorWarningGate = std::function<bool(uint16_t vendorId)>;
+    [[nodiscard]] bool Init(std::span<const uint8_t> message, const VendorWarningGate& vendorWarnings = {});
 
     // Sets vendor_name from vendor_id.
-    void DissectVendorID(RepeatedWarnings* vendorWarnings = nullptr);
+    void DissectVendorID(const VendorWarningGate& vendorWarnings = {});
 
     uint8_t version_major = 0;
     uint8_t version_minor = 0;

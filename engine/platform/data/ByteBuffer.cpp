@@ -12,7 +12,9 @@ constexpr std::align_val_t HEAP_ALIGNMENT{16};
 
 ByteBuffer::ByteBuffer(const ByteBuffer& other) {
     ResizeUninitialized(other.size_);
-    if (size_ != 0) std::memcpy(Data(), other.Data(), size_);
+    if (size_ != 0) {
+        std::memcpy(Data(), other.Data(), size_);
+    }
 }
 
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
@@ -28,7 +30,9 @@ ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept : size_(other.size_), capaci
 ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other) {
     if (this != &other) {
         ResizeUninitialized(other.size_);
-        if (size_ != 0) std::memcpy(Data(), other.Data(), size_);
+        if (size_ != 0) {
+            std::memcpy(Data(), other.Data(), size_);
+        }
     }
     return *this;
 }
@@ -54,7 +58,9 @@ ByteBuffer::~ByteBuffer() { Release(); }
 void ByteBuffer::Resize(uint32_t size) {
     const uint32_t old = size_;
     ResizeUninitialized(size);
-    if (size > old) std::memset(Data() + old, 0, size - old);
+    if (size > old) {
+        std::memset(Data() + old, 0, size - old);
+    }
 }
 
 void ByteBuffer::ResizeUninitialized(uint32_t size) {
@@ -63,19 +69,25 @@ void ByteBuffer::ResizeUninitialized(uint32_t size) {
 }
 
 void ByteBuffer::Reserve(uint32_t capacity) {
-    if (capacity <= capacity_) return;
+    if (capacity <= capacity_) {
+        return;
+    }
     // Doubling keeps element-by-element growth of sequences linear.
     const uint32_t grown = capacity_ > std::numeric_limits<uint32_t>::max() / 2 ? capacity : capacity_ * 2;
     const uint32_t target = std::max(capacity, grown);
     auto* block = static_cast<std::byte*>(::operator new(target, HEAP_ALIGNMENT));
-    if (size_ != 0) std::memcpy(block, Data(), size_);
+    if (size_ != 0) {
+        std::memcpy(block, Data(), size_);
+    }
     Release();
     heap_ = block;
     capacity_ = target;
 }
 
 void ByteBuffer::Release() {
-    if (!IsInline()) ::operator delete(heap_, HEAP_ALIGNMENT);
+    if (!IsInline()) {
+        ::operator delete(heap_, HEAP_ALIGNMENT);
+    }
     capacity_ = INLINE_CAPACITY;
 }
 

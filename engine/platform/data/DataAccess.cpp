@@ -6,7 +6,9 @@ namespace platform::data_access {
 
 std::string Describe(const DynamicType& type, const std::string* member) {
     std::string text = "'" + type.Name() + "'";
-    if (member) text += " in member '" + *member + "'";
+    if (member) {
+        text += " in member '" + *member + "'";
+    }
     return text;
 }
 

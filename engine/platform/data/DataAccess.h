@@ -13,29 +13,51 @@ namespace platform::data_access {
 
 template <class T>
 constexpr TypeKind KindOf() {
-    if constexpr (std::is_same_v<T, bool>) return TypeKind::BOOLEAN;
-    else if constexpr (std::is_same_v<T, uint8_t>) return TypeKind::BYTE;
-    else if constexpr (std::is_same_v<T, int16_t>) return TypeKind::INT16;
-    else if constexpr (std::is_same_v<T, uint16_t>) return TypeKind::UINT16;
-    else if constexpr (std::is_same_v<T, int32_t>) return TypeKind::INT32;
-    else if constexpr (std::is_same_v<T, uint32_t>) return TypeKind::UINT32;
-    else if constexpr (std::is_same_v<T, int64_t>) return TypeKind::INT64;
-    else if constexpr (std::is_same_v<T, uint64_t>) return TypeKind::UINT64;
-    else if constexpr (std::is_same_v<T, float>) return TypeKind::FLOAT32;
-    else if constexpr (std::is_same_v<T, double>) return TypeKind::FLOAT64;
-    else if constexpr (std::is_same_v<T, Float128>) return TypeKind::FLOAT128;
-    else if constexpr (std::is_same_v<T, char>) return TypeKind::CHAR8;
-    else if constexpr (std::is_same_v<T, char16_t>) return TypeKind::CHAR16;
-    else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) return TypeKind::STRING;
-    else return TypeKind::WSTRING;
+    if constexpr (std::is_same_v<T, bool>) {
+        return TypeKind::BOOLEAN;
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        return TypeKind::BYTE;
+    } else if constexpr (std::is_same_v<T, int16_t>) {
+        return TypeKind::INT16;
+    } else if constexpr (std::is_same_v<T, uint16_t>) {
+        return TypeKind::UINT16;
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        return TypeKind::INT32;
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+        return TypeKind::UINT32;
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+        return TypeKind::INT64;
+    } else if constexpr (std::is_same_v<T, uint64_t>) {
+        return TypeKind::UINT64;
+    } else if constexpr (std::is_same_v<T, float>) {
+        return TypeKind::FLOAT32;
+    } else if constexpr (std::is_same_v<T, double>) {
+        return TypeKind::FLOAT64;
+    } else if constexpr (std::is_same_v<T, Float128>) {
+        return TypeKind::FLOAT128;
+    } else if constexpr (std::is_same_v<T, char>) {
+        return TypeKind::CHAR8;
+    } else if constexpr (std::is_same_v<T, char16_t>) {
+        return TypeKind::CHAR16;
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+        return TypeKind::STRING;
+    } else {
+        return TypeKind::WSTRING;
+    }
 }
 
 // Enumerations read and write as int32_t, wide characters also as uint16_t.
 template <class T>
 constexpr bool Matches(TypeKind kind) {
-    if (kind == KindOf<T>()) return true;
-    if constexpr (std::is_same_v<T, int32_t>) return kind == TypeKind::ENUMERATION;
-    if constexpr (std::is_same_v<T, uint16_t>) return kind == TypeKind::CHAR16;
+    if (kind == KindOf<T>()) {
+        return true;
+    }
+    if constexpr (std::is_same_v<T, int32_t>) {
+        return kind == TypeKind::ENUMERATION;
+    }
+    if constexpr (std::is_same_v<T, uint16_t>) {
+        return kind == TypeKind::CHAR16;
+    }
     return false;
 }
 

@@ -22,7 +22,9 @@ void Rebind(DataNode& node, const DynamicType& type) {
     case TypeKind::STRUCTURE:
         for (uint32_t index = 1; index <= resolved.MemberCount(); ++index) {
             const MemberSlot& slot = resolved.SlotAt(index);
-            if (!slot.inBlock) Rebind(node.children[slot.offset], *slot.resolved);
+            if (!slot.inBlock) {
+                Rebind(node.children[slot.offset], *slot.resolved);
+            }
         }
         break;
     case TypeKind::ARRAY:
@@ -31,7 +33,9 @@ void Rebind(DataNode& node, const DynamicType& type) {
         break;
     case TypeKind::UNION: {
         const int32_t selected = ReadUnion(node).selected;
-        if (selected >= 0) Rebind(node.children.front(), *resolved.UnionMembers()[static_cast<size_t>(selected)].type);
+        if (selected >= 0) {
+            Rebind(node.children.front(), *resolved.UnionMembers()[static_cast<size_t>(selected)].type);
+        }
         break;
     }
     default:
@@ -46,7 +50,9 @@ DataNode CopyFor(const DataNode& value, const DynamicType& target, const std::st
                                  value.type->Name() + "'");
     }
     DataNode copy(value);
-    if (copy.type != &target.Resolved()) Rebind(copy, target);
+    if (copy.type != &target.Resolved()) {
+        Rebind(copy, target);
+    }
     return copy;
 }
 
@@ -54,7 +60,9 @@ DataNode CopyFor(const DataNode& value, const DynamicType& target, const std::st
 template <DataValue T>
 void CheckTextFits(const DynamicType& textType, const std::string* member, const T& value) {
     if constexpr (TextValue<T>) {
-        if (value.size() > textType.Resolved().Bound()) ThrowBound(textType.Resolved(), member, value.size());
+        if (value.size() > textType.Resolved().Bound()) {
+            ThrowBound(textType.Resolved(), member, value.size());
+        }
     }
 }
 
@@ -65,7 +73,9 @@ void WriteText(DataNode& node, const std::string* member, const T& value) {
         using Unit = typename T::value_type;
         const auto bytes = static_cast<uint32_t>(value.size() * sizeof(Unit));
         node.bytes.ResizeUninitialized(bytes);
-        if (bytes != 0) std::memcpy(node.bytes.Data(), value.data(), bytes);
+        if (bytes != 0) {
+            std::memcpy(node.bytes.Data(), value.data(), bytes);
+        }
     }
 }
 
@@ -82,23 +92,31 @@ void WriteValue(DataNode& node, const std::string* member, std::byte* at, const 
 }
 
 void MarkPresent(DataNode& node, const MemberSlot& slot) {
-    if (slot.presenceOffset != MemberSlot::NO_PRESENCE) node.bytes.Data()[slot.presenceOffset] = std::byte{1};
+    if (slot.presenceOffset != MemberSlot::NO_PRESENCE) {
+        node.bytes.Data()[slot.presenceOffset] = std::byte{1};
+    }
 }
 
 uint32_t CheckedIndex(const DataNode& node, const std::string* member, std::string_view name) {
     const auto index = node.type->IndexOf(name);
-    if (!index) ThrowUnknownName(node, member, name);
+    if (!index) {
+        ThrowUnknownName(node, member, name);
+    }
     return *index;
 }
 
 size_t CheckedCase(const DataNode& node, const std::string* member, std::string_view name) {
     const auto position = node.type->CasePositionOf(name);
-    if (!position) ThrowUnknownName(node, member, name);
+    if (!position) {
+        ThrowUnknownName(node, member, name);
+    }
     return *position;
 }
 
 void Resize(DataNode& node, const std::string* member, uint32_t length) {
-    if (length > node.type->Bound()) ThrowBound(*node.type, member, length);
+    if (length > node.type->Bound()) {
+        ThrowBound(*node.type, member, length);
+    }
     const DynamicType& element = node.type->ElementType()->Resolved();
     const uint32_t size = node.type->ElementStorageSize();
     if (size != 0) {
@@ -120,7 +138,9 @@ uint32_t ElementForWrite(DataNode& node, const std::string* member, uint32_t ind
     if (index != 0 && node.type->Kind() == TypeKind::SEQUENCE && index > ElementCount(node)) {
         Resize(node, member, index);
     }
-    if (index == 0 || index > ElementCount(node)) ThrowElementRange(node, member, index);
+    if (index == 0 || index > ElementCount(node)) {
+        ThrowElementRange(node, member, index);
+    }
     return index - 1;
 }
 
@@ -149,7 +169,9 @@ DataNode& SelectCase(DataNode& node, const std::string* member, size_t position)
 }
 
 void CheckMutableKind(const DataNode& node, const std::string* member, std::string_view operation, bool allowed) {
-    if (!allowed) ThrowNotAvailable(operation, node, member);
+    if (!allowed) {
+        ThrowNotAvailable(operation, node, member);
+    }
 }
 
 } // namespace
@@ -160,7 +182,9 @@ void DataRef::Set(uint32_t index, const T& value) {
     const TypeKind kind = node.type->Kind();
     if (kind == TypeKind::STRUCTURE) {
         const MemberSlot& slot = node.type->SlotAt(index);
-        if (!Matches<T>(slot.kind)) ThrowKindMismatch("set", DescribeMember(node, index), slot.kind, KindOf<T>());
+        if (!Matches<T>(slot.kind)) {
+            ThrowKindMismatch("set", DescribeMember(node, index), slot.kind, KindOf<T>());
+        }
         if (slot.inBlock) {
             WriteValue(node, nullptr, node.bytes.Data() + slot.offset, value);
         } else {
@@ -187,7 +211,9 @@ void DataRef::Set(uint32_t index, const T& value) {
 template <DataValue T>
 void DataRef::Set(std::string_view name, const T& value) {
     DataNode& node = MutableNode();
-    if (node.type->Kind() == TypeKind::STRUCTURE) return Set(CheckedIndex(node, Member(), name), value);
+    if (node.type->Kind() == TypeKind::STRUCTURE) {
+        return Set(CheckedIndex(node, Member(), name), value);
+    }
     CheckMutableKind(node, Member(), "Set by name", node.type->Kind() == TypeKind::UNION);
     const size_t position = CheckedCase(node, Member(), name);
     const UnionMember& member = node.type->UnionMembers()[position];
@@ -204,7 +230,9 @@ template <DataValue T>
 void DataRef::Assign(const T& value) {
     DataNode& node = MutableNode();
     const TypeKind kind = node.type->Kind();
-    if (!Matches<T>(kind)) ThrowKindMismatch("set", Describe(node, Member()), kind, KindOf<T>());
+    if (!Matches<T>(kind)) {
+        ThrowKindMismatch("set", Describe(node, Member()), kind, KindOf<T>());
+    }
     WriteValue(node, Member(), node.bytes.Data(), value);
 }
 
@@ -236,7 +264,9 @@ void DataRef::SetData(uint32_t index, const DataView& value) {
 
 void DataRef::SetData(std::string_view name, const DataView& value) {
     DataNode& node = MutableNode();
-    if (node.type->Kind() == TypeKind::STRUCTURE) return SetData(CheckedIndex(node, Member(), name), value);
+    if (node.type->Kind() == TypeKind::STRUCTURE) {
+        return SetData(CheckedIndex(node, Member(), name), value);
+    }
     CheckMutableKind(node, Member(), "SetData by name", node.type->Kind() == TypeKind::UNION);
     const size_t position = CheckedCase(node, Member(), name);
     const UnionMember& member = node.type->UnionMembers()[position];
@@ -267,7 +297,9 @@ DataRef DataRef::LoanForWrite(uint32_t index) {
 
 DataRef DataRef::LoanForWrite(std::string_view name) {
     DataNode& node = MutableNode();
-    if (node.type->Kind() == TypeKind::STRUCTURE) return LoanForWrite(CheckedIndex(node, Member(), name));
+    if (node.type->Kind() == TypeKind::STRUCTURE) {
+        return LoanForWrite(CheckedIndex(node, Member(), name));
+    }
     CheckMutableKind(node, Member(), "LoanForWrite by name", node.type->Kind() == TypeKind::UNION);
     const size_t position = CheckedCase(node, Member(), name);
     return DataRef(SelectCase(node, Member(), position), &node.type->UnionMembers()[position].name);
@@ -275,7 +307,9 @@ DataRef DataRef::LoanForWrite(std::string_view name) {
 
 DataRef DataRef::LoanSelectedForWrite() {
     const UnionMember* selected = SelectedMember();
-    if (!selected) throw std::runtime_error("No case of union " + Describe(Node(), Member()) + " is selected");
+    if (!selected) {
+        throw std::runtime_error("No case of union " + Describe(Node(), Member()) + " is selected");
+    }
     return DataRef(MutableNode().children.front(), &selected->name);
 }
 
@@ -295,7 +329,9 @@ void DataRef::SetDiscriminator(int64_t value) {
     const int32_t selected = position ? static_cast<int32_t>(*position) : -1;
     if (selected != state.selected) {
         node.children.clear();
-        if (position) node.children.emplace_back(*node.type->UnionMembers()[*position].type);
+        if (position) {
+            node.children.emplace_back(*node.type->UnionMembers()[*position].type);
+        }
         state.selected = selected;
     }
     WriteUnion(node, state);
@@ -344,7 +380,9 @@ void DataRef::AssignPrimitives(std::span<const T> values) {
     const DataNode& node = Node();
     if (IsCollection(node.type->Kind()) && node.type->ElementStorageSize() != 0) {
         const TypeKind kind = node.type->ElementType()->ResolvedKind();
-        if (!Matches<T>(kind)) ThrowKindMismatch("set the elements of", Describe(node, Member()), kind, KindOf<T>());
+        if (!Matches<T>(kind)) {
+            ThrowKindMismatch("set the elements of", Describe(node, Member()), kind, KindOf<T>());
+        }
     }
     AssignPrimitiveBytes(std::as_bytes(values));
 }
@@ -359,13 +397,17 @@ void DataRef::AssignPrimitiveBytes(std::span<const std::byte> bytes) {
     }
     const uint64_t count = bytes.size() / size;
     if (node.type->Kind() == TypeKind::SEQUENCE) {
-        if (count > node.type->Bound()) ThrowBound(*node.type, Member(), count);
+        if (count > node.type->Bound()) {
+            ThrowBound(*node.type, Member(), count);
+        }
     } else if (count != node.type->TotalElementCount()) {
         throw std::runtime_error("Cannot fill " + Describe(node, Member()) + " with " + std::to_string(count) +
                                  " elements: it has " + std::to_string(node.type->TotalElementCount()));
     }
     node.bytes.ResizeUninitialized(static_cast<uint32_t>(bytes.size()));
-    if (!bytes.empty()) std::memcpy(node.bytes.Data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) {
+        std::memcpy(node.bytes.Data(), bytes.data(), bytes.size());
+    }
     if (node.type->ElementType()->ResolvedKind() == TypeKind::BOOLEAN) {
         std::byte* data = node.bytes.Data();
         for (uint32_t i = 0; i < count; ++i) data[i] = data[i] != std::byte{0} ? std::byte{1} : std::byte{0};

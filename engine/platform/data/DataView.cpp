@@ -13,7 +13,9 @@ namespace {
 
 template <DataValue T>
 T ReadValue(const DataNode& node, const std::string& what, TypeKind kind, const std::byte* at) {
-    if (!Matches<T>(kind)) ThrowKindMismatch("read", what, kind, KindOf<T>());
+    if (!Matches<T>(kind)) {
+        ThrowKindMismatch("read", what, kind, KindOf<T>());
+    }
     if constexpr (PrimitiveValue<T>) {
         return Load<T>(at);
     } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
@@ -30,20 +32,26 @@ void CheckPresent(const DataNode& node, const MemberSlot& slot, uint32_t index) 
 }
 
 uint32_t CheckedElement(const DataNode& node, const std::string* member, uint32_t index) {
-    if (index == 0 || index > ElementCount(node)) ThrowElementRange(node, member, index);
+    if (index == 0 || index > ElementCount(node)) {
+        ThrowElementRange(node, member, index);
+    }
     return index - 1;
 }
 
 uint32_t CheckedIndex(const DataNode& node, const std::string* member, std::string_view name) {
     const auto index = node.type->IndexOf(name);
-    if (!index) ThrowUnknownName(node, member, name);
+    if (!index) {
+        ThrowUnknownName(node, member, name);
+    }
     return *index;
 }
 
 // The selected case of a union node, which must be the case called `name`.
 const DataNode& SelectedCase(const DataNode& node, const std::string* member, std::string_view name) {
     const auto position = node.type->CasePositionOf(name);
-    if (!position) ThrowUnknownName(node, member, name);
+    if (!position) {
+        ThrowUnknownName(node, member, name);
+    }
     if (ReadUnion(node).selected != static_cast<int32_t>(*position)) {
         throw std::runtime_error("Case '" + std::string(name) + "' of " + Describe(node, member) +
                                  " is not selected");
@@ -52,9 +60,13 @@ const DataNode& SelectedCase(const DataNode& node, const std::string* member, st
 }
 
 bool EqualNodes(const DataNode& a, const DataNode& b) {
-    if (!SameType(*a.type, *b.type) || !(a.bytes == b.bytes) || a.children.size() != b.children.size()) return false;
+    if (!SameType(*a.type, *b.type) || !(a.bytes == b.bytes) || a.children.size() != b.children.size()) {
+        return false;
+    }
     for (size_t i = 0; i < a.children.size(); ++i) {
-        if (!EqualNodes(a.children[i], b.children[i])) return false;
+        if (!EqualNodes(a.children[i], b.children[i])) {
+            return false;
+        }
     }
     return true;
 }
@@ -77,25 +89,37 @@ uint32_t DataView::MemberCount() const {
 
 TypeKind DataView::MemberKind(uint32_t index) const {
     const DataNode& node = *node_;
-    if (Kind() == TypeKind::STRUCTURE) return node.type->SlotAt(index).kind;
-    if (!IsCollection(Kind())) ThrowNotAvailable("MemberKind by index", node, member_);
+    if (Kind() == TypeKind::STRUCTURE) {
+        return node.type->SlotAt(index).kind;
+    }
+    if (!IsCollection(Kind())) {
+        ThrowNotAvailable("MemberKind by index", node, member_);
+    }
     CheckedElement(node, member_, index);
     return node.type->ElementType()->ResolvedKind();
 }
 
 TypeKind DataView::MemberKind(std::string_view name) const {
     const DataNode& node = *node_;
-    if (Kind() == TypeKind::STRUCTURE) return node.type->SlotAt(CheckedIndex(node, member_, name)).kind;
-    if (Kind() != TypeKind::UNION) ThrowNotAvailable("MemberKind by name", node, member_);
+    if (Kind() == TypeKind::STRUCTURE) {
+        return node.type->SlotAt(CheckedIndex(node, member_, name)).kind;
+    }
+    if (Kind() != TypeKind::UNION) {
+        ThrowNotAvailable("MemberKind by name", node, member_);
+    }
     const auto position = node.type->CasePositionOf(name);
-    if (!position) ThrowUnknownName(node, member_, name);
+    if (!position) {
+        ThrowUnknownName(node, member_, name);
+    }
     return node.type->UnionMembers()[*position].type->ResolvedKind();
 }
 
 bool DataView::MemberExists(uint32_t index) const {
     const DataNode& node = *node_;
     if (Kind() == TypeKind::STRUCTURE) {
-        if (index == 0 || index > node.type->MemberCount()) return false;
+        if (index == 0 || index > node.type->MemberCount()) {
+            return false;
+        }
         const MemberSlot& slot = node.type->SlotAt(index);
         return slot.presenceOffset == MemberSlot::NO_PRESENCE || node.bytes.Data()[slot.presenceOffset] != std::byte{0};
     }
@@ -120,25 +144,39 @@ T DataView::Get(uint32_t index) const {
     const DataNode& node = *node_;
     if (Kind() == TypeKind::STRUCTURE) {
         const MemberSlot& slot = node.type->SlotAt(index);
-        if (!Matches<T>(slot.kind)) ThrowKindMismatch("read", DescribeMember(node, index), slot.kind, KindOf<T>());
+        if (!Matches<T>(slot.kind)) {
+            ThrowKindMismatch("read", DescribeMember(node, index), slot.kind, KindOf<T>());
+        }
         CheckPresent(node, slot, index);
-        if (slot.inBlock) return ReadValue<T>(node, {}, slot.kind, node.bytes.Data() + slot.offset);
+        if (slot.inBlock) {
+            return ReadValue<T>(node, {}, slot.kind, node.bytes.Data() + slot.offset);
+        }
         return ReadValue<T>(node.children[slot.offset], {}, slot.kind, nullptr);
     }
-    if (!IsCollection(Kind())) ThrowNotAvailable("Get by index", node, member_);
+    if (!IsCollection(Kind())) {
+        ThrowNotAvailable("Get by index", node, member_);
+    }
     const uint32_t position = CheckedElement(node, member_, index);
     const TypeKind kind = node.type->ElementType()->ResolvedKind();
-    if (!Matches<T>(kind)) ThrowKindMismatch("read", DescribeElement(node, member_, index), kind, KindOf<T>());
+    if (!Matches<T>(kind)) {
+        ThrowKindMismatch("read", DescribeElement(node, member_, index), kind, KindOf<T>());
+    }
     const uint32_t size = node.type->ElementStorageSize();
-    if (size != 0) return ReadValue<T>(node, {}, kind, node.bytes.Data() + position * size);
+    if (size != 0) {
+        return ReadValue<T>(node, {}, kind, node.bytes.Data() + position * size);
+    }
     return ReadValue<T>(node.children[position], {}, kind, nullptr);
 }
 
 template <DataValue T>
 T DataView::Get(std::string_view name) const {
     const DataNode& node = *node_;
-    if (Kind() == TypeKind::STRUCTURE) return Get<T>(CheckedIndex(node, member_, name));
-    if (Kind() != TypeKind::UNION) ThrowNotAvailable("Get by name", node, member_);
+    if (Kind() == TypeKind::STRUCTURE) {
+        return Get<T>(CheckedIndex(node, member_, name));
+    }
+    if (Kind() != TypeKind::UNION) {
+        ThrowNotAvailable("Get by name", node, member_);
+    }
     const DataNode& selected = SelectedCase(node, member_, name);
     const std::string what = "case '" + std::string(name) + "' of " + Describe(node, member_);
     return ReadValue<T>(selected, what, selected.type->Kind(), selected.bytes.Data());
@@ -157,7 +195,9 @@ std::span<const T> DataView::PrimitiveElements() const {
         ThrowNotAvailable("PrimitiveElements", node, member_);
     }
     const TypeKind kind = node.type->ElementType()->ResolvedKind();
-    if (!Matches<T>(kind)) ThrowKindMismatch("read the elements of", Describe(node, member_), kind, KindOf<T>());
+    if (!Matches<T>(kind)) {
+        ThrowKindMismatch("read the elements of", Describe(node, member_), kind, KindOf<T>());
+    }
     return {reinterpret_cast<const T*>(node.bytes.Data()), ElementCount(node)};
 }
 
@@ -171,25 +211,35 @@ DataView DataView::Loan(uint32_t index) const {
         }
         return DataView(node.children[slot.offset], &node.type->MemberAt(index).name);
     }
-    if (!IsCollection(Kind()) || node.type->ElementStorageSize() != 0) ThrowNotAvailable("Loan by index", node, member_);
+    if (!IsCollection(Kind()) || node.type->ElementStorageSize() != 0) {
+        ThrowNotAvailable("Loan by index", node, member_);
+    }
     return DataView(node.children[CheckedElement(node, member_, index)], member_);
 }
 
 DataView DataView::Loan(std::string_view name) const {
     const DataNode& node = *node_;
-    if (Kind() == TypeKind::STRUCTURE) return Loan(CheckedIndex(node, member_, name));
-    if (Kind() != TypeKind::UNION) ThrowNotAvailable("Loan by name", node, member_);
+    if (Kind() == TypeKind::STRUCTURE) {
+        return Loan(CheckedIndex(node, member_, name));
+    }
+    if (Kind() != TypeKind::UNION) {
+        ThrowNotAvailable("Loan by name", node, member_);
+    }
     const DataNode& selected = SelectedCase(node, member_, name);
     return DataView(selected, &node.type->UnionMembers()[*node.type->CasePositionOf(name)].name);
 }
 
 bool DataView::HasDiscriminator() const {
-    if (Kind() != TypeKind::UNION) ThrowNotAvailable("HasDiscriminator", *node_, member_);
+    if (Kind() != TypeKind::UNION) {
+        ThrowNotAvailable("HasDiscriminator", *node_, member_);
+    }
     return ReadUnion(*node_).hasDiscriminator != 0;
 }
 
 std::optional<int64_t> DataView::Discriminator() const {
-    if (!HasDiscriminator()) return std::nullopt;
+    if (!HasDiscriminator()) {
+        return std::nullopt;
+    }
     return ReadUnion(*node_).discriminator;
 }
 
@@ -201,14 +251,18 @@ int32_t DataView::DiscriminatorValue() const {
 }
 
 const UnionMember* DataView::SelectedMember() const {
-    if (Kind() != TypeKind::UNION) ThrowNotAvailable("SelectedMember", *node_, member_);
+    if (Kind() != TypeKind::UNION) {
+        ThrowNotAvailable("SelectedMember", *node_, member_);
+    }
     const int32_t selected = ReadUnion(*node_).selected;
     return selected < 0 ? nullptr : &node_->type->UnionMembers()[static_cast<size_t>(selected)];
 }
 
 DataView DataView::LoanSelected() const {
     const UnionMember* selected = SelectedMember();
-    if (!selected) throw std::runtime_error("No case of union " + Describe(*node_, member_) + " is selected");
+    if (!selected) {
+        throw std::runtime_error("No case of union " + Describe(*node_, member_) + " is selected");
+    }
     return DataView(node_->children.front(), &selected->name);
 }
 

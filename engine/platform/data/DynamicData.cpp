@@ -6,7 +6,9 @@ namespace platform {
 namespace {
 
 const DynamicType& Required(const TypePtr& type) {
-    if (!type) throw std::runtime_error("Cannot make dynamic data without a type");
+    if (!type) {
+        throw std::runtime_error("Cannot make dynamic data without a type");
+    }
     return *type;
 }
 

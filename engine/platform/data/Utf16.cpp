@@ -57,15 +57,25 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         } else {
             Malformed(i, "not a lead byte");
         }
-        if (i + length > text.size()) Malformed(i, "the sequence is cut off");
+        if (i + length > text.size()) {
+            Malformed(i, "the sequence is cut off");
+        }
         for (size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) Malformed(i + k, "not a continuation byte");
+            if ((next & 0xC0) != 0x80) {
+                Malformed(i + k, "not a continuation byte");
+            }
             code = (code << 6) | (next & 0x3F);
         }
-        if (code < smallest) Malformed(i, "overlong form");
-        if (code >= 0xD800 && code <= 0xDFFF) Malformed(i, "surrogate code point");
-        if (code > 0x10FFFF) Malformed(i, "code point above U+10FFFF");
+        if (code < smallest) {
+            Malformed(i, "overlong form");
+        }
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            Malformed(i, "surrogate code point");
+        }
+        if (code > 0x10FFFF) {
+            Malformed(i, "code point above U+10FFFF");
+        }
         if (code < 0x10000) {
             units += static_cast<char16_t>(code);
         } else {

@@ -76,14 +76,20 @@ bool StoredInBlock(TypeKind kind) { return IsPrimitive(kind) || kind == TypeKind
 
 // `member` names the member or case when `what` is "member" or "case"; the text is built only on failure.
 void RequireType(const TypePtr& type, std::string_view typeName, std::string_view what, std::string_view member = {}) {
-    if (type) return;
+    if (type) {
+        return;
+    }
     std::string subject(what);
-    if (!member.empty()) subject += " '" + std::string(member) + "'";
+    if (!member.empty()) {
+        subject += " '" + std::string(member) + "'";
+    }
     Refuse(typeName, subject + " has no type");
 }
 
 void CheckName(std::string_view typeName, std::string_view name, std::string_view what) {
-    if (name.empty()) Refuse(typeName, "a " + std::string(what) + " has an empty name");
+    if (name.empty()) {
+        Refuse(typeName, "a " + std::string(what) + " has an empty name");
+    }
 }
 
 // Ids not given are the previous id + 1, starting at `next`; XTypes member ids have 28 bits.
@@ -154,53 +160,75 @@ void DynamicType::WrongKind(std::string_view operation) const {
 }
 
 const TypePtr& DynamicType::RelatedType() const {
-    if (kind_ != TypeKind::ALIAS) WrongKind("RelatedType");
+    if (kind_ != TypeKind::ALIAS) {
+        WrongKind("RelatedType");
+    }
     return details_->related;
 }
 
 uint32_t DynamicType::Bound() const {
-    if (kind_ != TypeKind::STRING && kind_ != TypeKind::WSTRING && kind_ != TypeKind::SEQUENCE) WrongKind("Bound");
+    if (kind_ != TypeKind::STRING && kind_ != TypeKind::WSTRING && kind_ != TypeKind::SEQUENCE) {
+        WrongKind("Bound");
+    }
     return details_->bound;
 }
 
 const TypePtr& DynamicType::ElementType() const {
-    if (kind_ != TypeKind::ARRAY && kind_ != TypeKind::SEQUENCE) WrongKind("ElementType");
+    if (kind_ != TypeKind::ARRAY && kind_ != TypeKind::SEQUENCE) {
+        WrongKind("ElementType");
+    }
     return details_->element;
 }
 
 const std::vector<uint32_t>& DynamicType::Dimensions() const {
-    if (kind_ != TypeKind::ARRAY) WrongKind("Dimensions");
+    if (kind_ != TypeKind::ARRAY) {
+        WrongKind("Dimensions");
+    }
     return details_->dimensions;
 }
 
 uint32_t DynamicType::TotalElementCount() const {
-    if (kind_ != TypeKind::ARRAY) WrongKind("TotalElementCount");
+    if (kind_ != TypeKind::ARRAY) {
+        WrongKind("TotalElementCount");
+    }
     return details_->totalCount;
 }
 
 Extensibility DynamicType::GetExtensibility() const {
-    if (kind_ != TypeKind::STRUCTURE && kind_ != TypeKind::UNION) WrongKind("GetExtensibility");
+    if (kind_ != TypeKind::STRUCTURE && kind_ != TypeKind::UNION) {
+        WrongKind("GetExtensibility");
+    }
     return details_->extensibility;
 }
 
 const TypePtr& DynamicType::BaseType() const {
-    if (kind_ != TypeKind::STRUCTURE) WrongKind("BaseType");
+    if (kind_ != TypeKind::STRUCTURE) {
+        WrongKind("BaseType");
+    }
     return details_->base;
 }
 
 const std::vector<StructMember>& DynamicType::OwnMembers() const {
-    if (kind_ != TypeKind::STRUCTURE) WrongKind("OwnMembers");
+    if (kind_ != TypeKind::STRUCTURE) {
+        WrongKind("OwnMembers");
+    }
     return details_->ownMembers;
 }
 
 const std::vector<StructMember>& DynamicType::AllMembers() const {
-    if (kind_ != TypeKind::STRUCTURE) WrongKind("AllMembers");
+    if (kind_ != TypeKind::STRUCTURE) {
+        WrongKind("AllMembers");
+    }
     return details_->allMembers;
 }
 
 uint32_t DynamicType::MemberCount() const {
-    if (kind_ == TypeKind::STRUCTURE) return static_cast<uint32_t>(details_->allMembers.size());
-    if (kind_ == TypeKind::UNION) return static_cast<uint32_t>(details_->cases.size());
+    if (kind_ == TypeKind::STRUCTURE) {
+        return static_cast<uint32_t>(details_->allMembers.size());
+    }
+    if (kind_ == TypeKind::UNION) {
+        return static_cast<uint32_t>(details_->cases.size());
+    }
     WrongKind("MemberCount");
 }
 
@@ -214,13 +242,17 @@ const StructMember& DynamicType::MemberAt(uint32_t index) const {
 }
 
 std::optional<uint32_t> DynamicType::IndexOf(std::string_view name) const {
-    if (kind_ != TypeKind::STRUCTURE) WrongKind("IndexOf");
+    if (kind_ != TypeKind::STRUCTURE) {
+        WrongKind("IndexOf");
+    }
     const auto* found = FindSorted(details_->indexByName, name);
     return found ? std::optional<uint32_t>(found->second) : std::nullopt;
 }
 
 std::optional<uint32_t> DynamicType::IndexOfId(uint32_t id) const {
-    if (kind_ != TypeKind::STRUCTURE) WrongKind("IndexOfId");
+    if (kind_ != TypeKind::STRUCTURE) {
+        WrongKind("IndexOfId");
+    }
     const auto* found = FindSorted(details_->indexById, id);
     return found ? std::optional<uint32_t>(found->second) : std::nullopt;
 }
@@ -231,22 +263,30 @@ const MemberSlot& DynamicType::SlotAt(uint32_t index) const {
 }
 
 bool DynamicType::HasKey() const {
-    if (kind_ != TypeKind::STRUCTURE) WrongKind("HasKey");
+    if (kind_ != TypeKind::STRUCTURE) {
+        WrongKind("HasKey");
+    }
     return details_->hasKey;
 }
 
 const TypePtr& DynamicType::DiscriminatorType() const {
-    if (kind_ != TypeKind::UNION) WrongKind("DiscriminatorType");
+    if (kind_ != TypeKind::UNION) {
+        WrongKind("DiscriminatorType");
+    }
     return details_->discriminator;
 }
 
 const std::vector<UnionMember>& DynamicType::UnionMembers() const {
-    if (kind_ != TypeKind::UNION) WrongKind("UnionMembers");
+    if (kind_ != TypeKind::UNION) {
+        WrongKind("UnionMembers");
+    }
     return details_->cases;
 }
 
 std::optional<size_t> DynamicType::CasePositionOf(std::string_view name) const {
-    if (kind_ != TypeKind::UNION) WrongKind("CasePositionOf");
+    if (kind_ != TypeKind::UNION) {
+        WrongKind("CasePositionOf");
+    }
     const auto* found = FindSorted(details_->caseByName, name);
     return found ? std::optional<size_t>(found->second) : std::nullopt;
 }
@@ -254,13 +294,17 @@ std::optional<size_t> DynamicType::CasePositionOf(std::string_view name) const {
 std::optional<size_t> DynamicType::CasePositionOfId(uint32_t id) const {
     const auto& cases = UnionMembers();
     for (size_t position = 0; position < cases.size(); ++position) {
-        if (cases[position].id == id) return position;
+        if (cases[position].id == id) {
+            return position;
+        }
     }
     return std::nullopt;
 }
 
 std::optional<size_t> DynamicType::CasePositionFor(int64_t discriminator) const {
-    if (kind_ != TypeKind::UNION) WrongKind("CasePositionFor");
+    if (kind_ != TypeKind::UNION) {
+        WrongKind("CasePositionFor");
+    }
     const int64_t canonical = WrapDiscriminator(details_->discriminator->ResolvedKind(), discriminator);
     const auto* found = FindSorted(details_->caseByLabel, canonical);
     return found ? std::optional<size_t>(found->second) : details_->defaultCase;
@@ -268,38 +312,52 @@ std::optional<size_t> DynamicType::CasePositionFor(int64_t discriminator) const 
 
 std::optional<int64_t> DynamicType::DiscriminatorFor(size_t position) const {
     const auto& cases = UnionMembers();
-    if (position >= cases.size()) return std::nullopt;
+    if (position >= cases.size()) {
+        return std::nullopt;
+    }
     const TypeKind discriminatorKind = details_->discriminator->ResolvedKind();
-    if (!cases[position].labels.empty()) return WrapDiscriminator(discriminatorKind, cases[position].labels.front());
+    if (!cases[position].labels.empty()) {
+        return WrapDiscriminator(discriminatorKind, cases[position].labels.front());
+    }
     // The label-less default case: the first value that no label claims.
     const auto unclaimed = [&](int64_t value) { return !FindSorted(details_->caseByLabel, value); };
     if (discriminatorKind == TypeKind::ENUMERATION) {
         for (const auto& enumerator : details_->discriminator->Resolved().Enumerators()) {
-            if (unclaimed(enumerator.ordinal)) return enumerator.ordinal;
+            if (unclaimed(enumerator.ordinal)) {
+                return enumerator.ordinal;
+            }
         }
         return std::nullopt;
     }
     const int64_t largest = LargestDiscriminator(discriminatorKind);
     for (int64_t value = 0; value <= largest; ++value) {
-        if (unclaimed(value)) return value;
+        if (unclaimed(value)) {
+            return value;
+        }
     }
     return std::nullopt;
 }
 
 const std::vector<EnumMember>& DynamicType::Enumerators() const {
-    if (kind_ != TypeKind::ENUMERATION) WrongKind("Enumerators");
+    if (kind_ != TypeKind::ENUMERATION) {
+        WrongKind("Enumerators");
+    }
     return details_->enumerators;
 }
 
 const EnumMember* DynamicType::EnumeratorByOrdinal(int32_t ordinal) const {
     for (const auto& enumerator : Enumerators()) {
-        if (enumerator.ordinal == ordinal) return &enumerator;
+        if (enumerator.ordinal == ordinal) {
+            return &enumerator;
+        }
     }
     return nullptr;
 }
 
 uint32_t DynamicType::BitBound() const {
-    if (kind_ != TypeKind::ENUMERATION) WrongKind("BitBound");
+    if (kind_ != TypeKind::ENUMERATION) {
+        WrongKind("BitBound");
+    }
     return details_->bitBound;
 }
 
@@ -348,9 +406,13 @@ TypePtr MakeArray(TypePtr element, std::vector<uint32_t> dimensions) {
     for (const uint32_t dimension : dimensions) {
         name += "[" + std::to_string(dimension) + "]";
     }
-    if (dimensions.empty()) Refuse(name, "an array needs at least one dimension");
+    if (dimensions.empty()) {
+        Refuse(name, "an array needs at least one dimension");
+    }
     for (const uint32_t dimension : dimensions) {
-        if (dimension == 0) Refuse(name, "an array dimension is 0");
+        if (dimension == 0) {
+            Refuse(name, "an array dimension is 0");
+        }
         total *= dimension;
         if (total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
             Refuse(name, "the array has more than 2147483647 elements");
@@ -380,7 +442,9 @@ TypePtr MakeSequence(TypePtr element, uint32_t bound) {
 
 TypePtr MakeEnum(std::string scopedName, std::vector<EnumMember> enumerators, uint32_t bitBound) {
     CheckName(scopedName, scopedName, "enumeration");
-    if (enumerators.empty()) Refuse(scopedName, "an enumeration needs at least one enumerator");
+    if (enumerators.empty()) {
+        Refuse(scopedName, "an enumeration needs at least one enumerator");
+    }
     if (bitBound == 0 || bitBound > 32) {
         Refuse(scopedName, "the bit bound " + std::to_string(bitBound) + " is outside 1 to 32");
     }
@@ -410,13 +474,17 @@ TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMembe
             Refuse(name, "the base type '" + base->Name() + "' is not a structure");
         }
         details.allMembers = base->Resolved().AllMembers();
-        if (!details.allMembers.empty()) nextId = details.allMembers.back().id + 1;
+        if (!details.allMembers.empty()) {
+            nextId = details.allMembers.back().id + 1;
+        }
         details.base = std::move(base);
     }
     for (auto& member : members) {
         CheckName(name, member.name, "member");
         RequireType(member.type, name, "member", member.name);
-        if (member.isKey && member.isOptional) Refuse(name, "key member '" + member.name + "' cannot be optional");
+        if (member.isKey && member.isOptional) {
+            Refuse(name, "key member '" + member.name + "' cannot be optional");
+        }
         member.id = AssignId(name, member.name, member.id, nextId);
     }
     uint32_t inner = details.base ? details.base->nesting_ : 0;
@@ -457,7 +525,9 @@ TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMembe
         }
     }
     for (uint32_t i = 0; i < count; ++i) {
-        if (details.allMembers[i].isOptional) details.slots[i].presenceOffset = offset++;
+        if (details.allMembers[i].isOptional) {
+            details.slots[i].presenceOffset = offset++;
+        }
     }
     type->blockSize_ = offset;
     type->childCount_ = children;
@@ -473,7 +543,9 @@ TypePtr MakeUnion(std::string scopedName, TypePtr discriminator, std::vector<Uni
         Refuse(scopedName, "the discriminator type '" + discriminator->Name() + "' of kind " +
                                std::string(TypeKindName(discriminatorKind)) + " cannot discriminate a union");
     }
-    if (members.empty()) Refuse(scopedName, "a union needs at least one case");
+    if (members.empty()) {
+        Refuse(scopedName, "a union needs at least one case");
+    }
 
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::UNION, std::move(scopedName));
     const std::string& name = type->Name();
@@ -488,7 +560,9 @@ TypePtr MakeUnion(std::string scopedName, TypePtr discriminator, std::vector<Uni
         RequireType(member.type, name, "case", member.name);
         member.id = AssignId(name, member.name, member.id, nextId);
         ids.emplace_back(member.id, position);
-        if (member.labels.empty() && !member.isDefault) Refuse(name, "case '" + member.name + "' has no label");
+        if (member.labels.empty() && !member.isDefault) {
+            Refuse(name, "case '" + member.name + "' has no label");
+        }
         if (member.isDefault) {
             if (details.defaultCase) {
                 Refuse(name, "cases '" + members[*details.defaultCase].name + "' and '" + member.name +
@@ -533,7 +607,9 @@ void ThrowUnsupportedConstruct(std::string_view construct, std::string_view wher
 namespace {
 
 bool SameMembers(const std::vector<StructMember>& a, const std::vector<StructMember>& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size()) {
+        return false;
+    }
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].name != b[i].name || a[i].id != b[i].id || a[i].isKey != b[i].isKey ||
             a[i].isOptional != b[i].isOptional || !SameType(*a[i].type, *b[i].type)) {
@@ -544,7 +620,9 @@ bool SameMembers(const std::vector<StructMember>& a, const std::vector<StructMem
 }
 
 bool SameCases(const std::vector<UnionMember>& a, const std::vector<UnionMember>& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size()) {
+        return false;
+    }
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].name != b[i].name || a[i].id != b[i].id || a[i].labels != b[i].labels ||
             a[i].isDefault != b[i].isDefault || !SameType(*a[i].type, *b[i].type)) {
@@ -559,8 +637,12 @@ bool SameCases(const std::vector<UnionMember>& a, const std::vector<UnionMember>
 bool SameType(const DynamicType& first, const DynamicType& second) {
     const DynamicType& a = first.Resolved();
     const DynamicType& b = second.Resolved();
-    if (&a == &b) return true;
-    if (a.Kind() != b.Kind()) return false;
+    if (&a == &b) {
+        return true;
+    }
+    if (a.Kind() != b.Kind()) {
+        return false;
+    }
     switch (a.Kind()) {
     case TypeKind::STRING:
     case TypeKind::WSTRING:
@@ -570,7 +652,9 @@ bool SameType(const DynamicType& first, const DynamicType& second) {
     case TypeKind::ARRAY:
         return a.Dimensions() == b.Dimensions() && SameType(*a.ElementType(), *b.ElementType());
     case TypeKind::ENUMERATION: {
-        if (a.Name() != b.Name() || a.BitBound() != b.BitBound()) return false;
+        if (a.Name() != b.Name() || a.BitBound() != b.BitBound()) {
+            return false;
+        }
         const auto& x = a.Enumerators();
         const auto& y = b.Enumerators();
         return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const EnumMember& m, const EnumMember& n) {

@@ -1,12 +1,12 @@
 #pragma once
-// Immutable description of a DDS data type learnt at run time.
-//
-// A type is built bottom-up by the Make* builders below and shared as `TypePtr`; a type refers only to types that
-// existed before it, so recursive types cannot be formed. Builders validate what they are given (duplicate names and
-// ids, duplicate union labels, bounds, dimensions) and throw std::runtime_error with a message naming the type.
-//
-// Numbering: every "index" in this layer is 1-based (the n-th member as data access counts it); std::vector results
-// are ordinary 0-based containers, and a "position" is a 0-based place in such a vector.
+// Layer platform (engine/platform, zendrix_platform): types, data, the XCDR codec, the DDS-XML store and the live
+// domain over Fast DDS. It includes nothing outside engine/platform, so its tests build without the engine.
+// Here: the immutable description of a DDS data type learnt at run time. A type is built bottom-up by the Make*
+// builders below and shared as `TypePtr`; a type refers only to types that existed before it, so recursive types
+// cannot be formed. Builders validate what they are given (duplicate names and ids, duplicate union labels, bounds,
+// dimensions) and throw std::runtime_error with a message naming the type. Numbering: every "index" in this layer
+// is 1-based (the n-th member as data access counts it); std::vector results are ordinary 0-based containers, and a
+// "position" is a 0-based place in such a vector.
 #include "platform/types/EnumMember.h"
 #include "platform/types/Extensibility.h"
 #include "platform/types/MemberSlot.h"

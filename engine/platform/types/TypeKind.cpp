@@ -35,7 +35,9 @@ constexpr std::array<std::pair<TypeKind, std::string_view>, 22> KIND_NAMES{{
 
 std::string_view TypeKindName(TypeKind kind) {
     for (const auto& [k, name] : KIND_NAMES) {
-        if (k == kind) return name;
+        if (k == kind) {
+            return name;
+        }
     }
     return "UNKNOWN";
 }

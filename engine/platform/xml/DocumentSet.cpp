@@ -10,7 +10,9 @@ namespace {
 constexpr std::string_view FILE_SCHEME = "file://";
 
 std::filesystem::path UrlToPath(std::string_view url) {
-    if (url.starts_with(FILE_SCHEME)) url.remove_prefix(FILE_SCHEME.size());
+    if (url.starts_with(FILE_SCHEME)) {
+        url.remove_prefix(FILE_SCHEME.size());
+    }
     return std::filesystem::path(url);
 }
 
@@ -36,7 +38,9 @@ DocumentSet DocumentSet::Load(const ProviderParams& params) {
 }
 
 void DocumentSet::AddFile(const std::filesystem::path& canonicalPath) {
-    if (!loadedFiles_.insert(canonicalPath.string()).second) return;
+    if (!loadedFiles_.insert(canonicalPath.string()).second) {
+        return;
+    }
     includeChain_.push_back(canonicalPath.string());
     AddDocument(XmlDocument::FromFile(canonicalPath));
     includeChain_.pop_back();
@@ -66,11 +70,17 @@ void DocumentSet::FollowIncludes(const XmlDocument& document, pugi::xml_node sco
             FollowIncludes(document, child, depth + 1);
             continue;
         }
-        if (name != "include") continue;
+        if (name != "include") {
+            continue;
+        }
         const std::string file = child.attribute("file").value();
-        if (file.empty()) document.Fail(child, "include without a file attribute");
+        if (file.empty()) {
+            document.Fail(child, "include without a file attribute");
+        }
         std::filesystem::path target(file);
-        if (target.is_relative()) target = document.BaseFolder() / target;
+        if (target.is_relative()) {
+            target = document.BaseFolder() / target;
+        }
         std::error_code error;
         if (!std::filesystem::is_regular_file(target, error)) {
             // Only regular files (links by their target): a device or a pipe would block or never end.

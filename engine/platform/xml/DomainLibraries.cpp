@@ -29,7 +29,9 @@ void DomainDefinition::AddEntities(const XmlDocument& document, pugi::xml_node c
     for (const pugi::xml_node registered : container.children("register_type")) {
         RegisteredTypeDefinition definition{Attribute(registered, "name"), Attribute(registered, "type_ref"), &document,
                                             registered};
-        if (definition.name.empty()) document.Fail(registered, "register_type without a name");
+        if (definition.name.empty()) {
+            document.Fail(registered, "register_type without a name");
+        }
         if (definition.typeRef.empty()) {
             if (Attribute(registered, "kind") != "userGenerated") {
                 document.Fail(registered, "register_type without a type_ref");
@@ -44,7 +46,9 @@ void DomainDefinition::AddEntities(const XmlDocument& document, pugi::xml_node c
     }
     for (const pugi::xml_node topic : container.children("topic")) {
         TopicDefinition definition{Attribute(topic, "name"), Attribute(topic, "register_type_ref"), &document, topic};
-        if (definition.name.empty()) document.Fail(topic, "topic without a name");
+        if (definition.name.empty()) {
+            document.Fail(topic, "topic without a name");
+        }
         if (FindRegisteredType(definition.registerTypeRef) == nullptr) {
             document.Fail(topic, "register_type_ref '" + definition.registerTypeRef +
                                      "' names no register_type of domain " + name);
@@ -62,10 +66,14 @@ DomainLibraries DomainLibraries::Load(const std::vector<std::shared_ptr<const Xm
     DomainLibraries libraries;
     for (const auto& document : documents) {
         const pugi::xml_node root = document->Root();
-        if (std::string_view(root.name()) != "dds") continue;
+        if (std::string_view(root.name()) != "dds") {
+            continue;
+        }
         for (const pugi::xml_node library : root.children("domain_library")) {
             const std::string libraryName = Attribute(library, "name");
-            if (libraryName.empty()) document->Fail(library, "domain_library without a name");
+            if (libraryName.empty()) {
+                document->Fail(library, "domain_library without a name");
+            }
             for (const pugi::xml_node domain : library.children("domain")) {
                 libraries.ReadDomain(*document, libraryName, domain, notes);
             }
@@ -77,7 +85,9 @@ DomainLibraries DomainLibraries::Load(const std::vector<std::shared_ptr<const Xm
 void DomainLibraries::ReadDomain(const XmlDocument& document, const std::string& library, pugi::xml_node node,
                                  std::vector<std::string>& notes) {
     const std::string domainName = Attribute(node, "name");
-    if (domainName.empty()) document.Fail(node, "domain without a name");
+    if (domainName.empty()) {
+        document.Fail(node, "domain without a name");
+    }
     DomainDefinition domain;
     domain.name = library + "::" + domainName;
     domain.document = &document;

@@ -11,7 +11,9 @@ LineIndex::LineIndex(std::string_view text) {
     const char* end = begin + text.size();
     for (const char* p = begin; p < end;) {
         const void* newline = std::memchr(p, '\n', static_cast<size_t>(end - p));
-        if (newline == nullptr) break;
+        if (newline == nullptr) {
+            break;
+        }
         p = static_cast<const char*>(newline) + 1;
         lineStarts_.push_back(static_cast<size_t>(p - begin));
     }

@@ -32,10 +32,14 @@ public:
     }
 
     void Add(const XmlDocument& document, pugi::xml_node element) {
-        if (!element) return;
+        if (!element) {
+            return;
+        }
         for (const std::string& written : WrittenQosBases(element)) {
             const std::string base = profiles_.ResolveBaseName(written, {});
-            if (base.empty()) document.Fail(element, "base_name names an undefined QoS profile " + written);
+            if (base.empty()) {
+                document.Fail(element, "base_name names an undefined QoS profile " + written);
+            }
             settings_.Overlay(profiles_.Settings(base, kind_, topicName_));
         }
         settings_.Overlay(QosSettings::FromElement(document, element));
@@ -44,7 +48,9 @@ public:
     QosPolicies Policies(const std::string& entityName) const {
         QosPolicies policies = QosPolicies::Defaults(kind_);
         ApplyQosSettings(settings_, policies);
-        if (policies.entityName.empty()) policies.entityName = entityName;
+        if (policies.entityName.empty()) {
+            policies.entityName = entityName;
+        }
         return policies;
     }
 
@@ -68,7 +74,9 @@ Groups(const std::vector<std::pair<const XmlDocument*, pugi::xml_node>>& chain, 
         std::vector<std::string> own;
         for (const pugi::xml_node group : participant.children(element)) {
             std::string name = Attribute(group, "name");
-            if (name.empty()) document->Fail(group, std::string(element) + " without a name");
+            if (name.empty()) {
+                document->Fail(group, std::string(element) + " without a name");
+            }
             if (std::find(own.begin(), own.end(), name) != own.end()) {
                 document->Fail(group, "duplicate " + std::string(element) + " " + name);
             }
@@ -92,7 +100,9 @@ std::vector<EndpointConfig> Endpoints(const Located& group, const char* element,
     std::unordered_set<std::string> names;
     for (const pugi::xml_node endpoint : group.node.children(element)) {
         EndpointConfig config{Attribute(endpoint, "name"), Attribute(endpoint, "topic_ref"), {}};
-        if (config.name.empty()) group.document->Fail(endpoint, std::string(element) + " without a name");
+        if (config.name.empty()) {
+            group.document->Fail(endpoint, std::string(element) + " without a name");
+        }
         if (!names.insert(config.name).second) {
             group.document->Fail(endpoint, "duplicate " + std::string(element) + " " + config.name);
         }
@@ -116,13 +126,19 @@ ParticipantLibraries ParticipantLibraries::Load(const std::vector<std::shared_pt
     ParticipantLibraries libraries;
     for (const auto& document : documents) {
         const pugi::xml_node root = document->Root();
-        if (std::string_view(root.name()) != "dds") continue;
+        if (std::string_view(root.name()) != "dds") {
+            continue;
+        }
         for (const pugi::xml_node library : root.children("domain_participant_library")) {
             const std::string libraryName = Attribute(library, "name");
-            if (libraryName.empty()) document->Fail(library, "domain_participant_library without a name");
+            if (libraryName.empty()) {
+                document->Fail(library, "domain_participant_library without a name");
+            }
             for (const pugi::xml_node participant : library.children("domain_participant")) {
                 const std::string participantName = Attribute(participant, "name");
-                if (participantName.empty()) document->Fail(participant, "domain_participant without a name");
+                if (participantName.empty()) {
+                    document->Fail(participant, "domain_participant without a name");
+                }
                 std::string name = libraryName + "::" + participantName;
                 const auto [entry, added] =
                     libraries.participants_.try_emplace(name, Definition{name, document.get(), participant});
@@ -145,10 +161,13 @@ std::vector<const ParticipantLibraries::Definition*> ParticipantLibraries::Chain
     while (true) {
         const Definition& current = *chain.back();
         const std::string written = Attribute(current.node, "base_name");
-        if (written.empty()) break;
+        if (written.empty()) {
+            break;
+        }
         std::string baseName = written;
-        if (!participants_.contains(baseName))
+        if (!participants_.contains(baseName)) {
             baseName = current.name.substr(0, current.name.rfind("::") + 2) + written;
+        }
         const auto base = participants_.find(baseName);
         if (base == participants_.end()) {
             current.document->Fail(current.node, "base_name names an undefined domain_participant " + written);
@@ -183,9 +202,13 @@ ParticipantConfig ParticipantLibraries::Resolve(const Definition& definition, co
 
     const Definition* domainOwner = nullptr;
     for (const Definition* link : chain) {
-        if (!Attribute(link->node, "domain_ref").empty()) domainOwner = link;
+        if (!Attribute(link->node, "domain_ref").empty()) {
+            domainOwner = link;
+        }
     }
-    if (domainOwner == nullptr) definition.document->Fail(definition.node, "domain_participant without a domain_ref");
+    if (domainOwner == nullptr) {
+        definition.document->Fail(definition.node, "domain_participant without a domain_ref");
+    }
     const std::string domainRef = Attribute(domainOwner->node, "domain_ref");
     const DomainDefinition* declared = domains.Find(domainRef);
     if (declared == nullptr) {
@@ -195,7 +218,9 @@ ParticipantConfig ParticipantLibraries::Resolve(const Definition& definition, co
     DomainDefinition effective = *declared;
     std::vector<std::string> repeated;
     for (const Definition* link : chain) effective.AddEntities(*link->document, link->node, repeated);
-    if (notes != nullptr) notes->insert(notes->end(), repeated.begin(), repeated.end());
+    if (notes != nullptr) {
+        notes->insert(notes->end(), repeated.begin(), repeated.end());
+    }
     const DomainDefinition* domain = &effective;
     config.domainName = domain->name;
     config.domainId = domain->domainId;

@@ -30,7 +30,9 @@ constexpr std::array<std::pair<std::string_view, TypeKind>, 28> PRIMITIVES{{
 std::optional<TypeKind> PrimitiveKindByName(std::string_view name) {
     static const std::unordered_map<std::string_view, TypeKind> byName(PRIMITIVES.begin(), PRIMITIVES.end());
     const auto found = byName.find(name);
-    if (found == byName.end()) return std::nullopt;
+    if (found == byName.end()) {
+        return std::nullopt;
+    }
     return found->second;
 }
 

@@ -15,13 +15,19 @@ constexpr std::array<std::string_view, 4> MODELLED_SECTIONS{"types", "qos_librar
 void NoteUnmodelledSections(const DocumentSet& documents, std::vector<std::string>& notes) {
     for (const auto& document : documents.Documents()) {
         const pugi::xml_node root = document->Root();
-        if (std::string_view(root.name()) != "dds") continue;
+        if (std::string_view(root.name()) != "dds") {
+            continue;
+        }
         for (const pugi::xml_node child : root.children()) {
-            if (child.type() != pugi::node_element) continue;
+            if (child.type() != pugi::node_element) {
+                continue;
+            }
             const std::string_view name = child.name();
             bool modelled = false;
             for (const std::string_view section : MODELLED_SECTIONS) modelled = modelled || section == name;
-            if (!modelled) notes.push_back(document->Locate(child) + ": section not modelled; ignored");
+            if (!modelled) {
+                notes.push_back(document->Locate(child) + ": section not modelled; ignored");
+            }
         }
     }
 }

@@ -16,7 +16,9 @@ std::string_view QosElementName(QosEntityKind kind) {
 
 QosPolicies QosPolicies::Defaults(QosEntityKind kind) {
     QosPolicies policies;
-    if (kind == QosEntityKind::DATAWRITER) policies.reliability.kind = ReliabilityKind::RELIABLE;
+    if (kind == QosEntityKind::DATAWRITER) {
+        policies.reliability.kind = ReliabilityKind::RELIABLE;
+    }
     return policies;
 }
 

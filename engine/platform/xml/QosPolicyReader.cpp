@@ -19,12 +19,16 @@ using Apply = void (*)(QosPolicies&, const Values&);
 // Policy texts are written with or without the "DDS_" prefix of the C constants.
 std::string_view Unprefixed(std::string_view text) {
     text = TrimXmlSpace(text);
-    if (text.starts_with("DDS_")) text.remove_prefix(4);
+    if (text.starts_with("DDS_")) {
+        text.remove_prefix(4);
+    }
     return text;
 }
 
 const std::string& Single(const Values& values) {
-    if (values.size() != 1) throw std::runtime_error("expects one value, not a list");
+    if (values.size() != 1) {
+        throw std::runtime_error("expects one value, not a list");
+    }
     return values.front();
 }
 
@@ -32,7 +36,9 @@ template <typename Kind, size_t N>
 Kind Enumerated(const Values& values, const std::array<std::pair<std::string_view, Kind>, N>& names) {
     const std::string_view text = Unprefixed(Single(values));
     for (const auto& [name, kind] : names) {
-        if (name == text) return kind;
+        if (name == text) {
+            return kind;
+        }
     }
     std::string expected;
     for (const auto& [name, kind] : names) expected += (expected.empty() ? "" : ", ") + std::string(name);
@@ -41,7 +47,9 @@ Kind Enumerated(const Values& values, const std::array<std::pair<std::string_vie
 
 int32_t Int32(const Values& values) {
     const std::string_view text = Unprefixed(Single(values));
-    if (text == "LENGTH_UNLIMITED") return LENGTH_UNLIMITED;
+    if (text == "LENGTH_UNLIMITED") {
+        return LENGTH_UNLIMITED;
+    }
     const std::optional<int64_t> number = ParseXmlInteger(text);
     if (!number || *number < std::numeric_limits<int32_t>::min() || *number > std::numeric_limits<int32_t>::max()) {
         throw std::runtime_error("'" + std::string(text) + "' is not a 32-bit integer");
@@ -51,8 +59,12 @@ int32_t Int32(const Values& values) {
 
 int32_t Seconds(const Values& values) {
     const std::string_view text = Unprefixed(Single(values));
-    if (text == "DURATION_INFINITE_SEC" || text == "DURATION_INFINITY_SEC") return QosDuration::INFINITE_SEC;
-    if (text == "DURATION_ZERO_SEC") return 0;
+    if (text == "DURATION_INFINITE_SEC" || text == "DURATION_INFINITY_SEC") {
+        return QosDuration::INFINITE_SEC;
+    }
+    if (text == "DURATION_ZERO_SEC") {
+        return 0;
+    }
     const std::optional<int64_t> number = ParseXmlInteger(text);
     if (!number || *number < 0 || *number > QosDuration::INFINITE_SEC) {
         throw std::runtime_error("'" + std::string(text) + "' is not a number of seconds");
@@ -62,8 +74,12 @@ int32_t Seconds(const Values& values) {
 
 uint32_t Nanoseconds(const Values& values) {
     const std::string_view text = Unprefixed(Single(values));
-    if (text == "DURATION_INFINITE_NSEC" || text == "DURATION_INFINITY_NSEC") return QosDuration::INFINITE_NSEC;
-    if (text == "DURATION_ZERO_NSEC") return 0;
+    if (text == "DURATION_INFINITE_NSEC" || text == "DURATION_INFINITY_NSEC") {
+        return QosDuration::INFINITE_NSEC;
+    }
+    if (text == "DURATION_ZERO_NSEC") {
+        return 0;
+    }
     const std::optional<int64_t> number = ParseXmlInteger(text);
     if (!number || *number < 0 || *number > 999999999) {
         throw std::runtime_error("'" + std::string(text) + "' is not a number of nanoseconds below one second");
@@ -73,9 +89,13 @@ uint32_t Nanoseconds(const Values& values) {
 
 bool Boolean(const Values& values) {
     std::string_view text = Unprefixed(Single(values));
-    if (text.starts_with("BOOLEAN_")) text.remove_prefix(8);
+    if (text.starts_with("BOOLEAN_")) {
+        text.remove_prefix(8);
+    }
     const std::optional<bool> flag = ParseXmlBoolean(text);
-    if (!flag) throw std::runtime_error("'" + std::string(text) + "' is not a boolean");
+    if (!flag) {
+        throw std::runtime_error("'" + std::string(text) + "' is not a boolean");
+    }
     return *flag;
 }
 

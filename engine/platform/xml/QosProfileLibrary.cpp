@@ -23,7 +23,9 @@ constexpr std::array<QosEntityKind, 6> ENTITY_KINDS{
 
 std::optional<QosEntityKind> EntityKindOf(std::string_view elementName) {
     for (const QosEntityKind kind : ENTITY_KINDS) {
-        if (QosElementName(kind) == elementName) return kind;
+        if (QosElementName(kind) == elementName) {
+            return kind;
+        }
     }
     return std::nullopt;
 }
@@ -31,7 +33,9 @@ std::optional<QosEntityKind> EntityKindOf(std::string_view elementName) {
 std::string ExperimentalAsBuiltin(std::string_view profileName) {
     std::string prefix(BUILTIN_QOS_LIBRARY_EXPERIMENTAL);
     prefix += "::";
-    if (!profileName.starts_with(prefix)) return {};
+    if (!profileName.starts_with(prefix)) {
+        return {};
+    }
     return std::string(BUILTIN_QOS_LIBRARY) + "::" + std::string(profileName.substr(prefix.size()));
 }
 
@@ -42,8 +46,12 @@ bool TopicFilterMatches(std::string_view filter, std::string_view topicName) {
     while (true) {
         const size_t comma = filter.find(',');
         const std::string pattern(TrimXmlSpace(filter.substr(0, comma)));
-        if (!pattern.empty() && fnmatch(pattern.c_str(), topic.c_str(), 0) == 0) return true;
-        if (comma == std::string_view::npos) return false;
+        if (!pattern.empty() && fnmatch(pattern.c_str(), topic.c_str(), 0) == 0) {
+            return true;
+        }
+        if (comma == std::string_view::npos) {
+            return false;
+        }
         filter.remove_prefix(comma + 1);
     }
 }
@@ -53,7 +61,9 @@ QosProfileLibrary QosProfileLibrary::Load(const std::vector<std::shared_ptr<cons
     QosProfileLibrary library;
     for (const auto& document : documents) {
         const pugi::xml_node root = document->Root();
-        if (std::string_view(root.name()) != "dds") continue;
+        if (std::string_view(root.name()) != "dds") {
+            continue;
+        }
         for (const pugi::xml_node qosLibrary : root.children("qos_library")) {
             library.ReadLibrary(*document, qosLibrary, notes);
         }
@@ -83,19 +93,27 @@ QosProfileLibrary QosProfileLibrary::Load(const std::vector<std::shared_ptr<cons
 void QosProfileLibrary::ReadLibrary(const XmlDocument& document, pugi::xml_node qosLibrary,
                                     std::vector<std::string>& notes) {
     const std::string libraryName(TrimXmlSpace(qosLibrary.attribute("name").value()));
-    if (libraryName.empty()) document.Fail(qosLibrary, "qos_library without a name");
+    if (libraryName.empty()) {
+        document.Fail(qosLibrary, "qos_library without a name");
+    }
     for (const pugi::xml_node child : qosLibrary.children()) {
-        if (child.type() != pugi::node_element) continue;
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
         if (std::string_view(child.name()) != "qos_profile") {
             notes.push_back(document.Locate(child) + ": not a qos_profile; not modelled");
             continue;
         }
         const std::string_view profileName = TrimXmlSpace(child.attribute("name").value());
-        if (profileName.empty()) document.Fail(child, "qos_profile without a name");
+        if (profileName.empty()) {
+            document.Fail(child, "qos_profile without a name");
+        }
         Profile profile{
             libraryName + "::" + std::string(profileName), libraryName, WrittenQosBases(child), {}, &document, child};
         for (const pugi::xml_node element : child.children()) {
-            if (element.type() != pugi::node_element || std::string_view(element.name()) == "base_name") continue;
+            if (element.type() != pugi::node_element || std::string_view(element.name()) == "base_name") {
+                continue;
+            }
             const std::optional<QosEntityKind> kind = EntityKindOf(element.name());
             if (!kind) {
                 notes.push_back(document.Locate(element) + ": QoS of another entity; not modelled");
@@ -108,13 +126,17 @@ void QosProfileLibrary::ReadLibrary(const XmlDocument& document, pugi::xml_node 
         const pugi::xml_attribute isDefault = child.attribute("is_default_qos");
         if (isDefault) {
             const std::optional<bool> flag = ParseXmlBoolean(isDefault.value());
-            if (!flag) document.Fail(child, std::string("is_default_qos '") + isDefault.value() + "' is not a boolean");
+            if (!flag) {
+                document.Fail(child, std::string("is_default_qos '") + isDefault.value() + "' is not a boolean");
+            }
             if (*flag && !defaultProfile_.empty()) {
                 const Profile& first = profiles_.at(defaultProfile_);
                 document.Fail(child, "a second default QoS profile; the first is " + defaultProfile_ + " at " +
                                          first.document->Locate(first.node));
             }
-            if (*flag) defaultProfile_ = profile.name;
+            if (*flag) {
+                defaultProfile_ = profile.name;
+            }
         }
         const std::string name = profile.name;
         const auto [entry, added] = profiles_.try_emplace(name, std::move(profile));
@@ -131,7 +153,9 @@ std::string QosProfileLibrary::ResolveBaseName(std::string_view written, std::st
         std::string sameLibrary = std::string(library) + "::" + std::string(written);
         return Contains(sameLibrary) ? sameLibrary : std::string();
     }
-    if (profiles_.contains(std::string(written))) return std::string(written);
+    if (profiles_.contains(std::string(written))) {
+        return std::string(written);
+    }
     std::string builtin = ExperimentalAsBuiltin(written);
     return !builtin.empty() && profiles_.contains(builtin) ? builtin : std::string();
 }
@@ -140,14 +164,18 @@ void QosProfileLibrary::ResolveBases(const XmlDocument& document, pugi::xml_node
                                      std::vector<std::string>& bases) const {
     for (std::string& base : bases) {
         std::string resolved = ResolveBaseName(base, library);
-        if (resolved.empty()) document.Fail(node, "base_name names an undefined QoS profile " + base);
+        if (resolved.empty()) {
+            document.Fail(node, "base_name names an undefined QoS profile " + base);
+        }
         base = std::move(resolved);
     }
 }
 
 void QosProfileLibrary::CheckBases(const Profile& profile, std::vector<const Profile*>& chain,
                                    std::unordered_set<const Profile*>& checked) const {
-    if (checked.contains(&profile)) return;
+    if (checked.contains(&profile)) {
+        return;
+    }
     if (std::find(chain.begin(), chain.end(), &profile) != chain.end()) {
         std::string cycle;
         for (const Profile* link : chain) cycle += link->name + " -> ";
@@ -180,16 +208,22 @@ void QosProfileLibrary::CheckValues(const Profile& profile, std::vector<std::str
 bool QosProfileLibrary::Contains(std::string_view profileName) const { return Find(profileName) != nullptr; }
 
 const QosProfileLibrary::Profile* QosProfileLibrary::Find(std::string_view profileName) const {
-    if (const auto found = profiles_.find(std::string(profileName)); found != profiles_.end()) return &found->second;
+    if (const auto found = profiles_.find(std::string(profileName)); found != profiles_.end()) {
+        return &found->second;
+    }
     const std::string builtin = ExperimentalAsBuiltin(profileName);
-    if (builtin.empty()) return nullptr;
+    if (builtin.empty()) {
+        return nullptr;
+    }
     const auto found = profiles_.find(builtin);
     return found == profiles_.end() ? nullptr : &found->second;
 }
 
 const QosProfileLibrary::Profile& QosProfileLibrary::Get(std::string_view profileName) const {
     const Profile* profile = Find(profileName);
-    if (profile == nullptr) throw std::runtime_error("No QoS profile named " + std::string(profileName));
+    if (profile == nullptr) {
+        throw std::runtime_error("No QoS profile named " + std::string(profileName));
+    }
     return *profile;
 }
 
@@ -203,21 +237,31 @@ QosSettings QosProfileLibrary::Settings(std::string_view profileName, QosEntityK
 void QosProfileLibrary::Collect(const Profile& profile, QosEntityKind kind, std::string_view topicName,
                                 QosSettings& settings, int depth) const {
     // Loading refused cycles; the guard keeps a bad library from recursing without end.
-    if (depth > MAX_BASE_DEPTH) throw std::runtime_error("base_name chain of " + profile.name + " is too deep");
+    if (depth > MAX_BASE_DEPTH) {
+        throw std::runtime_error("base_name chain of " + profile.name + " is too deep");
+    }
     for (const std::string& base : profile.bases) Collect(Get(base), kind, topicName, settings, depth + 1);
     const QosElement* chosen = nullptr;
     for (const QosElement& element : profile.elements) {
-        if (element.kind != kind || element.topicFilter.empty()) continue;
+        if (element.kind != kind || element.topicFilter.empty()) {
+            continue;
+        }
         if (!topicName.empty() && TopicFilterMatches(element.topicFilter, topicName)) {
             chosen = &element;
             break;
         }
     }
     for (const QosElement& element : profile.elements) {
-        if (chosen != nullptr) break;
-        if (element.kind == kind && element.topicFilter.empty()) chosen = &element;
+        if (chosen != nullptr) {
+            break;
+        }
+        if (element.kind == kind && element.topicFilter.empty()) {
+            chosen = &element;
+        }
     }
-    if (chosen == nullptr) return;
+    if (chosen == nullptr) {
+        return;
+    }
     for (const std::string& base : chosen->bases) Collect(Get(base), kind, topicName, settings, depth + 1);
     settings.Overlay(chosen->settings);
 }

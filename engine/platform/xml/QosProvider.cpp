@@ -35,7 +35,9 @@ void QosProvider::UnloadProfiles() {
 }
 
 std::vector<std::string> QosProvider::TypeLibraries() const {
-    if (Content()->types.Empty()) return {};
+    if (Content()->types.Empty()) {
+        return {};
+    }
     return {std::string(TYPE_LIBRARY)};
 }
 

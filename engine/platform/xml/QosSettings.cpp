@@ -10,8 +10,12 @@ namespace {
 bool IsList(pugi::xml_node element) {
     bool any = false;
     for (const pugi::xml_node child : element.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (std::string_view(child.name()) != "element") return false;
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        if (std::string_view(child.name()) != "element") {
+            return false;
+        }
         any = true;
     }
     return any;
@@ -19,7 +23,9 @@ bool IsList(pugi::xml_node element) {
 
 bool HasElementChildren(pugi::xml_node element) {
     for (const pugi::xml_node child : element.children()) {
-        if (child.type() == pugi::node_element) return true;
+        if (child.type() == pugi::node_element) {
+            return true;
+        }
     }
     return false;
 }
@@ -37,8 +43,12 @@ void QosSettings::Flatten(const XmlDocument& document, pugi::xml_node element, c
         document.Fail(element, "QoS settings nest deeper than " + std::to_string(MAX_ELEMENT_NESTING) + " levels");
     }
     for (const pugi::xml_node child : element.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (prefix.empty() && std::string_view(child.name()) == "base_name") continue;
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        if (prefix.empty() && std::string_view(child.name()) == "base_name") {
+            continue;
+        }
         const std::string path = prefix + child.name();
         if (IsList(child)) {
             QosSetting& setting = entries_[path] = QosSetting{{}, &document, child};
@@ -58,7 +68,9 @@ std::vector<std::string> WrittenQosBases(pugi::xml_node element) {
     }
     for (const pugi::xml_node baseName : element.children("base_name")) {
         for (const pugi::xml_node item : baseName.children("element")) {
-            if (const std::string_view text = TrimXmlSpace(item.child_value()); !text.empty()) bases.emplace_back(text);
+            if (const std::string_view text = TrimXmlSpace(item.child_value()); !text.empty()) {
+                bases.emplace_back(text);
+            }
         }
     }
     return bases;

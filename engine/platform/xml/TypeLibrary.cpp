@@ -8,7 +8,9 @@ void TypeLibrary::Add(const std::string& scopedName, TypePtr type, bool nested) 
 }
 
 const TypeLibrary::Entry* TypeLibrary::Lookup(std::string_view scopedName) const {
-    if (scopedName.starts_with("::")) scopedName.remove_prefix(2);
+    if (scopedName.starts_with("::")) {
+        scopedName.remove_prefix(2);
+    }
     const auto found = types_.find(scopedName);
     return found == types_.end() ? nullptr : &found->second;
 }

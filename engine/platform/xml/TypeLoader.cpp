@@ -29,7 +29,9 @@ constexpr std::array<std::pair<std::string_view, Extensibility>, 6> EXTENSIBILIT
 constexpr std::array<std::string_view, 3> MAP_ATTRIBUTES{"mapMaxLength", "mapKeyType", "keyType"};
 
 std::string Scoped(std::string_view scope, std::string_view name) {
-    if (scope.empty()) return std::string(name);
+    if (scope.empty()) {
+        return std::string(name);
+    }
     std::string scoped(scope);
     scoped += "::";
     scoped += name;
@@ -37,9 +39,13 @@ std::string Scoped(std::string_view scope, std::string_view name) {
 }
 
 bool Flag(const XmlDocument& document, pugi::xml_node element, const char* text, const char* attribute) {
-    if (text == nullptr) return false;
+    if (text == nullptr) {
+        return false;
+    }
     const std::optional<bool> flag = ParseXmlBoolean(text);
-    if (!flag) document.Fail(element, std::string(attribute) + " '" + text + "' is not a boolean");
+    if (!flag) {
+        document.Fail(element, std::string(attribute) + " '" + text + "' is not a boolean");
+    }
     return *flag;
 }
 
@@ -49,7 +55,9 @@ bool Flag(const XmlDocument& document, pugi::xml_node element, const char* attri
 }
 
 uint32_t MemberId(const XmlDocument& document, pugi::xml_node element, const char* text) {
-    if (text == nullptr) return AUTO_MEMBER_ID;
+    if (text == nullptr) {
+        return AUTO_MEMBER_ID;
+    }
     const std::optional<int64_t> value = ParseXmlInteger(text);
     if (!value || *value < 0 || *value > 0x0FFFFFFF) {
         document.Fail(element, std::string("member id '") + text + "' is not a number from 0 to 0x0FFFFFFF");
@@ -77,10 +85,14 @@ bool IsDiscriminatorKind(TypeKind kind) {
 // A missing extensibility means appendable, the XTypes default.
 Extensibility ReadExtensibility(const XmlDocument& document, pugi::xml_node node) {
     const pugi::xml_attribute written = node.attribute("extensibility");
-    if (!written) return Extensibility::APPENDABLE;
+    if (!written) {
+        return Extensibility::APPENDABLE;
+    }
     const std::string_view text = TrimXmlSpace(written.value());
     for (const auto& [name, value] : EXTENSIBILITIES) {
-        if (name == text) return value;
+        if (name == text) {
+            return value;
+        }
     }
     document.Fail(node, "unknown extensibility '" + std::string(text) + "'");
 }
@@ -107,7 +119,9 @@ TypeLibrary TypeLoader::Load(const std::vector<std::shared_ptr<const XmlDocument
     }
     TypeLibrary library;
     for (Declaration* declaration : loader.order_) {
-        if (declaration->kind == DeclarationKind::CONST) continue;
+        if (declaration->kind == DeclarationKind::CONST) {
+            continue;
+        }
         TypePtr type = loader.Build(*declaration);
         const bool nested =
             declaration->kind == DeclarationKind::STRUCT &&
@@ -123,11 +137,15 @@ void TypeLoader::Collect(const XmlDocument& document, pugi::xml_node container, 
         document.Fail(container, "modules nest deeper than " + std::to_string(MAX_ELEMENT_NESTING) + " levels");
     }
     for (const pugi::xml_node child : container.children()) {
-        if (child.type() != pugi::node_element) continue;
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
         const std::string_view name = child.name();
         if (name == "module") {
             const std::string moduleName = child.attribute("name").value();
-            if (moduleName.empty()) document.Fail(child, "module without a name");
+            if (moduleName.empty()) {
+                document.Fail(child, "module without a name");
+            }
             Collect(document, child, Scoped(scope, moduleName), depth + 1);
         } else if (name == "struct") {
             Declare(DeclarationKind::STRUCT, document, child, scope);
@@ -156,8 +174,12 @@ void TypeLoader::Collect(const XmlDocument& document, pugi::xml_node container, 
 void TypeLoader::Declare(DeclarationKind kind, const XmlDocument& document, pugi::xml_node node,
                          const std::string& scope) {
     const std::string_view name = node.attribute("name").value();
-    if (name.empty()) document.Fail(node, std::string(node.name()) + " without a name");
-    if (name.find(':') != std::string_view::npos) document.Fail(node, "a declared name cannot contain ':'");
+    if (name.empty()) {
+        document.Fail(node, std::string(node.name()) + " without a name");
+    }
+    if (name.find(':') != std::string_view::npos) {
+        document.Fail(node, "a declared name cannot contain ':'");
+    }
     std::string scopedName = Scoped(scope, name);
     const auto [entry, added] = declarations_.try_emplace(
         scopedName, Declaration{kind, node, &document, scope, scopedName, State::PENDING, nullptr, 0});
@@ -180,14 +202,18 @@ TypeLoader::Declaration* TypeLoader::Find(std::string_view name, std::string_vie
             return found == declarations_.end() ? nullptr : &found->second;
         }
         const auto found = declarations_.find(Scoped(scope, name));
-        if (found != declarations_.end()) return &found->second;
+        if (found != declarations_.end()) {
+            return &found->second;
+        }
         const size_t separator = scope.rfind("::");
         scope = separator == std::string_view::npos ? std::string_view() : scope.substr(0, separator);
     }
 }
 
 TypePtr TypeLoader::Build(Declaration& declaration) {
-    if (declaration.state == State::DONE) return declaration.type;
+    if (declaration.state == State::DONE) {
+        return declaration.type;
+    }
     const XmlDocument& document = *declaration.document;
     if (declaration.state == State::BUILDING) {
         document.Fail(declaration.node,
@@ -232,18 +258,28 @@ TypePtr TypeLoader::BuildStruct(const Declaration& declaration) {
     members.reserve(
         static_cast<size_t>(std::distance(declaration.node.children().begin(), declaration.node.children().end())));
     for (const pugi::xml_node child : declaration.node.children()) {
-        if (child.type() != pugi::node_element) continue;
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
         const std::string_view element = child.name();
-        if (element == "directive") continue;
-        if (element != "member") document.Fail(child, "unexpected element in a struct");
+        if (element == "directive") {
+            continue;
+        }
+        if (element != "member") {
+            document.Fail(child, "unexpected element in a struct");
+        }
         const TypeAttributes attributes = TypeAttributes::Read(child);
         StructMember member;
-        if (attributes.name == nullptr || *attributes.name == '\0') document.Fail(child, "member without a name");
+        if (attributes.name == nullptr || *attributes.name == '\0') {
+            document.Fail(child, "member without a name");
+        }
         member.name = attributes.name;
         member.type = ElementType(context, child, attributes, declaration.scopedName, member.name);
         member.isKey = Flag(document, child, attributes.key, "key");
         member.isOptional = Flag(document, child, attributes.optional, "optional");
-        if (member.isKey && member.isOptional) document.Fail(child, "a member cannot be both key and optional");
+        if (member.isKey && member.isOptional) {
+            document.Fail(child, "a member cannot be both key and optional");
+        }
         member.id = MemberId(document, child, attributes.id);
         members.push_back(std::move(member));
     }
@@ -254,7 +290,9 @@ TypePtr TypeLoader::BuildUnion(const Declaration& declaration) {
     const XmlDocument& document = *declaration.document;
     const Context context{document, declaration.scope};
     const pugi::xml_node discriminatorElement = declaration.node.child("discriminator");
-    if (!discriminatorElement) document.Fail(declaration.node, "union without a discriminator");
+    if (!discriminatorElement) {
+        document.Fail(declaration.node, "union without a discriminator");
+    }
     TypePtr discriminator = ElementType(context, discriminatorElement, TypeAttributes::Read(discriminatorElement),
                                         declaration.scopedName, "discriminator");
     if (!IsDiscriminatorKind(discriminator->ResolvedKind())) {
@@ -265,13 +303,21 @@ TypePtr TypeLoader::BuildUnion(const Declaration& declaration) {
     const Extensibility extensibility = ReadExtensibility(document, declaration.node);
     std::vector<UnionMember> members;
     for (const pugi::xml_node child : declaration.node.children()) {
-        if (child.type() != pugi::node_element) continue;
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
         const std::string_view element = child.name();
-        if (element == "discriminator" || element == "directive") continue;
-        if (element != "case") document.Fail(child, "unexpected element in a union");
+        if (element == "discriminator" || element == "directive") {
+            continue;
+        }
+        if (element != "case") {
+            document.Fail(child, "unexpected element in a union");
+        }
         UnionMember member;
         const pugi::xml_node memberElement = child.child("member");
-        if (!memberElement) document.Fail(child, "case without a member");
+        if (!memberElement) {
+            document.Fail(child, "case without a member");
+        }
         for (const pugi::xml_node label : child.children("caseDiscriminator")) {
             const std::string_view text = TrimXmlSpace(label.attribute("value").value());
             if (text == "default") {
@@ -280,10 +326,13 @@ TypePtr TypeLoader::BuildUnion(const Declaration& declaration) {
                 member.labels.push_back(CaseLabel(context, label, text, discriminator->Resolved()));
             }
         }
-        if (member.labels.empty() && !member.isDefault) document.Fail(child, "case without a caseDiscriminator");
+        if (member.labels.empty() && !member.isDefault) {
+            document.Fail(child, "case without a caseDiscriminator");
+        }
         const TypeAttributes attributes = TypeAttributes::Read(memberElement);
-        if (attributes.name == nullptr || *attributes.name == '\0')
+        if (attributes.name == nullptr || *attributes.name == '\0') {
             document.Fail(memberElement, "member without a name");
+        }
         member.name = attributes.name;
         member.type = ElementType(context, memberElement, attributes, declaration.scopedName, member.name);
         member.id = MemberId(document, memberElement, attributes.id);
@@ -298,12 +347,20 @@ TypePtr TypeLoader::BuildEnum(const Declaration& declaration) {
     std::vector<EnumMember> enumerators;
     int64_t next = 0;
     for (const pugi::xml_node child : declaration.node.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (std::string_view(child.name()) == "directive") continue;
-        if (std::string_view(child.name()) != "enumerator") document.Fail(child, "unexpected element in an enum");
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        if (std::string_view(child.name()) == "directive") {
+            continue;
+        }
+        if (std::string_view(child.name()) != "enumerator") {
+            document.Fail(child, "unexpected element in an enum");
+        }
         EnumMember enumerator;
         enumerator.name = child.attribute("name").value();
-        if (enumerator.name.empty()) document.Fail(child, "enumerator without a name");
+        if (enumerator.name.empty()) {
+            document.Fail(child, "enumerator without a name");
+        }
         if (const pugi::xml_attribute value = child.attribute("value")) {
             next = IntegerOrConstant(context, child, value.value(), "enumerator value");
         }
@@ -333,7 +390,9 @@ TypePtr TypeLoader::BuildTypedef(const Declaration& declaration) {
 
 int64_t TypeLoader::ConstValue(Declaration& declaration, int depth) {
     const XmlDocument& document = *declaration.document;
-    if (declaration.state == State::DONE) return declaration.constValue;
+    if (declaration.state == State::DONE) {
+        return declaration.constValue;
+    }
     if (declaration.state == State::BUILDING) {
         document.Fail(declaration.node, "constant " + declaration.scopedName + " is defined through itself");
     }
@@ -378,7 +437,9 @@ TypeLoader::TypeAttributes TypeLoader::TypeAttributes::Read(pugi::xml_node eleme
             }
         }
         for (const std::string_view map : MAP_ATTRIBUTES) {
-            if (map == name && attributes.mapAttribute == nullptr) attributes.mapAttribute = attribute.name();
+            if (map == name && attributes.mapAttribute == nullptr) {
+                attributes.mapAttribute = attribute.name();
+            }
         }
     }
     return attributes;
@@ -386,13 +447,17 @@ TypeLoader::TypeAttributes TypeLoader::TypeAttributes::Read(pugi::xml_node eleme
 
 TypePtr TypeLoader::Primitive(TypeKind kind) {
     TypePtr& type = primitives_[static_cast<uint32_t>(kind)];
-    if (type == nullptr) type = MakePrimitive(kind);
+    if (type == nullptr) {
+        type = MakePrimitive(kind);
+    }
     return type;
 }
 
 TypePtr TypeLoader::String(TypeKind kind, uint32_t bound) {
     TypePtr& type = strings_[(static_cast<uint64_t>(kind) << 32) | bound];
-    if (type == nullptr) type = kind == TypeKind::STRING ? MakeString(bound) : MakeWString(bound);
+    if (type == nullptr) {
+        type = kind == TypeKind::STRING ? MakeString(bound) : MakeWString(bound);
+    }
     return type;
 }
 
@@ -413,7 +478,9 @@ TypePtr TypeLoader::ElementType(const Context& context, pugi::xml_node element, 
     if (typeName == "nonBasic") {
         const std::string_view referenced =
             TrimXmlSpace(attributes.nonBasicTypeName == nullptr ? "" : attributes.nonBasicTypeName);
-        if (referenced.empty()) context.document.Fail(element, "type nonBasic without a nonBasicTypeName");
+        if (referenced.empty()) {
+            context.document.Fail(element, "type nonBasic without a nonBasicTypeName");
+        }
         type = ReferencedType(context, element, referenced);
     } else {
         if (attributes.nonBasicTypeName != nullptr) {
@@ -461,9 +528,13 @@ TypePtr TypeLoader::ReferencedType(const Context& context, pugi::xml_node elemen
 }
 
 uint32_t TypeLoader::Bound(const Context& context, pugi::xml_node element, const char* text, const char* attribute) {
-    if (text == nullptr) return UNBOUNDED;
+    if (text == nullptr) {
+        return UNBOUNDED;
+    }
     const int64_t value = IntegerOrConstant(context, element, text, attribute);
-    if (value == -1 || value == UNBOUNDED) return UNBOUNDED;
+    if (value == -1 || value == UNBOUNDED) {
+        return UNBOUNDED;
+    }
     if (value <= 0 || value > UNBOUNDED) {
         context.document.Fail(element, std::string(attribute) + " " + std::to_string(value) +
                                            " is neither -1 (unbounded) nor a positive 32-bit bound");
@@ -482,7 +553,9 @@ std::vector<uint32_t> TypeLoader::Dimensions(const Context& context, pugi::xml_n
                                   "array dimension " + std::to_string(value) + " is not a positive 32-bit size");
         }
         dimensions.push_back(static_cast<uint32_t>(value));
-        if (comma == std::string_view::npos) break;
+        if (comma == std::string_view::npos) {
+            break;
+        }
         text.remove_prefix(comma + 1);
     }
     return dimensions;
@@ -490,7 +563,9 @@ std::vector<uint32_t> TypeLoader::Dimensions(const Context& context, pugi::xml_n
 
 int64_t TypeLoader::IntegerOrConstant(const Context& context, pugi::xml_node element, std::string_view text,
                                       std::string_view what) {
-    if (const std::optional<int64_t> number = ParseXmlInteger(text)) return *number;
+    if (const std::optional<int64_t> number = ParseXmlInteger(text)) {
+        return *number;
+    }
     const std::string_view name = TrimXmlSpace(text);
     Declaration* declaration = name.empty() ? nullptr : Find(name, context.scope);
     if (declaration == nullptr || declaration->kind != DeclarationKind::CONST) {
@@ -510,7 +585,9 @@ int32_t TypeLoader::CaseLabel(const Context& context, pugi::xml_node element, st
         }
         return static_cast<int32_t>(static_cast<uint32_t>(value));
     };
-    if (const std::optional<int64_t> number = ParseXmlInteger(label)) return fits(*number);
+    if (const std::optional<int64_t> number = ParseXmlInteger(label)) {
+        return fits(*number);
+    }
     if (label.size() == 3 && label.front() == '\'' && label.back() == '\'') {
         return static_cast<unsigned char>(label[1]);
     }
@@ -519,17 +596,23 @@ int32_t TypeLoader::CaseLabel(const Context& context, pugi::xml_node element, st
         return static_cast<unsigned char>(label[0]);
     }
     if (kind == TypeKind::BOOLEAN) {
-        if (const std::optional<bool> flag = ParseXmlBoolean(label)) return *flag ? 1 : 0;
+        if (const std::optional<bool> flag = ParseXmlBoolean(label)) {
+            return *flag ? 1 : 0;
+        }
     }
     if (kind == TypeKind::ENUMERATION) {
         const size_t separator = label.rfind("::");
         const std::string_view enumerator = separator == std::string_view::npos ? label : label.substr(separator + 2);
         for (const EnumMember& member : discriminator.Enumerators()) {
-            if (member.name == enumerator) return member.ordinal;
+            if (member.name == enumerator) {
+                return member.ordinal;
+            }
         }
     }
     Declaration* declaration = label.empty() ? nullptr : Find(label, context.scope);
-    if (declaration != nullptr && declaration->kind == DeclarationKind::CONST) return fits(ConstValue(*declaration));
+    if (declaration != nullptr && declaration->kind == DeclarationKind::CONST) {
+        return fits(ConstValue(*declaration));
+    }
     context.document.Fail(element, "case label '" + std::string(text) + "' is neither a number, a character, " +
                                        "an enumerator of " + discriminator.Name() + " nor a defined constant");
 }

@@ -12,10 +12,14 @@ constexpr unsigned PARSE_OPTIONS = pugi::parse_default | pugi::parse_trim_pcdata
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open DDS-XML file " + path.string());
+    if (!in) {
+        throw std::runtime_error("Cannot open DDS-XML file " + path.string());
+    }
     std::ostringstream content;
     content << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("Cannot read DDS-XML file " + path.string());
+    if (in.bad()) {
+        throw std::runtime_error("Cannot read DDS-XML file " + path.string());
+    }
     return std::move(content).str();
 }
 
@@ -29,7 +33,9 @@ XmlDocument::XmlDocument(std::string text, std::string sourceName, std::filesyst
         throw XmlError(sourceName_ + ":" + std::to_string(Lines().LineOf(offset)) +
                        ": malformed XML: " + result.description());
     }
-    if (!Root()) throw XmlError(sourceName_ + ": the document has no root element");
+    if (!Root()) {
+        throw XmlError(sourceName_ + ": the document has no root element");
+    }
 }
 
 std::shared_ptr<const XmlDocument> XmlDocument::FromFile(const std::filesystem::path& path) {

@@ -6,10 +6,14 @@ namespace platform {
 namespace {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size()) {
+        return false;
+    }
     for (size_t i = 0; i < a.size(); ++i) {
         const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
     }
     return true;
 }
@@ -19,7 +23,9 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 std::string_view TrimXmlSpace(std::string_view text) {
     constexpr std::string_view SPACE = " \t\r\n";
     const size_t first = text.find_first_not_of(SPACE);
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos) {
+        return {};
+    }
     return text.substr(first, text.find_last_not_of(SPACE) - first + 1);
 }
 
@@ -35,23 +41,35 @@ std::optional<int64_t> ParseXmlInteger(std::string_view text) {
         base = 16;
         text.remove_prefix(2);
     }
-    if (text.empty()) return std::nullopt;
+    if (text.empty()) {
+        return std::nullopt;
+    }
     uint64_t magnitude = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
     constexpr uint64_t LIMIT = static_cast<uint64_t>(INT64_MAX);
     if (negative) {
-        if (magnitude > LIMIT + 1) return std::nullopt;
+        if (magnitude > LIMIT + 1) {
+            return std::nullopt;
+        }
         return magnitude == LIMIT + 1 ? INT64_MIN : -static_cast<int64_t>(magnitude);
     }
-    if (magnitude > LIMIT) return std::nullopt;
+    if (magnitude > LIMIT) {
+        return std::nullopt;
+    }
     return static_cast<int64_t>(magnitude);
 }
 
 std::optional<bool> ParseXmlBoolean(std::string_view text) {
     text = TrimXmlSpace(text);
-    if (text == "1" || EqualsIgnoringCase(text, "true")) return true;
-    if (text == "0" || EqualsIgnoringCase(text, "false")) return false;
+    if (text == "1" || EqualsIgnoringCase(text, "true")) {
+        return true;
+    }
+    if (text == "0" || EqualsIgnoringCase(text, "false")) {
+        return false;
+    }
     return std::nullopt;
 }
 

@@ -1,4 +1,4 @@
-#include "config/MetadataTypeProcessors.h"
+#include "dissection/MetadataTypeProcessors.h"
 
 #include <array>
 #include <exception>
