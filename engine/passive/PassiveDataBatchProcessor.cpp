@@ -7,6 +7,7 @@
 
 #include "core/Logger.h"
 #include "passive/PassiveEngineDB.h"
+#include "passive/PassiveStage.h"
 #include "passive/PassiveUserDataProcessor.h"
 #include "passive/RTPSGuidKey.h"
 #include "passive/capture/RTPSDataBatchSubMessage.h"
@@ -24,20 +25,16 @@ constexpr uint8_t FLAG_KEY = 0x20;
 // The split payload's length is 16 bits and includes the 4-byte header.
 constexpr uint32_t MAX_SAMPLE_LENGTH = 0xffff - 4;
 
-PassiveEngineDB& PassiveDatabase(const std::shared_ptr<EngineDB>& engineDB) {
-    auto* passive = dynamic_cast<PassiveEngineDB*>(engineDB.get());
-    if (passive == nullptr) {
-        throw std::runtime_error("PassiveDataBatchProcessor needs the passive engine's database");
-    }
-    return *passive;
-}
+constexpr PassiveStage::Consumer CONSUMER{
+    "PassiveDataBatchProcessor", "No message in DataBatchMessageQueue (in shutdown process)",
+    Zendrix::trace};
 
 } // namespace
 
 PassiveDataBatchProcessor::PassiveDataBatchProcessor(std::shared_ptr<EngineConfig> engineConfig,
                                                      std::shared_ptr<EngineDB> engineDB)
     : m_engineConfig(std::move(engineConfig)), m_engineDB(std::move(engineDB)),
-      m_passiveEngineDB(PassiveDatabase(m_engineDB)) {}
+      m_passiveEngineDB(PassiveStage::Database(m_engineDB, CONSUMER.name)) {}
 
 PassiveDataBatchProcessor::~PassiveDataBatchProcessor() { ZLOG_DEBUG << "~PassiveDataBatchProcessor"; }
 
@@ -47,19 +44,8 @@ void PassiveDataBatchProcessor::Init(std::weak_ptr<MessageQueueManager<RTPSDataB
 }
 
 void PassiveDataBatchProcessor::Operation() {
-    try {
-        std::shared_ptr<RTPSDataBatchSubMessage> batch;
-        if (auto queue = m_inputQueue.lock()) {
-            batch = queue->Pop();
-        }
-        if (!batch) {
-            ZLOG_TRACE << "Operation" << "No message in DataBatchMessageQueue (in shutdown process)";
-            return;
-        }
-        Split(*batch);
-    } catch (const std::exception& error) {
-        ZLOG_ERROR << "Exception in PassiveDataBatchProcessor: " << error.what();
-    }
+    PassiveStage::RunOneItem(CONSUMER, m_inputQueue,
+                             [this](const std::shared_ptr<RTPSDataBatchSubMessage>& batch) { Split(*batch); });
 }
 
 void PassiveDataBatchProcessor::Split(const RTPSDataBatchSubMessage& batch) {

@@ -1,5 +1,6 @@
 #include "passive/PassiveEndpointDiscoveryProcessor.h"
 
+#include <array>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -8,36 +9,52 @@
 #include "config/EngineDDSConfig.h"
 #include "core/DDSSample.h"
 #include "core/Logger.h"
-#include "dissection/SampleMetadata.h"
-#include "dissection/SampleMetadataDissector.h"
+#include "passive/DiscoveryParameter.h"
 #include "passive/DiscoveryParameters.h"
 #include "passive/DiscoveryText.h"
-#include "passive/PassiveDissectedSample.h"
 #include "passive/PassiveEndPointDiscoveryRecord.h"
 #include "passive/PassiveEngineDB.h"
 #include "passive/PassiveParticipantDiscoveryRecord.h"
+#include "passive/PassiveStage.h"
 #include "passive/PassiveUserDataProcessor.h"
+#include "passive/RTPSBuiltinWriter.h"
 #include "passive/capture/RTPSDataSubMessage.h"
 #include "passive/capture/RTPSParameterListReader.h"
 #include "dissection/DissectorHelperFunctions.h"
 #include "platform/cdr/CdrReader.h"
-#include "platform/sample/SampleInfo.h"
 
 namespace {
 
-constexpr uint16_t PID_TOPIC_NAME = 0x0005;
-constexpr uint16_t PID_TYPE_NAME = 0x0007;
-constexpr uint16_t PID_ENDPOINT_GUID = 0x005a;
-constexpr uint32_t PUBLICATIONS_WRITER = 0x000003c2;
-constexpr uint32_t SUBSCRIPTIONS_WRITER = 0x000004c2;
+using Record = PassiveEndPointDiscoveryRecord;
+using Parameter = DiscoveryParameter<Record>;
 
-PassiveEngineDB& PassiveDatabase(const std::shared_ptr<EngineDB>& engineDB) {
-    auto* passive = dynamic_cast<PassiveEngineDB*>(engineDB.get());
-    if (passive == nullptr) {
-        throw std::runtime_error("PassiveEndpointDiscoveryProcessor needs the passive engine's database");
-    }
-    return *passive;
+constexpr PassiveStage::Consumer CONSUMER{
+    "PassiveEndpointDiscoveryProcessor", "No message in EndPointDiscoveryMessageQueue (in shutdown process)",
+    Zendrix::trace};
+
+void SetTopicName(Record& record, const Parameter::Value& value) {
+    record.m_topicName = DiscoveryParameters::String(value.bytes);
 }
+
+void SetTypeName(Record& record, const Parameter::Value& value) {
+    record.m_typeName = DiscoveryParameters::String(value.bytes);
+}
+
+void SetEndpointGuid(Record& record, const Parameter::Value& value) {
+    std::get<3>(value.key) = DiscoveryParameters::EntityId(value.bytes);
+    record.m_entityId = DissectorHelperFunctions::NumberToHexString(std::get<3>(value.key));
+    record.m_guid = value.message.rtps_header->guid_prefix_text + record.m_entityId;
+}
+
+std::string EntityIdText(const Record& record) { return record.m_entityId; }
+
+// The parameters of an endpoint announcement (SEDP Data(w) and Data(r)).
+constexpr std::array<Parameter, 3> PARAMETERS{{
+    {0x0005, "PID_TOPIC_NAME", Parameter::ANY_LENGTH, SetTopicName, nullptr},
+    {0x0007, "PID_TYPE_NAME", Parameter::ANY_LENGTH, SetTypeName, nullptr},
+    {0x005a, "PID_ENDPOINT_GUID", 16, SetEndpointGuid, EntityIdText},
+}};
+constexpr const Parameter& ENDPOINT_GUID = PARAMETERS[2];
 
 } // namespace
 
@@ -48,7 +65,7 @@ PassiveEndpointDiscoveryProcessor::PassiveEndpointDiscoveryProcessor(std::weak_p
     : DataProcessor("EndpointDiscoveryType",
                     engineConfig->m_engineDDSConfig->ExtractDynamicType("EndpointDiscoveryType"), std::move(sampleSink),
                     engineConfig, std::move(engineDB)),
-      m_passiveEngineDB(PassiveDatabase(m_engineDB)), m_threadPool(std::move(threadPool)) {}
+      m_passiveEngineDB(PassiveStage::Database(m_engineDB, CONSUMER.name)), m_threadPool(std::move(threadPool)) {}
 
 PassiveEndpointDiscoveryProcessor::~PassiveEndpointDiscoveryProcessor() = default;
 
@@ -73,19 +90,8 @@ bool PassiveEndpointDiscoveryProcessor::CreateBenchmarkLogger() {
 
 void PassiveEndpointDiscoveryProcessor::Operation() {
     ZLOG_DEBUG << "Operation";
-    std::shared_ptr<RTPSDataSubMessage> message;
-    try {
-        if (auto queue = m_inputQueue.lock()) {
-            message = queue->Pop();
-        }
-        if (!message) {
-            ZLOG_TRACE << "Operation" << "No message in EndPointDiscoveryMessageQueue (in shutdown process)";
-            return;
-        }
-        Process(message);
-    } catch (const std::exception& error) {
-        ZLOG_ERROR << "Exception in PassiveEndpointDiscoveryProcessor: " << error.what();
-    }
+    const std::shared_ptr<RTPSDataSubMessage> message = PassiveStage::RunOneItem(
+        CONSUMER, m_inputQueue, [this](const std::shared_ptr<RTPSDataSubMessage>& taken) { Process(taken); });
     if (message && m_announcementDone) {
         m_announcementDone(message.get());
     }
@@ -97,7 +103,7 @@ RTPSGuidKey PassiveEndpointDiscoveryProcessor::AnnouncedEndpointKey(const RTPSDa
         platform::CdrReader cursor(DiscoveryParameters::ParameterList(message), !message.header->big_endian, 1);
         RTPSParameterListReader reader(cursor);
         while (reader.Next() == RTPSParameterListReader::Step::Parameter) {
-            if (reader.Id() == PID_ENDPOINT_GUID && reader.Value().size() == 16) {
+            if (reader.Id() == ENDPOINT_GUID.id && reader.Value().size() == ENDPOINT_GUID.length) {
                 std::get<3>(key) = DiscoveryParameters::EntityId(reader.Value());
             }
         }
@@ -109,16 +115,12 @@ RTPSGuidKey PassiveEndpointDiscoveryProcessor::AnnouncedEndpointKey(const RTPSDa
 
 void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSubMessage>& message) {
     const RTPSMessageHeader& rtpsHeader = *message->rtps_header;
-    const bool isWriter = message->header->writer_id != SUBSCRIPTIONS_WRITER;
+    const bool isWriter = message->header->writer_id != SEDP_SUBSCRIPTIONS_WRITER;
     ZLOG_DEBUG << "Processing a Data(" << (isWriter ? "w" : "r") << ") RTPS message #" << message->header->writer_sn
                << " from GUID 0x" << rtpsHeader.guid_prefix_text << message->header->writer_id_text;
 
     auto record = std::make_shared<PassiveEndPointDiscoveryRecord>();
-    record->m_packetHeader = message->packet_header;
-    record->m_ipHeader = message->ip_header;
-    record->m_udpHeader = message->udp_header;
-    record->m_rtpsHeader = message->rtps_header;
-    record->m_subMessageHeader = message->header;
+    PassiveStage::KeepHeaders(*record, *message);
     RTPSGuidKey key = MakeRTPSGuidKey(rtpsHeader.guid_prefix_words, 0);
     try {
         ParseMessage(DiscoveryParameters::ParameterList(*message), message, record, key);
@@ -130,7 +132,7 @@ void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSu
         return;
     }
 
-    if (message->header->writer_id == PUBLICATIONS_WRITER) {
+    if (message->header->writer_id == SEDP_PUBLICATIONS_WRITER) {
         CreatePassiveUserDataProcessor(message, record, key);
     }
     std::get<3>(key) = PARTICIPANT_ENTITY_ID;
@@ -138,17 +140,11 @@ void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSu
     if (auto participant = m_passiveEngineDB.GetParticipantDiscoveryRecordByKey(key)) {
         domainId = participant->m_domainId;
     }
-    auto metadata = std::make_shared<SampleMetadata>(
-        std::make_shared<platform::SampleInfo>(platform::SampleInfo::Default()),
-        isWriter ? "DataWriterEndpointDiscovery" : "DataReaderEndpointDiscovery", domainId, message);
-    metadata->m_sampleInfo.InitializeSampleInfo(message);
-    auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
-    FeedOutputterByRecord(sample, record);
-    SampleMetadataDissector::FeedOutputter(sample, m_engineConfig);
-    auto dissected = std::make_shared<PassiveDissectedSample>(sample, this, DissectedSampleDataType::DISCOVERY_DATA,
-                                                              message, record);
-    ZLOG_DEBUG << "Successful message dissection";
-    m_sampleSink(std::move(dissected), this);
+    PassiveStage::EmitDiscoverySample(*this, m_sampleSink, m_engineConfig,
+                                      isWriter ? "DataWriterEndpointDiscovery" : "DataReaderEndpointDiscovery",
+                                      domainId, message, record, [&](const std::shared_ptr<DDSSample>& sample) {
+                                          FeedOutputterByRecord(sample, record);
+                                      });
 }
 
 void PassiveEndpointDiscoveryProcessor::ParseMessage(std::span<const std::byte> parameters,
@@ -158,32 +154,8 @@ void PassiveEndpointDiscoveryProcessor::ParseMessage(std::span<const std::byte> 
     ZLOG_TRACE << "ParseMessage";
     platform::CdrReader cursor(parameters, !message->header->big_endian, 1);
     RTPSParameterListReader reader(cursor);
-    RTPSParameterListReader::Step step;
-    while ((step = reader.Next()) == RTPSParameterListReader::Step::Parameter) {
-        const std::span<const std::byte> value = reader.Value();
-        switch (reader.Id()) {
-        case PID_TYPE_NAME:
-            record->m_typeName = DiscoveryParameters::String(value);
-            break;
-        case PID_TOPIC_NAME:
-            record->m_topicName = DiscoveryParameters::String(value);
-            break;
-        case PID_ENDPOINT_GUID:
-            if (value.size() == 16) {
-                std::get<3>(key) = DiscoveryParameters::EntityId(value);
-                record->m_entityId = DissectorHelperFunctions::NumberToHexString(std::get<3>(key));
-                record->m_guid = message->rtps_header->guid_prefix_text + record->m_entityId;
-            } else {
-                ZLOG_ERROR << "Dissected a Data(w)/(r) message with PID_ENDPOINT_GUID not equal to 16 bytes. Setting "
-                              "by default to "
-                           << record->m_entityId;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (step == RTPSParameterListReader::Step::Malformed) {
+    if (Parameter::DecodeList(PARAMETERS, "Data(w)/(r)", reader, *message, *record, key) ==
+        RTPSParameterListReader::Step::Malformed) {
         ZLOG_WARNING << "The parameter list of an endpoint announcement from 0x"
                      << message->rtps_header->guid_prefix_text
                      << " runs past its payload; using the parameters before that point";

@@ -1,43 +1,93 @@
 #include "passive/PassiveParticipantDiscoveryProcessor.h"
 
+#include <array>
 #include <exception>
-#include <stdexcept>
 
 #include "config/EngineConfig.h"
 #include "config/EngineDDSConfig.h"
 #include "core/DDSSample.h"
 #include "core/Logger.h"
-#include "dissection/SampleMetadata.h"
-#include "dissection/SampleMetadataDissector.h"
+#include "passive/DiscoveryParameter.h"
 #include "passive/DiscoveryParameters.h"
 #include "passive/DiscoveryText.h"
-#include "passive/PassiveDissectedSample.h"
 #include "passive/PassiveEngineDB.h"
 #include "passive/PassiveParticipantDiscoveryRecord.h"
+#include "passive/PassiveStage.h"
 #include "passive/capture/RTPSDataSubMessage.h"
 #include "passive/capture/RTPSParameterListReader.h"
 #include "dissection/DissectorHelperFunctions.h"
 #include "passive/capture/PacketHeader.h"
 #include "platform/cdr/CdrReader.h"
-#include "platform/sample/SampleInfo.h"
 
 namespace {
 
-constexpr uint16_t PID_PARTICIPANT_LEASE_DURATION = 0x0002;
-constexpr uint16_t PID_DOMAIN_ID = 0x000f;
-constexpr uint16_t PID_VENDOR_DOMAIN_ID = 0x800f;
-constexpr uint16_t PID_PROTOCOL_VERSION = 0x0015;
-constexpr uint16_t PID_PARTICIPANT_GUID = 0x0050;
-constexpr uint16_t PID_ENTITY_NAME = 0x0062;
-constexpr uint16_t PID_PRODUCT_VERSION = 0x8000;
+using Record = PassiveParticipantDiscoveryRecord;
+using Parameter = DiscoveryParameter<Record>;
 
-PassiveEngineDB& PassiveDatabase(const std::shared_ptr<EngineDB>& engineDB) {
-    auto* passive = dynamic_cast<PassiveEngineDB*>(engineDB.get());
-    if (passive == nullptr) {
-        throw std::runtime_error("PassiveParticipantDiscoveryProcessor needs the passive engine's database");
-    }
-    return *passive;
+constexpr PassiveStage::Consumer CONSUMER{
+    "PassiveParticipantDiscoveryProcessor", "No message in ParticipantDiscoveryMessageQueue (in shutdown process)",
+    Zendrix::trace};
+
+void SetLeaseDuration(Record& record, const Parameter::Value& value) {
+    platform::CdrReader lease(value.bytes, value.LittleEndian(), 1);
+    const int32_t seconds = lease.ReadUnaligned<int32_t>();
+    const uint32_t fraction = lease.ReadUnaligned<uint32_t>();
+    constexpr int32_t INFINITE_SECONDS = 0x7fffffff;
+    record.m_leaseDuration = seconds == INFINITE_SECONDS || seconds < 0
+                                 ? -1
+                                 : int64_t{seconds} * 1000000000 +
+                                       static_cast<int64_t>((uint64_t{fraction} * 1000000000) >> 32);
 }
+
+void SetDomainId(Record& record, const Parameter::Value& value) {
+    platform::CdrReader domain(value.bytes, value.LittleEndian(), 1);
+    record.m_domainId = static_cast<int64_t>(domain.ReadUnaligned<uint32_t>());
+}
+
+std::string DomainIdText(const Record& record) { return std::to_string(record.m_domainId); }
+
+void SetProtocolVersion(Record& record, const Parameter::Value& value) {
+    record.m_protocolVersion = {static_cast<uint8_t>(value.bytes[0]), static_cast<uint8_t>(value.bytes[1])};
+    record.m_protocolVersionText =
+        std::to_string(record.m_protocolVersion[0]) + "." + std::to_string(record.m_protocolVersion[1]);
+}
+
+std::string ProtocolVersionText(const Record& record) { return record.m_protocolVersionText; }
+
+void SetParticipantGuid(Record& record, const Parameter::Value& value) {
+    std::get<3>(value.key) = DiscoveryParameters::EntityId(value.bytes);
+    record.m_entityId = DissectorHelperFunctions::NumberToHexString(std::get<3>(value.key));
+    record.m_participantGuid = value.message.rtps_header->guid_prefix_text + record.m_entityId;
+}
+
+std::string EntityIdText(const Record& record) { return record.m_entityId; }
+
+void SetEntityName(Record& record, const Parameter::Value& value) {
+    record.m_entityName = DiscoveryParameters::String(value.bytes);
+}
+
+void SetProductVersion(Record& record, const Parameter::Value& value) {
+    std::string text;
+    for (size_t i = 0; i < 4; ++i) {
+        record.m_productVersion[i] = static_cast<uint8_t>(value.bytes[i]);
+        text += (i == 0 ? "" : ".") + std::to_string(record.m_productVersion[i]);
+    }
+    record.m_productVersionText = text;
+}
+
+std::string ProductVersionText(const Record& record) { return record.m_productVersionText; }
+
+// The parameters of a participant announcement (SPDP Data(p)). The vendor-specific domain id 0x800f reads as
+// PID_DOMAIN_ID; the lease duration has no error line.
+constexpr std::array<Parameter, 7> PARAMETERS{{
+    {0x0002, "PID_PARTICIPANT_LEASE_DURATION", 8, SetLeaseDuration, nullptr},
+    {0x000f, "PID_DOMAIN_ID", 4, SetDomainId, DomainIdText},
+    {0x800f, "PID_DOMAIN_ID", 4, SetDomainId, DomainIdText},
+    {0x0015, "PID_PROTOCOL_VERSION", 4, SetProtocolVersion, ProtocolVersionText},
+    {0x0050, "PID_PARTICIPANT_GUID", 16, SetParticipantGuid, EntityIdText},
+    {0x0062, "PID_ENTITY_NAME", Parameter::ANY_LENGTH, SetEntityName, nullptr},
+    {0x8000, "PID_PRODUCT_VERSION", 4, SetProductVersion, ProductVersionText},
+}};
 
 } // namespace
 
@@ -47,7 +97,7 @@ PassiveParticipantDiscoveryProcessor::PassiveParticipantDiscoveryProcessor(Disse
     : DataProcessor("ParticipantDiscoveryType",
                     engineConfig->m_engineDDSConfig->ExtractDynamicType("ParticipantDiscoveryType"),
                     std::move(sampleSink), engineConfig, std::move(engineDB)),
-      m_passiveEngineDB(PassiveDatabase(m_engineDB)) {}
+      m_passiveEngineDB(PassiveStage::Database(m_engineDB, CONSUMER.name)) {}
 
 PassiveParticipantDiscoveryProcessor::~PassiveParticipantDiscoveryProcessor() = default;
 
@@ -67,19 +117,8 @@ bool PassiveParticipantDiscoveryProcessor::CreateBenchmarkLogger() {
 }
 
 void PassiveParticipantDiscoveryProcessor::Operation() {
-    try {
-        std::shared_ptr<RTPSDataSubMessage> message;
-        if (auto queue = m_inputQueue.lock()) {
-            message = queue->Pop();
-        }
-        if (!message) {
-            ZLOG_TRACE << "Operation" << "No message in ParticipantDiscoveryMessageQueue (in shutdown process)";
-            return;
-        }
-        Process(message);
-    } catch (const std::exception& error) {
-        ZLOG_ERROR << "Exception in PassiveParticipantDiscoveryProcessor: " << error.what();
-    }
+    PassiveStage::RunOneItem(CONSUMER, m_inputQueue,
+                             [this](const std::shared_ptr<RTPSDataSubMessage>& message) { Process(message); });
 }
 
 void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSubMessage>& message) {
@@ -88,11 +127,7 @@ void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDat
                << rtpsHeader.guid_prefix_text << message->header->writer_id_text;
 
     auto record = std::make_shared<PassiveParticipantDiscoveryRecord>();
-    record->m_packetHeader = message->packet_header;
-    record->m_ipHeader = message->ip_header;
-    record->m_udpHeader = message->udp_header;
-    record->m_rtpsHeader = message->rtps_header;
-    record->m_subMessageHeader = message->header;
+    PassiveStage::KeepHeaders(*record, *message);
     RTPSGuidKey key = MakeRTPSGuidKey(rtpsHeader.guid_prefix_words, 0);
     try {
         ParseMessage(DiscoveryParameters::ParameterList(*message), message, record, key);
@@ -110,17 +145,11 @@ void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDat
         m_passiveEngineDB.ParticipantSeen(key, captured->ts_sec * 1000000000 + captured->ts_usec * 1000,
                                           record->m_leaseDuration);
     }
-    auto metadata = std::make_shared<SampleMetadata>(
-        std::make_shared<platform::SampleInfo>(platform::SampleInfo::Default()), "ParticipantDiscovery",
-        record->m_domainId, message);
-    metadata->m_sampleInfo.InitializeSampleInfo(message);
-    auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
-    FeedOutputterByRecord(sample, record);
-    SampleMetadataDissector::FeedOutputter(sample, m_engineConfig);
-    auto dissected = std::make_shared<PassiveDissectedSample>(sample, this, DissectedSampleDataType::DISCOVERY_DATA,
-                                                              message, record);
-    ZLOG_DEBUG << "Successful message dissection";
-    m_sampleSink(std::move(dissected), this);
+    PassiveStage::EmitDiscoverySample(*this, m_sampleSink, m_engineConfig, "ParticipantDiscovery",
+                                      record->m_domainId, message, record,
+                                      [&](const std::shared_ptr<DDSSample>& sample) {
+                                          FeedOutputterByRecord(sample, record);
+                                      });
 }
 
 void PassiveParticipantDiscoveryProcessor::ParseMessage(
@@ -128,78 +157,8 @@ void PassiveParticipantDiscoveryProcessor::ParseMessage(
     const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record, RTPSGuidKey& key) {
     platform::CdrReader cursor(parameters, !message->header->big_endian, 1);
     RTPSParameterListReader reader(cursor);
-    RTPSParameterListReader::Step step;
-    while ((step = reader.Next()) == RTPSParameterListReader::Step::Parameter) {
-        const std::span<const std::byte> value = reader.Value();
-        switch (reader.Id()) {
-        case PID_ENTITY_NAME:
-            record->m_entityName = DiscoveryParameters::String(value);
-            break;
-        case PID_PROTOCOL_VERSION:
-            if (value.size() == 4) {
-                record->m_protocolVersion = {static_cast<uint8_t>(value[0]),
-                                             static_cast<uint8_t>(value[1])};
-                record->m_protocolVersionText = std::to_string(record->m_protocolVersion[0]) + "." +
-                                                std::to_string(record->m_protocolVersion[1]);
-            } else {
-                ZLOG_ERROR << "Dissected a Data(p) message with PID_PROTOCOL_VERSION not equal to 4 bytes. Setting by "
-                              "default to "
-                           << record->m_protocolVersionText;
-            }
-            break;
-        case PID_PARTICIPANT_GUID:
-            if (value.size() == 16) {
-                std::get<3>(key) = DiscoveryParameters::EntityId(value);
-                record->m_entityId = DissectorHelperFunctions::NumberToHexString(std::get<3>(key));
-                record->m_participantGuid = message->rtps_header->guid_prefix_text + record->m_entityId;
-            } else {
-                ZLOG_ERROR << "Dissected a Data(p) message with PID_PARTICIPANT_GUID not equal to 16 bytes. Setting "
-                              "by default to "
-                           << record->m_entityId;
-            }
-            break;
-        case PID_DOMAIN_ID:
-        case PID_VENDOR_DOMAIN_ID:
-            if (value.size() == 4) {
-                platform::CdrReader domain(value, !message->header->big_endian, 1);
-                record->m_domainId = static_cast<int64_t>(domain.ReadUnaligned<uint32_t>());
-            } else {
-                ZLOG_ERROR << "Dissected a Data(p) message with PID_DOMAIN_ID not equal to 4 bytes. Setting by default "
-                              "to "
-                           << record->m_domainId;
-            }
-            break;
-        case PID_PARTICIPANT_LEASE_DURATION:
-            if (value.size() == 8) {
-                platform::CdrReader lease(value, !message->header->big_endian, 1);
-                const int32_t seconds = lease.ReadUnaligned<int32_t>();
-                const uint32_t fraction = lease.ReadUnaligned<uint32_t>();
-                constexpr int32_t INFINITE_SECONDS = 0x7fffffff;
-                record->m_leaseDuration = seconds == INFINITE_SECONDS || seconds < 0
-                                              ? -1
-                                              : int64_t{seconds} * 1000000000 +
-                                                    static_cast<int64_t>((uint64_t{fraction} * 1000000000) >> 32);
-            }
-            break;
-        case PID_PRODUCT_VERSION:
-            if (value.size() == 4) {
-                std::string text;
-                for (size_t i = 0; i < 4; ++i) {
-                    record->m_productVersion[i] = static_cast<uint8_t>(value[i]);
-                    text += (i == 0 ? "" : ".") + std::to_string(record->m_productVersion[i]);
-                }
-                record->m_productVersionText = text;
-            } else {
-                ZLOG_ERROR << "Dissected a Data(p) message with PID_PRODUCT_VERSION not equal to 4 bytes. Setting by "
-                              "default to "
-                           << record->m_productVersionText;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (step == RTPSParameterListReader::Step::Malformed) {
+    if (Parameter::DecodeList(PARAMETERS, "Data(p)", reader, *message, *record, key) ==
+        RTPSParameterListReader::Step::Malformed) {
         ZLOG_WARNING << "The parameter list of Data(p) 0x" << message->rtps_header->guid_prefix_text
                      << " runs past its payload; using the parameters before that point";
     }

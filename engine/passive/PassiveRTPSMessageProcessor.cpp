@@ -10,7 +10,9 @@
 #include "core/Logger.h"
 #include "passive/PassiveEndpointDiscoveryProcessor.h"
 #include "passive/PassiveEngineDB.h"
+#include "passive/PassiveStage.h"
 #include "passive/PassiveUserDataProcessor.h"
+#include "passive/RTPSBuiltinWriter.h"
 #include "passive/RTPSGuidKey.h"
 #include "passive/capture/RTPSDataBatchSubMessage.h"
 #include "passive/capture/RTPSDataSubMessage.h"
@@ -25,13 +27,13 @@
 namespace {
 
 constexpr size_t RTPS_HEADER_SIZE = 20;
-constexpr uint32_t PARTICIPANT_WRITER = 0x000100c2;
-constexpr uint32_t PUBLICATIONS_WRITER = 0x000003c2;
-constexpr uint32_t SUBSCRIPTIONS_WRITER = 0x000004c2;
 constexpr uint8_t USER_WRITER_WITH_KEY = 0x02;
 constexpr uint8_t USER_WRITER_NO_KEY = 0x03;
 
 bool IsUserWriter(uint8_t kind) { return kind == USER_WRITER_WITH_KEY || kind == USER_WRITER_NO_KEY; }
+
+constexpr PassiveStage::Consumer CONSUMER{
+    "PassiveRTPSMessageProcessor", "No message in RTPSMessageQueue (in shutdown process)", Zendrix::debug};
 
 std::string HexByte(uint8_t value) {
     std::ostringstream text;
@@ -71,21 +73,11 @@ void PassiveRTPSMessageProcessor::Operation() {
 }
 
 void PassiveRTPSMessageProcessor::RouteNext() {
-    std::shared_ptr<RTPSMessage> message;
-    if (auto queue = m_rtpsMessageQueue.lock()) {
-        message = queue->Pop();
-    }
-    if (!message) {
-        ZLOG_DEBUG << "Operation" << "No message in RTPSMessageQueue (in shutdown process)";
-        return;
-    }
-    ZLOG_DEBUG << "Processing a UDP RTPS Message from " << message->ip_header->src_ip << ":"
-               << message->udp_header->src_port << " ip.id #" << message->ip_header->identification;
-    try {
+    PassiveStage::RunOneItem(CONSUMER, m_rtpsMessageQueue, [this](const std::shared_ptr<RTPSMessage>& message) {
+        ZLOG_DEBUG << "Processing a UDP RTPS Message from " << message->ip_header->src_ip << ":"
+                   << message->udp_header->src_port << " ip.id #" << message->ip_header->identification;
         Route(message);
-    } catch (const std::exception& error) {
-        ZLOG_ERROR << "Exception in PassiveRTPSMessageProcessor: " << error.what();
-    }
+    });
 }
 
 void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& message) {
@@ -159,23 +151,36 @@ bool PassiveRTPSMessageProcessor::ApplyInfoTimestamp(const RTPSSubmessageWalker:
     return true;
 }
 
+template <class Record, class Header>
+std::shared_ptr<Record> PassiveRTPSMessageProcessor::Decode(const std::shared_ptr<RTPSMessage>& message,
+                                                            const RTPSSubmessageWalker::Submessage& submessage,
+                                                            const std::shared_ptr<RTPSMessageHeader>& current,
+                                                            const char* kind, std::shared_ptr<Header>& header) {
+    header = std::make_shared<Header>();
+    if (!header->Init(submessage.bytes)) {
+        ZLOG_DEBUG << "Skipping a malformed " << kind << " submessage";
+        Count(PipelineCounters::MALFORMED_SUBMESSAGES);
+        return nullptr;
+    }
+    return std::make_shared<Record>(message->packet_header, message->ip_header, message->udp_header, current,
+                                    message->payload,
+                                    static_cast<int32_t>(submessage.offset + header->payload_offset), header);
+}
+
 void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& message,
                                             const RTPSSubmessageWalker::Submessage& submessage,
                                             const std::shared_ptr<RTPSMessageHeader>& current) {
-    auto header = std::make_shared<RTPSDataSubMessageHeader>();
-    if (!header->Init(submessage.bytes)) {
-        ZLOG_DEBUG << "Skipping a malformed DATA submessage";
-        Count(PipelineCounters::MALFORMED_SUBMESSAGES);
+    std::shared_ptr<RTPSDataSubMessageHeader> header;
+    auto record = Decode<RTPSDataSubMessage>(message, submessage, current, "DATA", header);
+    if (!record) {
         return;
     }
-    auto record = std::make_shared<RTPSDataSubMessage>(
-        message->packet_header, message->ip_header, message->udp_header, current, message->payload,
-        static_cast<int32_t>(submessage.offset + header->payload_offset), header);
     const uint64_t sn = header->writer_sn;
     const std::string& guid = current->guid_prefix_text;
     const std::string& writer = header->writer_id_text;
 
-    if (header->writer_id == PARTICIPANT_WRITER) {
+    const RTPSBuiltinWriter* const builtin = FindBuiltinWriter(header->writer_id);
+    if (builtin != nullptr && builtin->announces == RTPSAnnouncement::PARTICIPANT) {
         if (header->data_flag) {
             ZLOG_TRACE << "Enqueuing a Data(p) RTPS message #" << sn << " from Writer GUID 0x" << guid << writer;
             if (m_passiveEngineDB != nullptr) {
@@ -189,10 +194,10 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
         }
         return;
     }
-    if (header->writer_id == PUBLICATIONS_WRITER || header->writer_id == SUBSCRIPTIONS_WRITER) {
+    if (builtin != nullptr) {
         if (header->data_flag) {
             ZLOG_TRACE << "Enqueuing a Endpoint Discovery RTPS message #" << sn << " from GUID 0x" << guid << writer;
-            if (header->writer_id == PUBLICATIONS_WRITER) {
+            if (builtin->announces == RTPSAnnouncement::PUBLICATION) {
                 RoutePublication(std::move(record));
             } else if (auto queue = m_endpointQueue.lock()) {
                 queue->Enqueue(std::move(record));
@@ -338,15 +343,11 @@ void PassiveRTPSMessageProcessor::RouteParticipantDisposal(const RTPSSubmessageW
 void PassiveRTPSMessageProcessor::RouteBatch(const std::shared_ptr<RTPSMessage>& message,
                                              const RTPSSubmessageWalker::Submessage& submessage,
                                              const std::shared_ptr<RTPSMessageHeader>& current) {
-    auto header = std::make_shared<RTPSDataBatchSubMessageHeader>();
-    if (!header->Init(submessage.bytes)) {
-        ZLOG_DEBUG << "Skipping a malformed DATA_BATCH submessage";
-        Count(PipelineCounters::MALFORMED_SUBMESSAGES);
+    std::shared_ptr<RTPSDataBatchSubMessageHeader> header;
+    auto record = Decode<RTPSDataBatchSubMessage>(message, submessage, current, "DATA_BATCH", header);
+    if (!record) {
         return;
     }
-    auto record = std::make_shared<RTPSDataBatchSubMessage>(
-        message->packet_header, message->ip_header, message->udp_header, current, message->payload,
-        static_cast<int32_t>(submessage.offset + header->payload_offset), header);
     const uint64_t sn = header->batch_sn;
     const std::string& guid = current->guid_prefix_text;
     const std::string& writer = header->writer_id_text;

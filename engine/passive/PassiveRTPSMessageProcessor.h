@@ -81,6 +81,13 @@ private:
     void Route(const std::shared_ptr<RTPSMessage>& message);
     // Updates the decoded header's source time from an INFO_TS; true when it changed.
     static bool ApplyInfoTimestamp(const RTPSSubmessageWalker::Submessage& submessage, RTPSMessageHeader& decoded);
+    // The record of a DATA or batch submessage with its decoded header; null (logged, counted) when the header does
+    // not decode. `kind` names the submessage in the log line.
+    template <class Record, class Header>
+    std::shared_ptr<Record> Decode(const std::shared_ptr<RTPSMessage>& message,
+                                   const RTPSSubmessageWalker::Submessage& submessage,
+                                   const std::shared_ptr<RTPSMessageHeader>& current, const char* kind,
+                                   std::shared_ptr<Header>& header);
     void RouteData(const std::shared_ptr<RTPSMessage>& message, const RTPSSubmessageWalker::Submessage& submessage,
                    const std::shared_ptr<RTPSMessageHeader>& current);
     void RouteBatch(const std::shared_ptr<RTPSMessage>& message, const RTPSSubmessageWalker::Submessage& submessage,

@@ -15,19 +15,16 @@
 #include "passive/PassiveEndPointDiscoveryRecord.h"
 #include "passive/PassiveEngineDB.h"
 #include "passive/PassiveParticipantDiscoveryRecord.h"
+#include "passive/PassiveStage.h"
 #include "passive/capture/RTPSUserDataMessage.h"
 #include "platform/cdr/Cdr.h"
 #include "platform/sample/SampleInfo.h"
 
 namespace {
 
-PassiveEngineDB& PassiveDatabase(const std::shared_ptr<EngineDB>& engineDB) {
-    auto* passive = dynamic_cast<PassiveEngineDB*>(engineDB.get());
-    if (passive == nullptr) {
-        throw std::runtime_error("PassiveUserDataProcessor needs the passive engine's database");
-    }
-    return *passive;
-}
+constexpr PassiveStage::Consumer CONSUMER{
+    "PassiveUserDataProcessor", "No message in queue (in shutdown process)",
+    Zendrix::debug};
 
 } // namespace
 
@@ -38,7 +35,7 @@ PassiveUserDataProcessor::PassiveUserDataProcessor(std::string typeName, platfor
                                                    std::shared_ptr<EngineDB> engineDB)
     : DataProcessor(std::move(typeName), std::move(dynamicType), std::move(sampleSink), std::move(engineConfig),
                     std::move(engineDB)),
-      m_passiveEngineDB(PassiveDatabase(m_engineDB)) {
+      m_passiveEngineDB(PassiveStage::Database(m_engineDB, CONSUMER.name)) {
     ZLOG_TRACE << "PassiveUserDataProcessor" << " Created for type = " << this->typeName;
     PipelineActivity& activity = m_passiveEngineDB.Activity();
     m_messageQueue =
@@ -66,16 +63,8 @@ bool PassiveUserDataProcessor::HasQueuedMessages() const { return !m_messageQueu
 size_t PassiveUserDataProcessor::QueuedMessages() const { return m_messageQueue->Size(); }
 
 void PassiveUserDataProcessor::Operation() {
-    try {
-        std::shared_ptr<RTPSUserDataMessage> message = m_messageQueue->Pop();
-        if (!message) {
-            ZLOG_DEBUG << "Operation" << "No message in queue (in shutdown process)";
-            return;
-        }
-        Dissect(message);
-    } catch (const std::exception& error) {
-        ZLOG_ERROR << "Exception in PassiveUserDataProcessor: " << error.what();
-    }
+    PassiveStage::RunOneItem(CONSUMER, *m_messageQueue,
+                             [this](const std::shared_ptr<RTPSUserDataMessage>& message) { Dissect(message); });
 }
 
 void PassiveUserDataProcessor::Dissect(const std::shared_ptr<RTPSUserDataMessage>& message) {

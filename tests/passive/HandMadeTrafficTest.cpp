@@ -249,6 +249,61 @@ TEST_F(HandMadeTrafficTest, FaultyAnnouncementsAndPayloadsAreLoggedAndDropped) {
     EXPECT_EQ(SeqToSequenceNumber(), (std::map<uint64_t, uint64_t>{{1, 1}, {4, 4}}));
 }
 
+// A discovery parameter whose value has the wrong length is skipped: the record keeps what it held before, and the
+// error line names the parameter, the length it must have and the value kept. The lease duration is skipped silently.
+TEST_F(HandMadeTrafficTest, DiscoveryParametersOfAWrongLengthAreSkippedWithTheirErrorLine) {
+    SKIP_UNLESS_LOGGED(Zendrix::error);
+    const Bytes guid = Parameter(0x0050, GuidValue(kPrefix, 0x000001c1), true);
+    Bytes domain7;
+    PutU32(domain7, 7, true);
+    const std::string participant = "Dissected a Data(p) message with ";
+    const struct {
+        const char* name;
+        uint32_t announcer;
+        std::vector<Bytes> parameters;
+        std::string error; // empty: no error line at all
+        const char* field;
+        nlohmann::json kept;
+    } rows[] = {
+        {"protocol version", kParticipantWriter, {guid, Parameter(0x0015, Bytes{2, 3}, true)},
+         participant + "PID_PROTOCOL_VERSION not equal to 4 bytes. Setting by default to 0.0", "protocol_version",
+         "0.0"},
+        {"participant guid", kParticipantWriter, {Parameter(0x0050, Bytes(12, 1), true)},
+         participant + "PID_PARTICIPANT_GUID not equal to 16 bytes. Setting by default to ", "entity_guid", "0x"},
+        {"domain after a valid one", kParticipantWriter,
+         {guid, Parameter(0x000f, domain7, true), Parameter(0x000f, Bytes(8, 0), true)},
+         participant + "PID_DOMAIN_ID not equal to 4 bytes. Setting by default to 7", "domain_id", 7},
+        {"vendor domain", kParticipantWriter, {guid, Parameter(0x800f, Bytes(2, 9), true)},
+         participant + "PID_DOMAIN_ID not equal to 4 bytes. Setting by default to 0", "domain_id", 0},
+        {"product version", kParticipantWriter, {guid, Parameter(0x8000, Bytes(8, 1), true)},
+         participant + "PID_PRODUCT_VERSION not equal to 4 bytes. Setting by default to 0.0.0.0", "product_version",
+         "0.0.0.0"},
+        {"lease duration", kParticipantWriter, {guid, Parameter(0x0002, Bytes(4, 1), true)}, "", "domain_id", 0},
+        {"endpoint guid", kSubscriptionsWriter,
+         {Parameter(0x0005, CdrString("T", true), true), Parameter(0x005a, Bytes(12, 1), true)},
+         "Dissected a Data(w)/(r) message with PID_ENDPOINT_GUID not equal to 16 bytes. Setting by default to ",
+         "entity_guid", "0x"},
+    };
+    for (const auto& row : rows) {
+        const std::string topic =
+            row.announcer == kParticipantWriter ? "ParticipantDiscovery" : "DataReaderEndpointDiscovery";
+        const size_t before = listener.DiscoveryOfTopic(topic).size();
+        CapturedLog log;
+        Dissect({RtpsMessage(kPrefix).Data(row.announcer, 1, ParameterListPayload(row.parameters, true)).Message()});
+        const auto samples = listener.DiscoveryOfTopic(topic);
+        ASSERT_EQ(samples.size(), before + 1) << row.name;
+        EXPECT_EQ(samples.back()["SampleData"][row.field], row.kept) << row.name;
+        size_t errors = 0;
+        for (const auto& record : log.Records()) {
+            errors += record.severity == "error";
+        }
+        EXPECT_EQ(errors, row.error.empty() ? 0u : 1u) << row.name;
+        if (!row.error.empty()) {
+            EXPECT_EQ(log.Count("error", row.error), 1u) << row.name;
+        }
+    }
+}
+
 // The end of a capture file sums up what was delivered and what was dropped, and why, in one line at info.
 TEST_F(HandMadeTrafficTest, SummaryLineCountsSamplesAndDropsByReason) {
     SKIP_UNLESS_LOGGED(Zendrix::info);

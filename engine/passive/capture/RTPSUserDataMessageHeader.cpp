@@ -1,17 +1,11 @@
 #include "passive/capture/RTPSUserDataMessageHeader.h"
 
-#include <algorithm>
-#include <array>
-
 #include "dissection/DissectorHelperFunctions.h"
 #include "passive/capture/RTPSSubmessageKinds.h"
 #include "platform/cdr/CdrReader.h"
+#include "platform/cdr/Encapsulation.h"
 
 namespace {
-
-// The little-endian encapsulations of DDS-XTypes: CDR_LE, PL_CDR_LE, CDR2_LE, D_CDR2_LE, PL_CDR2_LE. Every other
-// identifier counts as big-endian.
-constexpr std::array<uint16_t, 5> LITTLE_ENDIAN_ENCAPSULATIONS = {0x0001, 0x0003, 0x0007, 0x0009, 0x000b};
 
 // Entity ids are read as big-endian numbers whatever the submessage's byte order, so that they read as in the
 // DDS-RTPS tables (the SPDP writer 00 01 00 c2 is 0x000100c2).
@@ -44,6 +38,7 @@ void RTPSUserDataMessageHeader::DecodeEndpointFields(platform::CdrReader& reader
 
 void RTPSUserDataMessageHeader::SetEncapsulation(uint16_t encapsulationId) {
     encapsulation_id = encapsulationId;
-    payload_big_endian = std::find(LITTLE_ENDIAN_ENCAPSULATIONS.begin(), LITTLE_ENDIAN_ENCAPSULATIONS.end(),
-                                   encapsulationId) == LITTLE_ENDIAN_ENCAPSULATIONS.end();
+    // An identifier the codec does not know (XML, JSON, a vendor's) counts as big-endian.
+    const platform::Encapsulation* const encapsulation = platform::FindEncapsulation(encapsulationId);
+    payload_big_endian = encapsulation == nullptr || !encapsulation->littleEndian;
 }

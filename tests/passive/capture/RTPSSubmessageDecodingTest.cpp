@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Encapsulations, EncapsulationTest,
                          testing::Values(EncapsulationCase{0x0000, true}, EncapsulationCase{0x0001, false},
                                          EncapsulationCase{0x0002, true}, EncapsulationCase{0x0003, false},
                                          EncapsulationCase{0x0006, true}, EncapsulationCase{0x0007, false},
-                                         EncapsulationCase{0x0009, false}, EncapsulationCase{0x000b, false},
+                                         EncapsulationCase{0x0008, true}, EncapsulationCase{0x0009, false},
+                                         EncapsulationCase{0x000a, true}, EncapsulationCase{0x000b, false},
                                          EncapsulationCase{0x000c, true}, EncapsulationCase{0x0100, true}));
 
 SubmessageBytes BatchHeader(bool littleEndian, uint32_t writerId) {

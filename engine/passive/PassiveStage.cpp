@@ -1,0 +1,51 @@
+#include "passive/PassiveStage.h"
+
+#include <stdexcept>
+
+#include "core/DDSSample.h"
+#include "core/DataProcessor.h"
+#include "dissection/SampleMetadata.h"
+#include "dissection/SampleMetadataDissector.h"
+#include "passive/PassiveDiscoveryRecord.h"
+#include "passive/PassiveDissectedSample.h"
+#include "passive/PassiveEngineDB.h"
+#include "passive/capture/RTPSDataSubMessage.h"
+#include "platform/sample/SampleInfo.h"
+
+namespace PassiveStage {
+
+PassiveEngineDB& Database(const std::shared_ptr<EngineDB>& engineDB, std::string_view stage) {
+    auto* passive = dynamic_cast<PassiveEngineDB*>(engineDB.get());
+    if (passive == nullptr) {
+        throw std::runtime_error(std::string(stage) + " needs the passive engine's database");
+    }
+    return *passive;
+}
+
+void KeepHeaders(PassiveDiscoveryRecord& record, const RTPSDataSubMessage& message) {
+    record.m_packetHeader = message.packet_header;
+    record.m_ipHeader = message.ip_header;
+    record.m_udpHeader = message.udp_header;
+    record.m_rtpsHeader = message.rtps_header;
+    record.m_subMessageHeader = message.header;
+}
+
+void EmitDiscoverySample(DataProcessor& producer, const DissectedSampleSink& sink,
+                         const std::shared_ptr<EngineConfig>& engineConfig, std::string topicName,
+                         std::optional<int64_t> domainId, const std::shared_ptr<RTPSDataSubMessage>& message,
+                         std::shared_ptr<PassiveDiscoveryRecord> record,
+                         const std::function<void(const std::shared_ptr<DDSSample>&)>& feed) {
+    auto metadata = std::make_shared<SampleMetadata>(
+        std::make_shared<platform::SampleInfo>(platform::SampleInfo::Default()), std::move(topicName), domainId,
+        message);
+    metadata->m_sampleInfo.InitializeSampleInfo(message);
+    auto sample = std::make_shared<DDSSample>(producer.totalSize, std::move(metadata), &producer.columns, engineConfig);
+    feed(sample);
+    SampleMetadataDissector::FeedOutputter(sample, engineConfig);
+    auto dissected = std::make_shared<PassiveDissectedSample>(
+        sample, &producer, DissectedSampleDataType::DISCOVERY_DATA, message, std::move(record));
+    ZLOG_DEBUG << "Successful message dissection";
+    sink(std::move(dissected), &producer);
+}
+
+} // namespace PassiveStage

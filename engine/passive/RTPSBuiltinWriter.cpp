@@ -1,0 +1,22 @@
+#include "passive/RTPSBuiltinWriter.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<RTPSBuiltinWriter, 3> TABLE{{
+    {SPDP_PARTICIPANT_WRITER, "ENTITYID_SPDP_BUILTIN_PARTICIPANT_WRITER", RTPSAnnouncement::PARTICIPANT},
+    {SEDP_PUBLICATIONS_WRITER, "ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER", RTPSAnnouncement::PUBLICATION},
+    {SEDP_SUBSCRIPTIONS_WRITER, "ENTITYID_SEDP_BUILTIN_SUBSCRIPTIONS_WRITER", RTPSAnnouncement::SUBSCRIPTION},
+}};
+
+} // namespace
+
+const RTPSBuiltinWriter* FindBuiltinWriter(uint32_t entityId) {
+    for (const RTPSBuiltinWriter& row : TABLE) {
+        if (row.id == entityId) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
