@@ -6,6 +6,7 @@
 #include "config/EngineConfig.h"
 #include "core/Logger.h"
 #include "dissection/JsonText.h"
+#include "dissection/MapNodeRecycler.h"
 
 namespace {
 
@@ -40,7 +41,11 @@ Outputter::Outputter(uint64_t bufferSize, const std::vector<Column*>* columns,
                      std::shared_ptr<EngineConfig> engineConfig)
     : m_bufferSize(bufferSize), m_columns(columns), m_engineConfig(std::move(engineConfig)) {}
 
-Outputter::~Outputter() { ZLOG_TRACE << "~Outputter"; }
+Outputter::~Outputter() {
+    ZLOG_TRACE << "~Outputter";
+    // The next sample dissected on this thread refills these nodes instead of allocating its own.
+    MapNodeRecycler::ForThisThread().Keep(m_outputMap);
+}
 
 template <typename T>
 void Outputter::AddValue(const std::string& group, const std::string& name, T value,
