@@ -110,10 +110,10 @@ void Outputter::AddValueToTempJsonPrint(const std::string& name, const std::stri
 
 void Outputter::AddToMap(const std::string& group, const std::string& name, const std::string& text) {
     if (m_mapOutputAsked && m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
-        std::string key;
-        key.reserve(group.size() + 1 + name.size());
-        key.append(group).append(".").append(name);
-        AddValueToMapPrint(key, text);
+        MapNodeRecycler::Map::node_type node = MapNodeRecycler::ForThisThread().Take();
+        node.key().assign(group).append(".").append(name);
+        node.mapped().assign(text);
+        m_outputMap.insert(std::move(node)); // a key present keeps its value
     }
 }
 
