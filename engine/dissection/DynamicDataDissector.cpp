@@ -19,6 +19,8 @@ using platform::TypeKind;
 namespace {
 
 constexpr std::string_view kDataGroup = "SampleData.";
+// The mark of an enclosing sequence's index in a column's key.
+constexpr std::string_view kSequenceMark = "[i]";
 
 template <typename T>
 struct Tag {
@@ -108,6 +110,48 @@ std::string_view PrimitiveText(const T& value, Zendrix::BooleanFormat booleanFor
     }
 }
 
+// Read access to one member of a structure, by its 1-based index.
+struct StructureMember {
+    const DataView& value;
+    uint32_t index;
+    template <typename T>
+    T Get() const {
+        return value.Get<T>(index);
+    }
+    DataView Loan() const { return value.Loan(index); }
+};
+
+// Read access to the selected case of a union.
+struct SelectedCase {
+    const DataView& selected;
+    template <typename T>
+    T Get() const {
+        return selected.As<T>();
+    }
+    const DataView& Loan() const { return selected; }
+};
+
+// Calls f with the numbers below count whose decimal texts are at or below prefix's, prefix's own after the longer
+// ones: the order in which "...[" + text + "]..." keys sort, since ']' sorts after every digit.
+template <typename F>
+void ForEachBelowInKeyOrder(uint64_t prefix, uint64_t count, F& f) {
+    for (uint64_t digit = 0; digit < 10 && prefix * 10 + digit < count; ++digit) {
+        ForEachBelowInKeyOrder(prefix * 10 + digit, count, f);
+    }
+    f(prefix);
+}
+
+// Calls f with every number below count, in the order of their keys as sequence indices.
+template <typename F>
+void ForEachInKeyOrder(uint64_t count, F&& f) {
+    if (count > 0) {
+        f(uint64_t{0});
+    }
+    for (uint64_t first = 1; first < 10 && first < count; ++first) {
+        ForEachBelowInKeyOrder(first, count, f);
+    }
+}
+
 } // namespace
 
 DynamicDataDissector::DynamicDataDissector(const DataView& value, std::shared_ptr<DDSSample> sample,
@@ -118,8 +162,7 @@ DynamicDataDissector::DynamicDataDissector(const DataView& value, std::shared_pt
       m_sample(std::move(sample)), m_engineConfig(std::move(engineConfig)), m_outputter(m_sample->m_outputter),
       m_mapOutput(m_outputter.m_mapOutputAsked &&
                   m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)),
-      m_lastEntry(m_outputter.m_outputMap.end()) {
-    m_key.reserve(128);
+      m_recycler(MapNodeRecycler::ForThisThread()), m_lastEntry(m_outputter.m_outputMap.end()) {
     m_text.reserve(256);
     DissectDynamicData(value);
     m_outputter.m_sampleJson.SetMemberText("SampleData", std::move(m_text), std::move(m_strictError),
@@ -181,42 +224,7 @@ void DynamicDataDissector::DissectStructure(const DataView& value) {
             m_headerIter = column.subtreeEnd; // an absent member writes nothing, nor does anything inside it
             continue;
         }
-        const TypeKind kind = column.typeKind;
-        switch (kind) {
-        case TypeKind::STRING: {
-            const std::string_view text = value.Get<std::string_view>(n);
-            InsertStringValueToBuffer(text, column);
-            WriteMemberName(column, opened);
-            WriteString(text);
-            break;
-        }
-        case TypeKind::WSTRING: {
-            const std::string text = InsertWStringValueToBuffer(value.Get<std::u16string_view>(n), column);
-            WriteMemberName(column, opened);
-            WriteString(text);
-            break;
-        }
-        case TypeKind::ENUMERATION: {
-            const int32_t number = value.Get<int32_t>(n);
-            const std::string text = InsertEnumValueToBuffer(number, column);
-            WriteMemberName(column, opened);
-            WriteEnum(number, text);
-            break;
-        }
-        default:
-            if (IsAggregate(kind)) {
-                ++m_headerIter;
-                const DataView member = value.Loan(n);
-                WriteMemberName(column, opened);
-                DissectDynamicData(member);
-            } else if (platform::IsPrimitive(kind)) {
-                WriteMemberName(column, opened);
-                DissectPrimitiveMember(value, n, kind, column);
-            } else {
-                m_headerIter = column.subtreeEnd;
-            }
-            break;
-        }
+        DissectMember(StructureMember{value, n}, column, opened);
     }
     m_text += opened ? "}" : "null";
     m_headerIter = own.subtreeEnd;
@@ -269,7 +277,8 @@ void DynamicDataDissector::DissectUnion(const DataView& value) {
             m_headerIter = cases->caseColumns.at(position);
             const Column& column = ColumnAt(m_headerIter);
             const size_t mark = m_text.size();
-            DissectUnionCase(value.LoanSelected(), column);
+            const DataView selectedValue = value.LoanSelected();
+            DissectMember(SelectedCase{selectedValue}, column, opened);
             if (column.name == discriminatorColumn.name) {
                 m_text.resize(mark); // the member name is the discriminator's, which keeps it
             }
@@ -279,25 +288,25 @@ void DynamicDataDissector::DissectUnion(const DataView& value) {
     m_headerIter = own.subtreeEnd;
 }
 
-void DynamicDataDissector::DissectUnionCase(const DataView& selected, const Column& column) {
-    bool opened = true; // after the discriminator
+template <typename Member>
+void DynamicDataDissector::DissectMember(const Member& member, const Column& column, bool& opened) {
     const TypeKind kind = column.typeKind;
     switch (kind) {
     case TypeKind::STRING: {
-        const std::string_view text = selected.As<std::string_view>();
+        const auto text = member.template Get<std::string_view>();
         InsertStringValueToBuffer(text, column);
         WriteMemberName(column, opened);
         WriteString(text);
         return;
     }
     case TypeKind::WSTRING: {
-        const std::string text = InsertWStringValueToBuffer(selected.As<std::u16string_view>(), column);
+        const std::string text = InsertWStringValueToBuffer(member.template Get<std::u16string_view>(), column);
         WriteMemberName(column, opened);
         WriteString(text);
         return;
     }
     case TypeKind::ENUMERATION: {
-        const int32_t number = selected.As<int32_t>();
+        const auto number = member.template Get<int32_t>();
         const std::string text = InsertEnumValueToBuffer(number, column);
         WriteMemberName(column, opened);
         WriteEnum(number, text);
@@ -306,11 +315,17 @@ void DynamicDataDissector::DissectUnionCase(const DataView& selected, const Colu
     default:
         if (IsAggregate(kind)) {
             ++m_headerIter;
+            const auto& loaned = member.Loan();
             WriteMemberName(column, opened);
-            DissectDynamicData(selected);
+            DissectDynamicData(loaned);
         } else if (platform::IsPrimitive(kind)) {
             WriteMemberName(column, opened);
-            DissectPrimitiveValue(selected, kind, column);
+            WithValueType(kind, column, false, [&](auto tag) {
+                using T = typename decltype(tag)::type;
+                InsertPrimitiveValueToBuffer<T>(member.template Get<T>());
+            });
+        } else {
+            m_headerIter = column.subtreeEnd;
         }
         return;
     }
@@ -393,7 +408,10 @@ void DynamicDataDissector::DissectPrimitiveCollectionType(const DataView& value)
     const std::span<const T> elements = value.PrimitiveElements<T>();
     m_text += '[';
     if constexpr (!std::is_same_v<T, bool> && !std::is_same_v<T, char>) {
-        if (!m_mapOutput) {
+        if (!m_mapOutput || value.Kind() == TypeKind::SEQUENCE) {
+            if (m_mapOutput) {
+                RecordSequenceElements(elements, ColumnAt(m_headerIter));
+            }
             // Numbers only, written in one pass; the caller moves the cursor past the collection.
             const size_t size = m_text.size();
             m_text.resize(size + elements.size() * (JsonText::NUMBER_ROOM<T> + 1));
@@ -428,6 +446,42 @@ void DynamicDataDissector::DissectPrimitiveCollectionType(const DataView& value)
         InsertPrimitiveValueToBuffer<T>(elements[j]);
     }
     m_text += ']';
+}
+
+template <typename T>
+void DynamicDataDissector::RecordSequenceElements(std::span<const T> elements, const Column& column) {
+    // Each key is the column's with this sequence's mark (its last) filled in: head + index + "]" + tail. In the
+    // key order every insertion lands right after the previous one, where the hint points.
+    std::string head(kDataGroup);
+    std::string_view tail;
+    const bool split = !column.sequenceIndexOffsets.empty() &&
+                       column.sequenceIndexOffsets.size() == m_sequenceIndexList.size();
+    if (split) {
+        m_sequenceIndexList.back() = 0;
+        column.AppendDataKey(head, m_sequenceIndexList);
+        tail = std::string_view(column.plainFullName).substr(column.sequenceIndexOffsets.back() + kSequenceMark.size());
+        head.resize(head.size() - tail.size() - 2); // without "0]"
+    }
+    const Zendrix::BooleanFormat booleanFormat = m_engineConfig->m_booleanOutputFormat;
+    ForEachInKeyOrder(elements.size(), [&](uint64_t j) {
+        MapNodeRecycler::Map::node_type node = m_recycler.Take();
+        std::string& key = node.key();
+        if (split) {
+            char digits[24];
+            const auto result = std::to_chars(digits, digits + sizeof digits, j);
+            key.assign(head);
+            key.append(digits, result.ptr);
+            key += ']';
+            key.append(tail);
+        } else {
+            m_sequenceIndexList.back() = static_cast<int64_t>(j);
+            key.assign(kDataGroup);
+            column.AppendDataKey(key, m_sequenceIndexList);
+        }
+        char text[40];
+        node.mapped().assign(PrimitiveText(elements[j], booleanFormat, text));
+        InsertEntry(std::move(node));
+    });
 }
 
 void DynamicDataDissector::DissectByteBuffer(const DataView& value, const Column& l) {
@@ -487,21 +541,6 @@ void DynamicDataDissector::DissectEnumCollectionType(const DataView& value) {
         WriteEnum(elements[j], text);
     }
     m_text += ']';
-}
-
-void DynamicDataDissector::DissectPrimitiveMember(const DataView& value, uint32_t index, TypeKind kind,
-                                                  const Column& column) {
-    WithValueType(kind, column, false, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        InsertPrimitiveValueToBuffer<T>(value.Get<T>(index));
-    });
-}
-
-void DynamicDataDissector::DissectPrimitiveValue(const DataView& value, TypeKind kind, const Column& column) {
-    WithValueType(kind, column, false, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        InsertPrimitiveValueToBuffer<T>(value.As<T>());
-    });
 }
 
 template <typename T>
@@ -594,17 +633,22 @@ void DynamicDataDissector::WriteMemberName(const Column& column, bool& opened) {
 
 void DynamicDataDissector::RecordLeaf(const Column& column, std::string_view text) {
     if (m_mapOutput) {
-        m_key.assign(kDataGroup);
-        column.AppendDataKey(m_key, m_sequenceIndexList);
-        // Keys of consecutive leaves often follow each other in the map's order; the place after the previous
-        // entry as hint makes those insertions constant time (a wrong hint costs one more comparison).
-        auto& map = m_outputter.m_outputMap;
-        const size_t before = map.size();
-        m_lastEntry = map.emplace_hint(m_lastEntry == map.end() ? map.end() : std::next(m_lastEntry), m_key, text);
-        if (map.size() == before) {
-            ZLOG_ERROR << "duplicate field names in MAP_PRINT under field : "
-                       << std::string_view(m_key).substr(kDataGroup.size());
-        }
+        MapNodeRecycler::Map::node_type node = m_recycler.Take();
+        node.key().assign(kDataGroup);
+        column.AppendDataKey(node.key(), m_sequenceIndexList);
+        node.mapped().assign(text);
+        InsertEntry(std::move(node));
     }
     ++m_headerIter;
+}
+
+void DynamicDataDissector::InsertEntry(MapNodeRecycler::Map::node_type&& node) {
+    // Keys of consecutive leaves often follow each other in the map's order; the place after the previous entry as
+    // hint makes those insertions constant time (a wrong hint costs one more comparison).
+    auto& map = m_outputter.m_outputMap;
+    m_lastEntry = map.insert(m_lastEntry == map.end() ? map.end() : std::next(m_lastEntry), std::move(node));
+    if (!node.empty()) { // the key is present: the node stayed with the caller
+        ZLOG_ERROR << "duplicate field names in MAP_PRINT under field : "
+                   << std::string_view(node.key()).substr(kDataGroup.size());
+    }
 }

@@ -17,12 +17,14 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "dissection/Column.h"
+#include "dissection/MapNodeRecycler.h"
 #include "platform/data/DataView.h"
 
 class DDSSample;
@@ -48,13 +50,12 @@ private:
     void DissectStructure(const platform::DataView& value);
     void DissectUnion(const platform::DataView& value);
     void DissectCollection(const platform::DataView& value);
-    // The selected case of a union, its column at the cursor.
-    void DissectUnionCase(const platform::DataView& selected, const Column& column);
+    // Writes one member of a structure or the selected case of a union (Member reads it), its column at the cursor:
+    // its name after '{' or ',' (see WriteMemberName), then its value; leaves the cursor after its subtree.
+    template <typename Member>
+    void DissectMember(const Member& member, const Column& column, bool& opened);
 
     // Writers of one leaf value through a column; each moves the cursor by one and writes the JSON value.
-    void DissectPrimitiveMember(const platform::DataView& value, uint32_t index, platform::TypeKind kind,
-                                const Column& column);
-    void DissectPrimitiveValue(const platform::DataView& value, platform::TypeKind kind, const Column& column);
     template <typename T>
     void InsertPrimitiveValueToBuffer(T value);
     void InsertStringValueToBuffer(std::string_view text, const Column& column);
@@ -66,6 +67,9 @@ private:
     void DissectPrimitiveCollection(const platform::DataView& value, const Column& l, platform::TypeKind kind);
     template <typename T>
     void DissectPrimitiveCollectionType(const platform::DataView& value);
+    // Records the elements of a sequence of numbers through its element column, in the map's key order.
+    template <typename T>
+    void RecordSequenceElements(std::span<const T> elements, const Column& column);
     void DissectStringCollectionType(const platform::DataView& value);
     void DissectEnumCollectionType(const platform::DataView& value);
     // Octets as one "0x" hex text, characters as one text, recorded through the length column.
@@ -82,6 +86,8 @@ private:
 
     // Records text under the column's key (flat-map output on) and moves the cursor by one.
     void RecordLeaf(const Column& column, std::string_view text);
+    // Inserts a filled node into the map, after the previous leaf's entry when its key follows it.
+    void InsertEntry(MapNodeRecycler::Map::node_type&& node);
     // The column at index, bounds-checked.
     const Column& ColumnAt(size_t index) const;
 
@@ -94,7 +100,7 @@ private:
 
     Outputter& m_outputter;
     bool m_mapOutput;
-    std::string m_key; // reused for every flat-map key
+    MapNodeRecycler& m_recycler; // this thread's, for the map's nodes
     std::string m_text; // the JSON text written so far
     std::exception_ptr m_strictError;
     // Where the text has null for a number that is not finite, and the number.

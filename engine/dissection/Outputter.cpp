@@ -6,6 +6,7 @@
 #include "config/EngineConfig.h"
 #include "core/Logger.h"
 #include "dissection/JsonText.h"
+#include "dissection/MapNodeRecycler.h"
 
 namespace {
 
@@ -40,7 +41,11 @@ Outputter::Outputter(uint64_t bufferSize, const std::vector<Column*>* columns,
                      std::shared_ptr<EngineConfig> engineConfig)
     : m_bufferSize(bufferSize), m_columns(columns), m_engineConfig(std::move(engineConfig)) {}
 
-Outputter::~Outputter() { ZLOG_TRACE << "~Outputter"; }
+Outputter::~Outputter() {
+    ZLOG_TRACE << "~Outputter";
+    // The next sample dissected on this thread refills these nodes instead of allocating its own.
+    MapNodeRecycler::ForThisThread().Keep(m_outputMap);
+}
 
 template <typename T>
 void Outputter::AddValue(const std::string& group, const std::string& name, T value,
@@ -105,10 +110,10 @@ void Outputter::AddValueToTempJsonPrint(const std::string& name, const std::stri
 
 void Outputter::AddToMap(const std::string& group, const std::string& name, const std::string& text) {
     if (m_mapOutputAsked && m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
-        std::string key;
-        key.reserve(group.size() + 1 + name.size());
-        key.append(group).append(".").append(name);
-        AddValueToMapPrint(key, text);
+        MapNodeRecycler::Map::node_type node = MapNodeRecycler::ForThisThread().Take();
+        node.key().assign(group).append(".").append(name);
+        node.mapped().assign(text);
+        m_outputMap.insert(std::move(node)); // a key present keeps its value
     }
 }
 

@@ -286,6 +286,47 @@ std::function<void(DataRef)> SetV(T value) {
     return [value](DataRef s) { s.Set("v", value); };
 }
 
+// v: a sequence of count octets (i % 251), or, with rows, a sequence of rows structures whose member n is such a
+// sequence (v[r].n[i] = (r + i) % 251): keys with indices of every width, under outer indices.
+Shape OctetSequences(const std::string& name, uint32_t count, uint32_t rows = 0) {
+    const auto octets = [count](DataRef sequence, uint32_t shift) {
+        std::vector<uint8_t> values(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            values[i] = static_cast<uint8_t>((i + shift) % 251);
+        }
+        sequence.AssignPrimitives(std::span<const uint8_t>(values));
+    };
+    const auto text = [count](uint32_t shift, const std::string& prefix, Map& entries) {
+        std::string json = "[";
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::string value = std::to_string((i + shift) % 251);
+            json += (i == 0 ? "" : ",") + value;
+            entries.emplace(prefix + "[" + std::to_string(i) + "]", value);
+        }
+        return json + "]";
+    };
+    Shape shape{name, nullptr, {}, nullptr, "", {}};
+    if (rows == 0) {
+        shape.member = [] { return MakeSequence(Octet()); };
+        shape.fill = [octets](DataRef s) { octets(s.LoanForWrite("v"), 0); };
+        shape.json = text(0, "SampleData.v", shape.entries);
+        return shape;
+    }
+    shape.member = [] { return MakeSequence(MakeStruct("Demo::Row", nullptr, {{"n", MakeSequence(Octet())}})); };
+    shape.fill = [octets, rows](DataRef s) {
+        for (uint32_t r = 0; r < rows; ++r) {
+            octets(s.LoanForWrite("v").LoanForWrite(r + 1).LoanForWrite("n"), r);
+        }
+    };
+    shape.json = "[";
+    for (uint32_t r = 0; r < rows; ++r) {
+        shape.json += std::string(r == 0 ? "" : ",") + R"({"n":)" +
+                      text(r, "SampleData.v[" + std::to_string(r) + "].n", shape.entries) + "}";
+    }
+    shape.json += "]";
+    return shape;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ConstructTest,
     testing::Values(
@@ -353,6 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
                   s.LoanForWrite("v").AssignPrimitives(std::span<const uint8_t>(b));
               },
               "[1,0,171]", {{"SampleData.v[0]", "1"}, {"SampleData.v[1]", "0"}, {"SampleData.v[2]", "171"}}},
+        OctetSequences("OctetSequenceOfEveryIndexWidth", 1200),
+        OctetSequences("OctetSequencesInASequence", 23, 12),
         Shape{"CharSequenceString", [] { return MakeSequence(Char()); },
               [](EngineConfig& c) { c.m_charArrayOutputFormat = Zendrix::CharArrayFormat::STRING; },
               [](DataRef s) {
@@ -400,6 +443,17 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"Char", [] { return Char(); }, {}, SetV('A'), R"("A")", {{"SampleData.v", "A"}}},
         Shape{"Octet", [] { return Octet(); }, {}, SetV(uint8_t{200}), "200", {{"SampleData.v", "200"}}}),
     [](const testing::TestParamInfo<Shape>& info) { return info.param.name; });
+
+// ---- map nodes of released samples serve the next ones -----------------------------------------------------------
+
+TEST(DynamicDataDissectorTest, EntriesOfAReleasedLargerMapLeaveNothingInTheNextOne) {
+    const Shape large = OctetSequences("large", 1500);
+    const TypePtr holder = MakeStruct("Demo::Holder", nullptr, {{"v", large.member()}, {"z", Long()}});
+    EXPECT_EQ(DissectWith(holder, {}, large.fill).map.size(), 1501u);
+    const Dissected out = DissectWith(S(), {}, FillS);
+    EXPECT_EQ(out.json, kDefaultJson);
+    EXPECT_EQ(out.map, DefaultMap());
+}
 
 // ---- absent optional members write nothing, nothing inside them either -------------------------------------------
 
