@@ -137,7 +137,24 @@ void AsyncWaitSet::Enqueue(StatusCondition& condition) {
     }
     condition.m_queued = true;
     m_queue.push_back(&condition);
+    m_readyCount.store(m_queue.size(), std::memory_order_release);
     m_ready.notify_one();
+}
+
+void AsyncWaitSet::WatchQueue() const {
+    const auto end = std::chrono::steady_clock::now() + IDLE_WATCH;
+    // The clock is read every few rounds only: reading it costs more than a round.
+    constexpr int ROUNDS_PER_CLOCK_READ = 64;
+    while (m_readyCount.load(std::memory_order_acquire) == 0) {
+        for (int round = 0; round < ROUNDS_PER_CLOCK_READ; ++round) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return;
+        }
+    }
 }
 
 void AsyncWaitSet::Work() {
@@ -145,12 +162,18 @@ void AsyncWaitSet::Work() {
     pthread_setname_np(pthread_self(), m_property.threadNamePrefix.substr(0, MAX_SYSTEM_THREAD_NAME).c_str());
     std::unique_lock lock(StateMutex());
     while (true) {
+        if (m_running && m_queue.empty()) {
+            lock.unlock();
+            WatchQueue();
+            lock.lock();
+        }
         m_ready.wait(lock, [this] { return !m_running || !m_queue.empty(); });
         if (!m_running) {
             return;
         }
         StatusCondition* raw = m_queue.front();
         m_queue.pop_front();
+        m_readyCount.store(m_queue.size(), std::memory_order_relaxed);
         const auto found = m_attached.find(raw);
         if (found == m_attached.end()) {
             continue; // detached after it was queued

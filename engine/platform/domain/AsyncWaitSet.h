@@ -13,6 +13,11 @@
 // Detach and Stop wait until the handlers they concern have returned (a handler that detaches its own condition does
 // not wait for itself); afterwards no run of them starts. Handler exceptions are caught and ignored, and the lock
 // is released after them. The conditions are shared with their entities; the wait-set holds the attached ones.
+// A worker that runs out of work watches the ready queue for a short while before it sleeps: a condition that
+// triggers again at once (a reader receiving a stream) is then run without a wake-up through the kernel, which
+// would cost the triggering thread, often the DDS receive thread, more than the watching costs the worker.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <condition_variable>
 #include <deque>
@@ -66,12 +71,17 @@ private:
     // Called with the state mutex held.
     void Enqueue(StatusCondition& condition);
     void Work();
+    // Watches the ready queue without the state mutex until it holds a condition or IDLE_WATCH has passed.
+    void WatchQueue() const;
+
+    static constexpr std::chrono::microseconds IDLE_WATCH{50};
 
     AsyncWaitSetProperty m_property;
     std::condition_variable m_ready; // a condition is queued, or the wait-set stops
     std::condition_variable m_idle;  // a handler returned
     std::map<StatusCondition*, StatusConditionPtr> m_attached;
     std::deque<StatusCondition*> m_queue;
+    std::atomic<size_t> m_readyCount{0}; // m_queue's size, for WatchQueue
     std::vector<std::thread> m_threads;
     bool m_running = false;
     uint64_t m_nextRun = 1;

@@ -4,11 +4,16 @@
 
 #include <fastdds/dds/log/Log.hpp>
 #include <fastdds/dds/subscriber/DataReader.hpp>
+#include <fastdds/dds/subscriber/DataReaderListener.hpp>
 #include <fastdds/dds/subscriber/SampleInfo.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <shared_mutex>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -19,16 +24,190 @@
 
 namespace platform {
 
+namespace fdds = eprosima::fastdds::dds;
 using eprosima::fastrtps::types::ReturnCode_t;
 
-void DataReader::DataAvailableListener::on_data_available(eprosima::fastdds::dds::DataReader* reader) {
-    m_owner.Receive(*reader);
+struct DataReader::Impl {
+    class Listener : public fdds::DataReaderListener {
+    public:
+        explicit Listener(Impl& impl) : m_impl(impl) {}
+        void on_data_available(fdds::DataReader* reader) override { m_impl.Receive(*reader); }
+
+    private:
+        Impl& m_impl;
+    };
+
+    // A sample as taken from Fast DDS: where its serialized payload lies in its batch's bytes (none without valid
+    // data) and its information.
+    struct Received {
+        size_t offset;
+        size_t size;
+        SampleInfo info;
+    };
+
+    // Samples in Fast DDS's order, their payloads one after the other: a batch costs a few allocations, not one
+    // per sample, and a drained batch lends its buffers to the next one.
+    struct Batch {
+        std::vector<std::byte> bytes;
+        std::vector<Received> samples;
+
+        bool Full(size_t maxSamples, size_t maxBytes) const {
+            return samples.size() >= maxSamples || bytes.size() >= maxBytes;
+        }
+        std::span<const std::byte> Payload(const Received& sample) const {
+            return std::span(bytes).subspan(sample.offset, sample.size);
+        }
+        void Clear() {
+            bytes.clear();
+            samples.clear();
+        }
+        // Moves the samples of `later` behind these.
+        void Append(Batch& later);
+    };
+
+    explicit Impl(DataReader& owner) : m_owner(owner), m_listener(*this) {}
+
+    fdds::DataReader& Live(const char* operation) const;
+    // On Fast DDS's receive thread: queues what arrived, unless a Take is taking from Fast DDS now (what arrived is
+    // then left there for the next Take).
+    void Receive(fdds::DataReader& reader);
+    // Appends Fast DDS's samples to `into` while it holds fewer than the given numbers; m_takeMutex held. True when
+    // Fast DDS has no sample left. Throws when the first take fails and `throwFirstFailure`; later failures end the
+    // take with a log line.
+    bool TakeReceived(fdds::DataReader& reader, Batch& into, size_t maxSamples, size_t maxBytes,
+                      bool throwFirstFailure);
+    // The queue, leaving an empty one with the spare buffers; m_queueMutex held.
+    Batch SwapQueue();
+
+    // Drained batches whose buffers are at most this large are kept for reuse; a burst's are given back.
+    static constexpr size_t MAX_SPARE_SAMPLES = 1024;
+    static constexpr size_t MAX_SPARE_BYTES = size_t{1} << 20;
+
+    DataReader& m_owner;
+    Listener m_listener;
+    std::atomic<int64_t> m_taken{0};
+    // Serialises the takes from Fast DDS (the receive thread's and Take's) and guards m_received and m_payload. The
+    // receive thread holds Fast DDS's reader lock in its callback, so it only tries this one.
+    std::mutex m_takeMutex;
+    Batch m_received;                 // what the receive thread takes, before it joins the queue
+    std::vector<std::byte> m_payload; // one taken payload, before it joins its batch
+    // Guards the queue and the spare buffers, held only to move batches: the receive thread appends what it took
+    // while it still holds m_takeMutex, so whatever Take finds in Fast DDS afterwards is newer than the queue.
+    std::mutex m_queueMutex;
+    Batch m_queue;
+    Batch m_spare;
+    // Set when the receive thread left samples in Fast DDS (the queue was full, or a Take was taking from Fast
+    // DDS), cleared when it took all. Take then takes them itself; otherwise it only swaps the queue out.
+    std::atomic<bool> m_leftInFastDds{true};
+    // Take and KeyValue hold it shared, Close exclusively, so the Fast DDS reader is not deleted under a take.
+    mutable std::shared_mutex m_mutex;
+    fdds::DataReader* m_reader = nullptr;
+};
+
+void DataReader::Impl::Batch::Append(Batch& later) {
+    if (samples.empty()) {
+        std::swap(*this, later);
+        return;
+    }
+    const size_t base = bytes.size();
+    bytes.insert(bytes.end(), later.bytes.begin(), later.bytes.end());
+    for (Received& sample : later.samples) {
+        sample.offset += base;
+        samples.push_back(std::move(sample));
+    }
+}
+
+fdds::DataReader& DataReader::Impl::Live(const char* operation) const {
+    if (m_reader == nullptr) {
+        throw std::runtime_error(std::string(operation) + " on data reader " + m_owner.m_name + " of topic " +
+                                 m_owner.m_topic->Name() + " failed: the reader is closed");
+    }
+    return *m_reader;
+}
+
+void DataReader::Impl::Receive(fdds::DataReader& reader) {
+    bool notify = true;
+    {
+        const std::unique_lock taking(m_takeMutex, std::try_to_lock);
+        if (taking.owns_lock()) {
+            size_t queuedSamples = 0;
+            size_t queuedBytes = 0;
+            {
+                const std::lock_guard queueing(m_queueMutex);
+                queuedSamples = m_queue.samples.size();
+                queuedBytes = m_queue.bytes.size();
+            }
+            const size_t roomSamples = MAX_QUEUED_SAMPLES - std::min(queuedSamples, MAX_QUEUED_SAMPLES);
+            const size_t roomBytes = MAX_QUEUED_BYTES - std::min(queuedBytes, MAX_QUEUED_BYTES);
+            bool drained = false;
+            try {
+                drained = TakeReceived(reader, m_received, roomSamples, roomBytes, false);
+            } catch (const std::exception& error) {
+                EPROSIMA_LOG_ERROR(ZENDRIX_READER, "Queueing the samples of data reader "
+                                                       << m_owner.m_name << " of topic " << m_owner.m_topic->Name()
+                                                       << " failed: " << error.what());
+            }
+            m_leftInFastDds = !drained;
+            bool wasEmpty = false;
+            if (!m_received.samples.empty()) {
+                const std::lock_guard queueing(m_queueMutex);
+                wasEmpty = m_queue.samples.empty();
+                m_queue.Append(m_received);
+            }
+            m_received.Clear();
+            // A queue that held samples already has a take coming, woken when it stopped being empty.
+            notify = !drained || wasEmpty;
+        } else {
+            m_leftInFastDds = true;
+        }
+    }
+    if (notify) {
+        m_owner.m_condition->Notify(DATA_AVAILABLE_STATUS);
+    }
+}
+
+bool DataReader::Impl::TakeReceived(fdds::DataReader& reader, Batch& into, size_t maxSamples, size_t maxBytes,
+                                    bool throwFirstFailure) {
+    const DynamicTopicType::TakeScope taking(true);
+    fdds::SampleInfo info;
+    bool first = true;
+    // Fast DDS hands out a bounded number of samples per call: take one at a time until none is left.
+    while (!into.Full(maxSamples, maxBytes)) {
+        const ReturnCode_t code = reader.take_next_sample(&m_payload, &info);
+        if (code == ReturnCode_t::RETCODE_NO_DATA) {
+            return true;
+        }
+        if (code != ReturnCode_t::RETCODE_OK) {
+            // Samples already taken are gone from Fast DDS: hand them over and report the failure in the log.
+            const std::string operation =
+                "take on data reader " + m_owner.m_name + " of topic " + m_owner.m_topic->Name();
+            if (first && throwFirstFailure) {
+                CheckReturnCode(code, operation);
+            }
+            EPROSIMA_LOG_ERROR(ZENDRIX_READER, operation << " stopped: " << ReturnCodeText(code));
+            return false;
+        }
+        first = false;
+        const size_t offset = into.bytes.size();
+        if (info.valid_data) {
+            into.bytes.insert(into.bytes.end(), m_payload.begin(), m_payload.end());
+        }
+        into.samples.push_back({offset, into.bytes.size() - offset, ToSampleInfo(info, ++m_taken)});
+    }
+    return false;
+}
+
+DataReader::Impl::Batch DataReader::Impl::SwapQueue() {
+    Batch queued = std::exchange(m_queue, std::move(m_spare));
+    m_spare = Batch();
+    return queued;
 }
 
 DataReader::DataReader(std::string name, std::shared_ptr<Topic> topic)
     : m_name(std::move(name)), m_topic(std::move(topic)), m_condition(std::make_shared<StatusCondition>()),
-      m_listener(*this), m_keys(m_topic->Type()),
-      m_keyed(m_topic->Type()->Resolved().Kind() == TypeKind::STRUCTURE && m_topic->Type()->Resolved().HasKey()) {}
+      m_keys(m_topic->Type()),
+      m_keyed(m_topic->Type()->Resolved().Kind() == TypeKind::STRUCTURE && m_topic->Type()->Resolved().HasKey()),
+      m_impl(std::make_unique<Impl>(*this)) {}
 
 DataReader::~DataReader() = default;
 
@@ -39,99 +218,51 @@ const std::string& DataReader::EntityName() const {
     return m_name;
 }
 
-void DataReader::Bind(eprosima::fastdds::dds::DataReader* reader) {
-    std::unique_lock lock(m_mutex);
-    m_reader = reader;
+fdds::DataReaderListener* DataReader::FastDdsListener() {
+    return &m_impl->m_listener;
+}
+
+void DataReader::Bind(fdds::DataReader* reader) {
+    std::unique_lock lock(m_impl->m_mutex);
+    m_impl->m_reader = reader;
 }
 
 void DataReader::Close() {
-    std::unique_lock lock(m_mutex);
-    m_reader = nullptr;
-}
-
-eprosima::fastdds::dds::DataReader& DataReader::Live(const char* operation) const {
-    if (m_reader == nullptr) {
-        throw std::runtime_error(std::string(operation) + " on data reader " + m_name + " of topic " +
-                                 m_topic->Name() + " failed: the reader is closed");
-    }
-    return *m_reader;
-}
-
-void DataReader::Receive(eprosima::fastdds::dds::DataReader& reader) {
-    {
-        const std::unique_lock taking(m_takeMutex, std::try_to_lock);
-        if (taking.owns_lock()) {
-            try {
-                TakeReceived(reader, m_received, m_receivedBytes, MAX_QUEUED_SAMPLES, MAX_QUEUED_BYTES, false);
-                if (m_received.size() >= MAX_QUEUED_SAMPLES || m_receivedBytes >= MAX_QUEUED_BYTES) {
-                    m_leftInFastDds = true;
-                }
-            } catch (const std::exception& error) {
-                m_leftInFastDds = true;
-                EPROSIMA_LOG_ERROR(ZENDRIX_READER, "Queueing the samples of data reader " << m_name << " of topic "
-                                                       << m_topic->Name() << " failed: " << error.what());
-            }
-        } else {
-            m_leftInFastDds = true;
-        }
-    }
-    m_condition->Notify(DATA_AVAILABLE_STATUS);
-}
-
-void DataReader::TakeReceived(eprosima::fastdds::dds::DataReader& reader, std::deque<ReceivedSample>& into,
-                              size_t& intoBytes, size_t maxSamples, size_t maxBytes, bool throwFirstFailure) {
-    const DynamicTopicType::TakeScope taking(true);
-    eprosima::fastdds::dds::SampleInfo info;
-    std::vector<std::byte> payload;
-    bool first = true;
-    // Fast DDS hands out a bounded number of samples per call: take one at a time until none is left.
-    while (into.size() < maxSamples && intoBytes < maxBytes) {
-        const ReturnCode_t code = reader.take_next_sample(&payload, &info);
-        if (code == ReturnCode_t::RETCODE_NO_DATA) {
-            break;
-        }
-        if (code != ReturnCode_t::RETCODE_OK) {
-            // Samples already taken are gone from Fast DDS: hand them over and report the failure in the log.
-            if (first && throwFirstFailure) {
-                CheckReturnCode(code, "take on data reader " + m_name + " of topic " + m_topic->Name());
-            }
-            EPROSIMA_LOG_ERROR(ZENDRIX_READER, "take on data reader " << m_name << " of topic " << m_topic->Name()
-                                                                      << " stopped: " << ReturnCodeText(code));
-            break;
-        }
-        first = false;
-        if (!info.valid_data) {
-            payload.clear();
-        }
-        intoBytes += payload.size();
-        into.push_back({std::move(payload), ToSampleInfo(info, ++m_taken)});
-        payload = {};
-    }
+    std::unique_lock lock(m_impl->m_mutex);
+    m_impl->m_reader = nullptr;
 }
 
 std::vector<ReaderSample> DataReader::Take() {
-    std::deque<ReceivedSample> received;
+    Impl& impl = *m_impl;
+    Impl::Batch received;
     {
-        std::shared_lock lock(m_mutex);
-        eprosima::fastdds::dds::DataReader& reader = Live("take");
-        const std::lock_guard taking(m_takeMutex);
-        received.swap(m_received);
-        size_t bytes = 0;
-        std::swap(bytes, m_receivedBytes);
-        // Then what Fast DDS holds beyond the queue: what came while the queue was full or while a take held it.
-        if (m_leftInFastDds.exchange(false)) {
-            TakeReceived(reader, received, bytes, SIZE_MAX, SIZE_MAX, received.empty());
+        std::shared_lock lock(impl.m_mutex);
+        fdds::DataReader& reader = impl.Live("take");
+        if (impl.m_leftInFastDds) {
+            // What Fast DDS holds beyond the queue came after it: what came while the queue was full or while a
+            // take held Fast DDS.
+            const std::lock_guard taking(impl.m_takeMutex);
+            {
+                const std::lock_guard queueing(impl.m_queueMutex);
+                received = impl.SwapQueue();
+            }
+            if (impl.m_leftInFastDds.exchange(false)) {
+                impl.TakeReceived(reader, received, SIZE_MAX, SIZE_MAX, received.samples.empty());
+            }
+        } else {
+            const std::lock_guard queueing(impl.m_queueMutex);
+            received = impl.SwapQueue();
         }
     }
     std::vector<ReaderSample> samples;
-    samples.reserve(received.size());
-    for (ReceivedSample& sample : received) {
+    samples.reserve(received.samples.size());
+    for (const Impl::Received& sample : received.samples) {
         if (!sample.info.validData) {
             samples.push_back({DynamicData(m_topic->Type()), sample.info});
             continue;
         }
         try {
-            samples.push_back({Decode(m_topic->Type(), sample.payload), sample.info});
+            samples.push_back({Decode(m_topic->Type(), received.Payload(sample)), sample.info});
         } catch (const std::exception& error) {
             EPROSIMA_LOG_ERROR(ZENDRIX_TYPE, "Cannot deserialize a sample of type " << RegisteredTypeName() << ": "
                                                                                      << error.what());
@@ -141,23 +272,31 @@ std::vector<ReaderSample> DataReader::Take() {
             m_keys.Remember(sample.info.instanceHandle, samples.back().data);
         }
     }
+    if (received.samples.capacity() <= Impl::MAX_SPARE_SAMPLES &&
+        received.bytes.capacity() <= Impl::MAX_SPARE_BYTES) {
+        received.Clear();
+        const std::lock_guard queueing(impl.m_queueMutex);
+        if (impl.m_spare.samples.capacity() < received.samples.capacity()) {
+            impl.m_spare = std::move(received);
+        }
+    }
     return samples;
 }
 
 std::optional<DynamicData> DataReader::KeyValue(const InstanceHandle& handle) const {
-    std::shared_lock lock(m_mutex);
-    Live("key_value");
+    std::shared_lock lock(m_impl->m_mutex);
+    m_impl->Live("key_value");
     return m_keys.Find(handle);
 }
 
 void DataReader::Enable() {
-    std::shared_lock lock(m_mutex);
-    CheckReturnCode(Live("enable").enable(), "enable of data reader " + m_name);
+    std::shared_lock lock(m_impl->m_mutex);
+    CheckReturnCode(m_impl->Live("enable").enable(), "enable of data reader " + m_name);
 }
 
 bool DataReader::IsEnabled() const {
-    std::shared_lock lock(m_mutex);
-    return m_reader != nullptr && m_reader->is_enabled();
+    std::shared_lock lock(m_impl->m_mutex);
+    return m_impl->m_reader != nullptr && m_impl->m_reader->is_enabled();
 }
 
 } // namespace platform

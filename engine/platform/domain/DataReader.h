@@ -11,16 +11,11 @@
 // for a worker: the receive thread searches it per arriving sample, and a keep-last history would otherwise drop a
 // burst. Each writer's samples keep their order: the queue is filled in Fast DDS's order, and Take hands out the
 // queue and then what Fast DDS still holds. When the queue is full, samples wait in Fast DDS's history (whose
-// resource limits hold back a reliable writer) until Take.
-#include <fastdds/dds/subscriber/DataReaderListener.hpp>
-
-#include <atomic>
+// resource limits hold back a reliable writer) until Take. The condition is notified when the queue stops being
+// empty or samples stay in Fast DDS, not for every sample: a queued sample already has a take coming.
 #include <cstddef>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -32,7 +27,8 @@
 
 namespace eprosima::fastdds::dds {
 class DataReader;
-}
+class DataReaderListener;
+} // namespace eprosima::fastdds::dds
 
 namespace platform {
 
@@ -67,7 +63,7 @@ public:
     bool IsEnabled() const;
 
     // Used by the subscriber that creates the reader.
-    eprosima::fastdds::dds::DataReaderListener* FastDdsListener() { return &m_listener; }
+    eprosima::fastdds::dds::DataReaderListener* FastDdsListener();
     void Bind(eprosima::fastdds::dds::DataReader* reader);
     // Called when the participant deletes its entities.
     void Close();
@@ -77,47 +73,15 @@ public:
     static constexpr size_t MAX_QUEUED_BYTES = size_t{64} << 20;
 
 private:
-    class DataAvailableListener : public eprosima::fastdds::dds::DataReaderListener {
-    public:
-        explicit DataAvailableListener(DataReader& owner) : m_owner(owner) {}
-        void on_data_available(eprosima::fastdds::dds::DataReader* reader) override;
-
-    private:
-        DataReader& m_owner;
-    };
-
-    // A sample as taken from Fast DDS: its serialized payload (empty without valid data) and its information.
-    struct ReceivedSample {
-        std::vector<std::byte> payload;
-        SampleInfo info;
-    };
-
-    eprosima::fastdds::dds::DataReader& Live(const char* operation) const;
-    // On Fast DDS's receive thread: queues what arrived, unless a Take is taking now (it then takes it itself).
-    void Receive(eprosima::fastdds::dds::DataReader& reader);
-    // Appends Fast DDS's samples to `into` while it has fewer than the given numbers; m_takeMutex held. Throws when
-    // the first take fails and `throwFirstFailure`; later failures end the take with a log line.
-    void TakeReceived(eprosima::fastdds::dds::DataReader& reader, std::deque<ReceivedSample>& into,
-                      size_t& intoBytes, size_t maxSamples, size_t maxBytes, bool throwFirstFailure);
+    // The Fast DDS listener and reader, and the queue of received samples.
+    struct Impl;
 
     std::string m_name;
     std::shared_ptr<Topic> m_topic;
     StatusConditionPtr m_condition;
-    DataAvailableListener m_listener;
     InstanceKeyCache m_keys;
     bool m_keyed;
-    std::atomic<int64_t> m_taken{0};
-    // Serialises the takes from Fast DDS (the receive thread's and Take's) and guards the queue. The receive thread
-    // holds Fast DDS's reader lock in its callback, so it only tries this one.
-    std::mutex m_takeMutex;
-    std::deque<ReceivedSample> m_received;
-    size_t m_receivedBytes = 0;
-    // Set when the receive thread left samples in Fast DDS (the queue was full, or a Take held the queue): the next
-    // Take takes them itself. Otherwise Take only swaps the queue out, so the receive thread is rarely turned away.
-    std::atomic<bool> m_leftInFastDds{true};
-    // Take and KeyValue hold it shared, Close exclusively, so the Fast DDS reader is not deleted under a take.
-    mutable std::shared_mutex m_mutex;
-    eprosima::fastdds::dds::DataReader* m_reader = nullptr;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace platform

@@ -332,6 +332,60 @@ TEST_F(DomainParticipantLiveTest, EveryOneOfABurstBeyondOneTakesWorthIsDelivered
     }
 }
 
+// A worker slower than a reliable ddsperf stream takes, on each run, all that arrived meanwhile: the stream comes in
+// few batches, in order and without gaps, and no sample is left behind when it ends.
+TEST_F(DomainParticipantLiveTest, AWorkerSlowerThanAReliableStreamTakesItInWholeBatchesInOrder) {
+    const auto participant = DomainParticipant::Create(KeyedSeqParticipant(48, DDSPERF_TOPIC));
+    const auto reader = participant->LookupDataReader("Subscriber::Reader");
+    ASSERT_NE(reader, nullptr);
+    std::mutex mutex;
+    std::vector<ReaderSample> samples;
+    size_t batches = 0;
+    const StatusConditionPtr condition = reader->GetStatusCondition();
+    // Declared last, so that it stops before what its handler uses goes.
+    AsyncWaitSet waitSet({.threadPoolSize = 1, .threadNamePrefix = "TopicDissectorWorker", .level = 4});
+    condition->SetEnabledStatuses(DATA_AVAILABLE_STATUS);
+    condition->SetHandler([&, &taker = *reader] {
+        std::vector<ReaderSample> taken = taker.Take();
+        waitSet.UnlockCondition(condition);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a long dissection
+        std::lock_guard lock(mutex);
+        batches += taken.empty() ? 0 : 1;
+        samples.insert(samples.end(), taken.begin(), taken.end());
+    });
+    waitSet.AttachCondition(condition);
+    waitSet.Start();
+
+    PeerProcess ddsperf({"ddsperf", "-i", "48", "-D", "6", "-k", "all", "pub", "2000Hz", "size", "100"}, 20);
+    ASSERT_EQ(ddsperf.Wait(), 0) << ddsperf.Output();
+    // The worker goes on until it has handed over the last samples; then nothing is left behind in the reader.
+    size_t handed = 0;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::lock_guard lock(mutex);
+        if (samples.size() == handed) {
+            break;
+        }
+        handed = samples.size();
+    }
+    waitSet.Stop();
+    for (const ReaderSample& left : reader->Take()) {
+        EXPECT_FALSE(left.info.validData) << "a sample with data was left behind";
+    }
+
+    std::vector<uint32_t> sequenceNumbers;
+    for (const ReaderSample& sample : samples) {
+        if (sample.info.validData) {
+            sequenceNumbers.push_back(sample.data.Get<uint32_t>("seq"));
+        }
+    }
+    ASSERT_GE(sequenceNumbers.size(), 100u);
+    for (size_t i = 1; i < sequenceNumbers.size(); ++i) {
+        ASSERT_EQ(sequenceNumbers[i], sequenceNumbers[i - 1] + 1) << "at sample " << i;
+    }
+    EXPECT_LE(batches * 5, sequenceNumbers.size());
+}
+
 // Samples that arrive while nobody takes (a busy worker) wait in the reader's own queue: a keep-last history of one
 // sample loses none of a burst, and samples beyond the queue's bound wait in a keep-all history and come after the
 // queued ones. Take is polled seldom, as a worker busy with long batches would.
