@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Lists the translation units outside engine/platform that compile a Fast DDS header, and the project header each
 one reaches it through. Fast DDS is the platform layer's transport: its headers belong in engine/platform's .cpp
-files. The platform layer's own tests (tests/platform) are listed apart; they may test the Fast DDS conversions.
-Exits with 1 when a file outside both compiles a Fast DDS header.
+files, and no platform header may hand them on. Listed apart, not failing: the platform layer's own tests
+(tests/platform, which test the Fast DDS conversions) and benchmarks that include Fast DDS themselves (the reference
+codec and the plain Fast DDS peer). Exits with 1 when any other file compiles a Fast DDS header.
 
 Usage: scripts/fastdds-includes.py [build-dir]   (the build dir holds compile_commands.json; -j N runs N at once)
 """
@@ -75,10 +76,12 @@ def main():
         chains = dict(zip(checked, pool.map(first_fast_dds_chain, checked.values())))
     reaching = {source: chain for source, chain in sorted(chains.items()) if chain}
     own_tests = {s: c for s, c in reaching.items() if s.is_relative_to("tests/platform")}
-    others = {s: c for s, c in reaching.items() if s not in own_tests}
+    references = {s: c for s, c in reaching.items() if s.is_relative_to("bench") and c.startswith("directly")}
+    others = {s: c for s, c in reaching.items() if s not in own_tests and s not in references}
     print(f"{len(checked)} files outside engine/platform checked; {len(others)} compile a Fast DDS header"
-          f" ({len(own_tests)} more are the platform layer's own tests)")
-    for title, files in (("outside the platform layer", others), ("the platform layer's tests", own_tests)):
+          f" ({len(own_tests)} platform tests and {len(references)} benchmark references besides)")
+    for title, files in (("outside the platform layer", others), ("the platform layer's tests", own_tests),
+                         ("benchmark references, including Fast DDS themselves", references)):
         if files:
             print(f"{title}:")
             for source, chain in files.items():
