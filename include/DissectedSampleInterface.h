@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "ZendrixExport.h"
+
 class DissectedSampleHandles;
 
 namespace Zendrix {
@@ -10,7 +12,7 @@ namespace Zendrix {
 // One dissected sample taken from an engine's polling queue with GetNextDissectedSample. The handle is empty or
 // holds one sample for its whole life; several threads may read one handle at once. It stays readable after the
 // engine that made it has been shut down.
-class DissectedSampleInterface {
+class ZENDRIX_API DissectedSampleInterface {
 public:
     DissectedSampleInterface();
     ~DissectedSampleInterface();

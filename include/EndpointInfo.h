@@ -1,10 +1,12 @@
 #pragma once
 #include <string>
 
+#include "ZendrixExport.h"
+
 namespace Zendrix {
 
 // One data writer or data reader.
-class EndpointInfo {
+class ZENDRIX_API EndpointInfo {
 public:
     EndpointInfo() = default;
     EndpointInfo(const EndpointInfo& other);
@@ -21,7 +23,7 @@ public:
     std::string GUID;
 };
 
-class ReaderInfo : public EndpointInfo {};
-class WriterInfo : public EndpointInfo {};
+class ZENDRIX_API ReaderInfo : public EndpointInfo {};
+class ZENDRIX_API WriterInfo : public EndpointInfo {};
 
 } // namespace Zendrix

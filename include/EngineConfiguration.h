@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "EngineEnumerations.h"
+#include "ZendrixExport.h"
 
 namespace Zendrix {
 
 // Settings of one engine, as the host gives them; the engine checks them in Init.
-class EngineConfiguration {
+class ZENDRIX_API EngineConfiguration {
 public:
     EngineConfiguration() = default;
     ~EngineConfiguration() = default;

@@ -2,12 +2,14 @@
 #include <map>
 #include <string>
 
+#include "ZendrixExport.h"
+
 namespace Zendrix {
 
 // Receives dissected samples on the engine's worker threads, one call at a time per engine, while the engine holds
 // its listener lock: a handler must not bind, unbind, change the queued kinds of or shut down the same engine (such a
 // call fails with an error); it may poll the engine with GetNextDissectedSample.
-class EngineListener {
+class ZENDRIX_API EngineListener {
 public:
     virtual ~EngineListener() {}
     virtual void OnUserDataJson(const std::string& /*json*/) {}

@@ -2,12 +2,13 @@
 #include <string>
 
 #include "EngineEnumerations.h"
+#include "ZendrixExport.h"
 
 namespace Zendrix {
 
 // Lets a host write records into the library's process-wide log, under the same severity filter as the library's
 // own records.
-class ExternalLogger {
+class ZENDRIX_API ExternalLogger {
 public:
     ExternalLogger() = default;
     ~ExternalLogger() = default;

@@ -1,11 +1,12 @@
 #pragma once
 #include "LoggerConfiguration.h"
+#include "ZendrixExport.h"
 
 namespace Zendrix {
 
 // Settings of the process-wide engine factory; a default-constructed one is what Init applies when the host
 // configured no factory.
-class FactoryConfiguration {
+class ZENDRIX_API FactoryConfiguration {
 public:
     FactoryConfiguration() = default;
     ~FactoryConfiguration() = default;

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "EngineEnumerations.h"
+#include "ZendrixExport.h"
 
 namespace Zendrix {
 
 // Process-wide log settings.
-class LoggerConfiguration {
+class ZENDRIX_API LoggerConfiguration {
 public:
     LoggerConfiguration() = default;
     ~LoggerConfiguration() = default;

@@ -10,6 +10,7 @@
 #include "EngineEnumerations.h"
 #include "FactoryConfiguration.h"
 #include "TypeInfo.h"
+#include "ZendrixExport.h"
 
 class OrvantaInternals;
 
@@ -23,7 +24,7 @@ class EngineListener;
 // Every failure is a std::runtime_error with a complete message. After Shutdown, or once the object has been moved
 // from, the object holds no engine: Shutdown does nothing and every other operation reports that the engine is not
 // initialized.
-class Orvanta {
+class ZENDRIX_API Orvanta {
 public:
     Orvanta();
     Orvanta(Orvanta&& other) noexcept;

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "EngineEnumerations.h"
+#include "ZendrixExport.h"
 
 namespace Zendrix {
 
-class Enumerator {
+class ZENDRIX_API Enumerator {
 public:
     Enumerator() = default;
     ~Enumerator() = default;
@@ -22,7 +23,7 @@ public:
     bool isDefault = false;
 };
 
-class UnionMemberInfo {
+class ZENDRIX_API UnionMemberInfo {
 public:
     UnionMemberInfo() = default;
     ~UnionMemberInfo() = default;
@@ -35,7 +36,7 @@ public:
     std::string userComment;
 };
 
-class Element {
+class ZENDRIX_API Element {
 public:
     Element() = default;
     ~Element() = default;
@@ -63,37 +64,37 @@ public:
     std::string defaultValue;
 };
 
-class StructureElement : public Element {
+class ZENDRIX_API StructureElement : public Element {
 public:
     std::string dataTypeName;
     std::string parentDataTypeName;
 };
 
-class UnionElement : public Element {
+class ZENDRIX_API UnionElement : public Element {
 public:
     uint64_t length = 0;
     std::string dataTypeName;
 };
 
-class EnumElement : public Element {
+class ZENDRIX_API EnumElement : public Element {
 public:
     std::vector<Enumerator> enumMembers; // ascending by value
     std::string dataTypeName;
 };
 
-class CollectionElement : public Element {
+class ZENDRIX_API CollectionElement : public Element {
 public:
     uint64_t length = 0; // element count of an array, bound of a sequence
     ElementTypeKind contentTypeKind = ElementTypeKind::NONE;
     std::string contentTypeKindName;
 };
 
-class StringElement : public Element {
+class ZENDRIX_API StringElement : public Element {
 public:
     uint64_t length = 0; // the bound
 };
 
-class TypeBasicInfo {
+class ZENDRIX_API TypeBasicInfo {
 public:
     TypeBasicInfo() = default;
     ~TypeBasicInfo() = default;
@@ -105,7 +106,7 @@ public:
 
 // The elements of `structure` are handed over with the record: destroying a TypeInfo releases the list, not the
 // elements; the receiver deletes each through a pointer to the Element kind that its typeKind selects.
-class TypeInfo : public TypeBasicInfo {
+class ZENDRIX_API TypeInfo : public TypeBasicInfo {
 public:
     TypeInfo() = default;
     ~TypeInfo() = default;

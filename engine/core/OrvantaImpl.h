@@ -22,7 +22,8 @@
 
 class DDSEngine;
 
-class Zendrix::Orvanta::OrvantaImpl {
+// Hidden by hand: a class nested in the exported public class would be exported with it.
+class __attribute__((visibility("hidden"))) Zendrix::Orvanta::OrvantaImpl {
 public:
     OrvantaImpl();
     // Stops and joins the housekeeping thread if it still runs.

@@ -11,10 +11,10 @@
 #include "config/EngineConfig.h"
 #include "core/EngineFactory.h"
 #include "core/OrvantaImpl.h"
+#include "core/OrvantaInternals.h"
 #include "passive/PassiveEngine.h"
 #include "support/CapturedLog.h"
 #include "support/core/EngineTestSupport.h"
-#include "support/core/OrvantaInternals.h"
 
 using namespace Zendrix;
 namespace fs = std::filesystem;

@@ -13,10 +13,10 @@
 #include "Orvanta.h"
 #include "core/DDSEngine.h"
 #include "core/DDSSample.h"
+#include "core/OrvantaInternals.h"
 #include "passive/PassiveDissectedSample.h"
 #include "support/CapturedLog.h"
 #include "support/core/EngineTestSupport.h"
-#include "support/core/OrvantaInternals.h"
 
 using namespace Zendrix;
 

@@ -10,8 +10,8 @@
 #include "PyOrvanta.h"
 #include "core/DDSEngine.h"
 #include "core/DDSSample.h"
+#include "core/OrvantaInternals.h"
 #include "passive/PassiveDissectedSample.h"
-#include "support/core/OrvantaInternals.h"
 
 namespace {
 

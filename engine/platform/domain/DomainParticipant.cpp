@@ -3,6 +3,7 @@
 #include <fastdds/dds/core/status/StatusMask.hpp>
 #include <fastdds/dds/domain/DomainParticipant.hpp>
 #include <fastdds/dds/domain/DomainParticipantFactory.hpp>
+#include <fastdds/dds/domain/DomainParticipantListener.hpp>
 #include <fastdds/dds/publisher/Publisher.hpp>
 #include <fastdds/dds/subscriber/Subscriber.hpp>
 #include <fastdds/dds/topic/Topic.hpp>
@@ -51,14 +52,22 @@ void CheckDomainPorts(const fdds::DomainParticipantQos& qos, int32_t domain, con
 
 } // namespace
 
-void DomainParticipant::Listener::on_publisher_discovery(fdds::DomainParticipant* participant,
-                                                         eprosima::fastrtps::rtps::WriterDiscoveryInfo&& info) {
-    m_publications.OnWriterDiscovery(participant->guid().guidPrefix, info);
-}
+class DomainParticipant::Listener : public fdds::DomainParticipantListener {
+public:
+    explicit Listener(PublicationDiscoveryReader& publications) : m_publications(publications) {}
+    void on_publisher_discovery(fdds::DomainParticipant* participant,
+                                eprosima::fastrtps::rtps::WriterDiscoveryInfo&& info) override {
+        m_publications.OnWriterDiscovery(participant->guid().guidPrefix, info);
+    }
+
+private:
+    PublicationDiscoveryReader& m_publications;
+};
 
 DomainParticipant::DomainParticipant(std::string name, int32_t domainId)
     : m_name(std::move(name)), m_domainId(domainId), m_writerRepresentations(std::make_shared<WriterRepresentations>()),
-      m_publications(std::make_shared<PublicationDiscoveryReader>()), m_listener(*m_publications) {}
+      m_publications(std::make_shared<PublicationDiscoveryReader>()),
+      m_listener(std::make_unique<Listener>(*m_publications)) {}
 
 std::shared_ptr<DomainParticipant> DomainParticipant::Create(const ParticipantConfig& config, int32_t domainId) {
     const int32_t domain = domainId == DOMAIN_ID_USE_CONFIG ? config.domainId : domainId;
@@ -69,7 +78,7 @@ std::shared_ptr<DomainParticipant> DomainParticipant::Create(const ParticipantCo
     CheckDomainPorts(qos, domain, config.name);
     // Discovery callbacks are not status-masked; no other status goes to the participant's listener.
     participant->m_participant = fdds::DomainParticipantFactory::get_instance()->create_participant(
-        domain, qos, &participant->m_listener, fdds::StatusMask::none());
+        domain, qos, participant->m_listener.get(), fdds::StatusMask::none());
     if (participant->m_participant == nullptr) {
         throw std::runtime_error("Cannot create the participant " + config.name + " in domain " +
                                  std::to_string(domain) + ": Fast DDS refused it (domain id or QoS not accepted)");

@@ -6,8 +6,6 @@
 // subscribers, topics and endpoints are enabled with it when its own and their parents' QoS say so, as DDS defines.
 // The participant owns the Fast DDS entities; the objects it hands out may outlive it, but once it is closed their
 // operations throw. Publication discovery is reported through PublicationReader from the moment it is enabled.
-#include <fastdds/dds/domain/DomainParticipantListener.hpp>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,15 +64,8 @@ public:
     const std::shared_ptr<PublicationDiscoveryReader>& PublicationReader() const { return m_publications; }
 
 private:
-    class Listener : public eprosima::fastdds::dds::DomainParticipantListener {
-    public:
-        explicit Listener(PublicationDiscoveryReader& publications) : m_publications(publications) {}
-        void on_publisher_discovery(eprosima::fastdds::dds::DomainParticipant* participant,
-                                    eprosima::fastrtps::rtps::WriterDiscoveryInfo&& info) override;
-
-    private:
-        PublicationDiscoveryReader& m_publications;
-    };
+    // Forwards Fast DDS's publication discovery to m_publications.
+    class Listener;
 
     DomainParticipant(std::string name, int32_t domainId);
     void Build(const ParticipantConfig& config);
@@ -85,7 +76,7 @@ private:
     int32_t m_domainId;
     std::shared_ptr<WriterRepresentations> m_writerRepresentations;
     std::shared_ptr<PublicationDiscoveryReader> m_publications;
-    Listener m_listener;
+    std::unique_ptr<Listener> m_listener;
     mutable std::mutex m_mutex;
     eprosima::fastdds::dds::DomainParticipant* m_participant = nullptr;
     std::map<std::string, std::shared_ptr<Topic>> m_topics;

@@ -1,6 +1,7 @@
 #include "platform/domain/PublicationDiscoveryReader.h"
 
 #include <fastdds/rtps/builtin/data/WriterProxyData.h>
+#include <fastdds/rtps/writer/WriterDiscoveryInfo.h>
 
 #include <chrono>
 

@@ -7,8 +7,6 @@
 // writers are not reported (a DDS built-in reader never reports local entities). A writer that leaves becomes a
 // sample without valid data and leaves the map. The queue holds at most MAX_QUEUED samples; older ones are dropped
 // when nobody takes them, each reported to the drop handler.
-#include <fastdds/rtps/writer/WriterDiscoveryInfo.h>
-
 #include <deque>
 #include <functional>
 #include <map>
@@ -19,6 +17,11 @@
 
 #include "platform/domain/StatusCondition.h"
 #include "platform/sample/SampleInfo.h"
+
+namespace eprosima::fastrtps::rtps {
+struct GuidPrefix_t;
+struct WriterDiscoveryInfo;
+} // namespace eprosima::fastrtps::rtps
 
 namespace platform {
 
