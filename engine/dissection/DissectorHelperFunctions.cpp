@@ -14,6 +14,19 @@ void DissectorHelperFunctions::AppendHex(std::string& out, const uint8_t* bytes,
     }
 }
 
+int DissectorHelperFunctions::HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 std::string DissectorHelperFunctions::ByteArrayToHexStringWithNotation(const uint8_t* bytes, size_t count) {
     std::string text = "0x";
     AppendHex(text, bytes, count);

@@ -10,6 +10,7 @@
 
 #include "core/Logger.h"
 #include "dissection/CommonHelperFunctions.h"
+#include "dissection/DissectorHelperFunctions.h"
 #include "platform/data/Utf16.h"
 #include "platform/types/DiscriminatorValue.h"
 
@@ -243,22 +244,10 @@ bool OneTextElements(const OrderedJson& given, TypeKind elementKind, const std::
     if (elementKind != TypeKind::BYTE || !text.starts_with("0x")) {
         return false;
     }
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    };
     bytes.clear();
     for (size_t i = 2; i < text.size(); i += 2) {
-        const int high = digit(text[i]);
-        const int low = i + 1 < text.size() ? digit(text[i + 1]) : -1;
+        const int high = DissectorHelperFunctions::HexDigitValue(text[i]);
+        const int low = i + 1 < text.size() ? DissectorHelperFunctions::HexDigitValue(text[i + 1]) : -1;
         if (high < 0 || low < 0) {
             throw std::runtime_error(Erroneous(text, path, "not two hexadecimal digits per octet"));
         }

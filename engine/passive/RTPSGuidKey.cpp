@@ -2,19 +2,17 @@
 
 #include <stdexcept>
 
+#include "dissection/DissectorHelperFunctions.h"
+
 namespace {
 
+// The value of one hex digit; a GUID text holds nothing else.
 int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+    const int value = DissectorHelperFunctions::HexDigitValue(c);
+    if (value < 0) {
+        throw std::invalid_argument("Invalid input string");
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    throw std::invalid_argument("Invalid input string");
+    return value;
 }
 
 uint32_t LittleEndianWord(const std::array<uint8_t, 16>& bytes, size_t at) {
