@@ -2,9 +2,9 @@
 // mapping: every outcome must be filled maps or a std::exception, never a crash, a hang or unbounded memory.
 #include "config/EngineDDSConfig.h"
 #include "config/XMLParser.h"
+#include "FuzzInputFolder.h"
 
 #include <boost/log/core.hpp>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,27 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
-
-namespace {
-
-// One file per fuzzing process, rewritten for every input and removed at exit; includes resolve against its folder.
-class InputFile {
-public:
-    InputFile()
-        : m_path(std::filesystem::temp_directory_path() /
-                 ("dds-xml-metadata-fuzz-" + std::to_string(getpid()) + ".xml")) {}
-    ~InputFile() {
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-} // namespace
 
 // The log would only slow the search down.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -41,8 +20,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const InputFile input;
-    const std::filesystem::path& file = input.Path();
+    // Includes resolve against the input's folder.
+    static const FuzzInputFolder input("dds-xml-metadata-fuzz");
+    const std::filesystem::path file = input.Folder() / "input.xml";
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                  static_cast<std::streamsize>(size));
     EngineDDSConfig config(Zendrix::EngineOperationMode::TYPE_INTROSPECTION, {}, -1, "", true);

@@ -4,9 +4,9 @@
 #include "config/XMLParser.h"
 #include "EngineConfiguration.h"
 #include "FactoryConfiguration.h"
+#include "FuzzInputFolder.h"
 
 #include <boost/log/core.hpp>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,29 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
-
-namespace {
-
-// One folder per fuzzing process holding the input file under its default name, removed at exit; relative paths
-// in the file resolve against it.
-class InputFolder {
-public:
-    InputFolder()
-        : m_folder(std::filesystem::temp_directory_path() / ("configuration-fuzz-" + std::to_string(getpid()))) {
-        std::filesystem::create_directories(m_folder);
-    }
-    ~InputFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    const std::filesystem::path& Folder() const { return m_folder; }
-
-private:
-    std::filesystem::path m_folder;
-};
-
-} // namespace
 
 // The log would only slow the search down.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -45,7 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const InputFolder input;
+    // Relative paths in the file resolve against its folder.
+    static const FuzzInputFolder input("configuration-fuzz");
     std::ofstream(input.Folder() / "Zendrix_Orvanta_Config.xml", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     try {

@@ -6,9 +6,9 @@
 #include "config/EngineDDSConfig.h"
 #include "dissection/Column.h"
 #include "dissection/DynamicTypeDissector.h"
+#include "FuzzInputFolder.h"
 
 #include <boost/log/core.hpp>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,27 +17,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
-
-// One folder per fuzzing process holding the input file, removed at exit.
-class InputFolder {
-public:
-    InputFolder()
-        : m_folder(std::filesystem::temp_directory_path() / ("type-file-fuzz-" + std::to_string(getpid()))) {
-        std::filesystem::create_directories(m_folder);
-    }
-    ~InputFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    std::filesystem::path File() const { return m_folder / "types.xml"; }
-
-private:
-    std::filesystem::path m_folder;
-};
 
 void Flatten(const std::shared_ptr<EngineDDSConfig>& dds, Zendrix::CharArrayFormat chars,
              Zendrix::ByteArrayFormat bytes) {
@@ -67,8 +49,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const InputFolder input;
-    const std::filesystem::path file = input.File();
+    static const FuzzInputFolder input("type-file-fuzz");
+    const std::filesystem::path file = input.Folder() / "types.xml";
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     auto dds = std::make_shared<EngineDDSConfig>(Zendrix::EngineOperationMode::TYPE_INTROSPECTION,
