@@ -231,10 +231,11 @@ void PassiveEthernetPacketsProcessor::LimitBacklog(std::function<size_t()> backl
     m_backlogLimit = limit;
 }
 
-void PassiveEthernetPacketsProcessor::WaitForRoom() const {
-    if (!m_backlog) {
+void PassiveEthernetPacketsProcessor::WaitForRoom() {
+    if (!m_backlog || ++m_sinceBacklogCheck < BACKLOG_CHECK_INTERVAL) {
         return;
     }
+    m_sinceBacklogCheck = 0;
     // The stages drain thousands of messages per millisecond of sleep; Terminate clears m_running to end the wait.
     while (m_running && m_backlog() > m_backlogLimit) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));

@@ -76,8 +76,11 @@ private:
     void OpenFile(const std::string& name);
     bool EnterLoop();
     void LeaveLoop();
-    // Returns once the backlog is within its limit or the loop is stopped.
-    void WaitForRoom() const;
+    // Returns once the backlog is within its limit or the loop is stopped. The backlog is counted every
+    // BACKLOG_CHECK_INTERVAL messages only: counting it locks every stage's queue, which the stages' workers contend
+    // for, and the limit may be passed by that many messages.
+    void WaitForRoom();
+    static constexpr size_t BACKLOG_CHECK_INTERVAL = 64;
 
     IPFragmentsHandler m_fragmentsHandler;
     Ipv4UdpDecoder m_decoder{m_fragmentsHandler};
@@ -88,6 +91,7 @@ private:
     std::string m_path;
     std::function<size_t()> m_backlog;
     size_t m_backlogLimit = 0;
+    size_t m_sinceBacklogCheck = 0;
 
     // Terminate waits on this until no loop is inside the capture handle.
     mutable std::mutex m_loopMutex;
