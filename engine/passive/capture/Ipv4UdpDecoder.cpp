@@ -19,11 +19,11 @@ platform::CdrReader HeaderReader(std::span<const uint8_t> bytes) {
     return platform::CdrReader(std::as_bytes(bytes), false, 1);
 }
 
-template <class Record, class Raw>
-std::shared_ptr<Record> DecodeFixed(platform::CdrReader& reader) {
+template <class Raw>
+Raw ReadFixed(platform::CdrReader& reader) {
     Raw raw;
     std::memcpy(raw.bytes, reader.ReadBytes(sizeof(raw.bytes)).data(), sizeof(raw.bytes));
-    return std::make_shared<Record>(&raw);
+    return raw;
 }
 
 } // namespace
@@ -38,7 +38,9 @@ Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Decode(const std::shared_ptr<PacketHeade
         return Count(Outcome::Truncated);
     }
     reader.Skip(ETHERNET_HEADER);
-    const auto ip = DecodeFixed<IPHeader, osi_ip_header>(reader);
+    const osi_ip_header rawIp = ReadFixed<osi_ip_header>(reader);
+    std::shared_ptr<DatagramRecords> records = TakeRecords();
+    const std::shared_ptr<IPHeader> ip(records, &records->ip.emplace(&rawIp));
     if (ip->protocol != IPHeader::UDP) {
         ZLOG_DEBUG << "Discarding non-UDP Message from " << ip->src_ip << " ip.id #" << ip->identification;
         return Count(Outcome::NotUdp);
@@ -56,8 +58,8 @@ Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Decode(const std::shared_ptr<PacketHeade
 
     if (ip->more_fragments_flag == 0 && ip->fragment_offset == 0) {
         // Bytes behind the IPv4 total length are link-layer padding, not data.
-        return DecodeDatagram(packet, ip, frame.subspan(dataStart, std::min(dataEnd, frame.size()) - dataStart),
-                              message);
+        return DecodeDatagram(packet, ip, std::move(records),
+                              frame.subspan(dataStart, std::min(dataEnd, frame.size()) - dataStart), message);
     }
     if (dataEnd > frame.size()) {
         ZLOG_DEBUG << "Discarding a truncated IP fragment from " << ip->src_ip << " ip.id #" << ip->identification;
@@ -78,11 +80,13 @@ Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Decode(const std::shared_ptr<PacketHeade
         return Count(Outcome::Malformed);
     }
     const std::shared_ptr<IPCompleteMessage> complete = m_fragments.GetCompleteIPMessage();
-    return DecodeDatagram(complete->packet_header, complete->ip_header, *complete->payload, message);
+    return DecodeDatagram(complete->packet_header, complete->ip_header, TakeRecords(),
+                          *complete->payload, message);
 }
 
 Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::DecodeDatagram(const std::shared_ptr<PacketHeader>& packet,
                                                        const std::shared_ptr<IPHeader>& ip,
+                                                       std::shared_ptr<DatagramRecords> records,
                                                        std::span<const uint8_t> datagram,
                                                        std::shared_ptr<RTPSMessage>& message) {
     platform::CdrReader reader = HeaderReader(datagram);
@@ -90,25 +94,39 @@ Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::DecodeDatagram(const std::shared_ptr<Pac
         ZLOG_DEBUG << "Discarding a truncated UDP datagram from " << ip->src_ip << " ip.id #" << ip->identification;
         return Count(Outcome::Truncated);
     }
-    const auto udp = DecodeFixed<UDPHeader, osi_udp_header>(reader);
-    if (udp->length < SMALLEST_RTPS_DATAGRAM) {
+    const osi_udp_header rawUdp = ReadFixed<osi_udp_header>(reader);
+    const UDPHeader& udp = records->udp.emplace(&rawUdp);
+    if (udp.length < SMALLEST_RTPS_DATAGRAM) {
         ZLOG_DEBUG << "Discard non-RTPS Message from " << ip->src_ip;
         return Count(Outcome::NotRtps);
     }
-    if (udp->length > datagram.size()) {
+    if (udp.length > datagram.size()) {
         ZLOG_DEBUG << "Discarding a truncated UDP datagram from " << ip->src_ip << " ip.id #" << ip->identification
-                   << ": " << udp->length << " bytes claimed, " << datagram.size() << " captured";
+                   << ": " << udp.length << " bytes claimed, " << datagram.size() << " captured";
         return Count(Outcome::Truncated);
     }
-    const auto payload = reader.ReadBytes(udp->length - UDP_HEADER);
+    const auto payload = reader.ReadBytes(udp.length - UDP_HEADER);
     if (std::memcmp(payload.data(), RTPS_PROTOCOL_ID, sizeof(RTPS_PROTOCOL_ID)) != 0) {
         ZLOG_DEBUG << "Discarding a non-RTPS Message from " << ip->src_ip;
         return Count(Outcome::NotRtps);
     }
     const auto* first = reinterpret_cast<const uint8_t*>(payload.data());
-    message = std::make_shared<RTPSMessage>(packet, ip, udp,
-                                            std::make_shared<std::vector<uint8_t>>(first, first + payload.size()));
+    records->payload.assign(first, first + payload.size());
+    std::shared_ptr<UDPHeader> udpRecord(records, &*records->udp);
+    std::vector<uint8_t>* const payloadBytes = &records->payload;
+    message = std::make_shared<RTPSMessage>(packet, ip, std::move(udpRecord),
+                                            std::shared_ptr<std::vector<uint8_t>>(std::move(records), payloadBytes));
     return Count(Outcome::Rtps);
+}
+
+std::shared_ptr<Ipv4UdpDecoder::DatagramRecords> Ipv4UdpDecoder::TakeRecords() {
+    std::shared_ptr<DatagramRecords> records = m_records.Take();
+    records->ip.reset();
+    records->udp.reset();
+    if (records->payload.capacity() > KEPT_PAYLOAD_CAPACITY) {
+        records->payload = std::vector<uint8_t>();
+    }
+    return records;
 }
 
 Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Count(Outcome outcome) {

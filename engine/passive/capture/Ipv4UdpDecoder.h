@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "passive/capture/IPFragmentsHandler.h"
 #include "passive/capture/PacketHeader.h"
 #include "passive/capture/RTPSMessage.h"
+#include "passive/capture/RecordRecycler.h"
 
 // Decodes one captured Ethernet frame down to the RTPS message that its UDP datagram carries. The Ethernet II header
 // is skipped as a fixed 14 bytes; the IPv4 header and the UDP header are decoded into their records; fragments go to
@@ -43,10 +46,27 @@ public:
     const Counters& Statistics() const { return m_counters; }
 
 private:
+    // The records decoded from one frame, in one allocation that is recycled: the message's IPv4 header, UDP header
+    // and payload point into it (the IPv4 header of a reassembled datagram comes from its last fragment instead).
+    struct DatagramRecords {
+        std::optional<IPHeader> ip;
+        std::optional<UDPHeader> udp;
+        std::vector<uint8_t> payload;
+    };
+    // Enough for every message that the passive pipeline lets wait, so that records come back before their turn.
+    static constexpr size_t RECYCLED_RECORDS = 2048;
+    // A payload buffer larger than this is not kept for the next datagram, which bounds what the recycler holds.
+    static constexpr size_t KEPT_PAYLOAD_CAPACITY = 2048;
+
+    // Records for the next frame, emptied.
+    std::shared_ptr<DatagramRecords> TakeRecords();
+
     Outcome DecodeDatagram(const std::shared_ptr<PacketHeader>& packet, const std::shared_ptr<IPHeader>& ip,
-                           std::span<const uint8_t> datagram, std::shared_ptr<RTPSMessage>& message);
+                           std::shared_ptr<DatagramRecords> records, std::span<const uint8_t> datagram,
+                           std::shared_ptr<RTPSMessage>& message);
     Outcome Count(Outcome outcome);
 
     IPFragmentsHandler& m_fragments;
     Counters m_counters;
+    RecordRecycler<DatagramRecords, RECYCLED_RECORDS> m_records;
 };

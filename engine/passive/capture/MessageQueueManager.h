@@ -18,7 +18,7 @@
 //
 // A run never lets an exception out into the pool's thread (that would end the process): what escapes the
 // consumer is logged at error and the run ends.
-#include <boost/asio/post.hpp>
+#include <boost/asio/defer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/function.hpp>
 
@@ -51,6 +51,10 @@ public:
     MessageQueueManager& operator=(const MessageQueueManager&) = delete;
 
     // Appends the item and posts one run of the consumer task; the run never executes on the calling thread.
+    // The run is deferred, which from a thread outside the pool is a plain post. From a run on one of the pool's
+    // threads (the router handing a sample on) it waits in that thread's own list until the current run returns and
+    // then joins the pool's queue, so the stages hand items on without taking the pool's lock and waking a sleeping
+    // thread for each one. Hence no run on the pool may enqueue and then keep its thread for long.
     void Enqueue(std::shared_ptr<T> item) {
         ZLOG_TRACE << "Enqueue";
         if (m_stopped) {
@@ -61,7 +65,7 @@ public:
             m_queue.push_back(std::move(item));
         }
         m_condition.notify_one();
-        boost::asio::post(*m_threadPool, [task = m_task]() { RunGuarded(task); });
+        boost::asio::defer(*m_threadPool, [task = m_task]() { RunGuarded(task); });
     }
 
     // The oldest item, removed from the queue; empty when there is none.

@@ -1,6 +1,7 @@
 // The work queue between two passive stages: one consumer run per appended item, items taken oldest first.
 #include <gtest/gtest.h>
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <algorithm>
