@@ -119,6 +119,32 @@ TEST(Ipv4UdpDecoderTest, KeptMessageCarriesTheFrameHeaders) {
     EXPECT_EQ(message->udp_header->crc, 0xdead) << "checksums are kept as found, never checked";
 }
 
+TEST(Ipv4UdpDecoderTest, MessageStillHeldIsNeverOverwrittenByLaterFrames) {
+    // Records of decoded frames are reused once released: one that a stage still holds must stay as it was.
+    Ipv4Fields heldIp;
+    heldIp.src = {10, 0, 0, 1};
+    const Bytes heldPayload = RtpsPayload(64);
+    const Bytes heldFrame = EthernetFrame(heldIp, UdpDatagram(heldPayload, 7400, 7411));
+    IPFragmentsHandler fragments;
+    Ipv4UdpDecoder decoder(fragments);
+    std::shared_ptr<RTPSMessage> held;
+    ASSERT_EQ(decoder.Decode(Packet(heldFrame), heldFrame, held), Outcome::Rtps);
+
+    Ipv4Fields otherIp;
+    otherIp.src = {10, 9, 9, 9};
+    Bytes otherPayload = RtpsPayload(3000);
+    otherPayload[10] = 0x11;
+    const Bytes otherFrame = EthernetFrame(otherIp, UdpDatagram(otherPayload, 1, 2));
+    for (int i = 0; i < 5000; ++i) {
+        std::shared_ptr<RTPSMessage> message;
+        ASSERT_EQ(decoder.Decode(Packet(otherFrame), otherFrame, message), Outcome::Rtps);
+        ASSERT_EQ(*message->payload, otherPayload);
+    }
+    EXPECT_EQ(*held->payload, heldPayload);
+    EXPECT_EQ(held->ip_header->src_ip, "10.0.0.1");
+    EXPECT_EQ(held->udp_header->src_port, 7400);
+}
+
 TEST(Ipv4UdpDecoderTest, FragmentedDatagramYieldsOneMessageOnItsCompletingFrame) {
     const Bytes payload = RtpsPayload(4000);
     Ipv4Fields ip;
