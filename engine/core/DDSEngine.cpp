@@ -105,6 +105,7 @@ void DDSEngine::BindListener(Zendrix::EngineListener* listener, std::bitset<32> 
     const auto refuse = [&db](const char* message) {
         db.m_listener = nullptr;
         db.m_registeredEvents.reset();
+        db.PublishRegistration();
         throw std::runtime_error(message);
     };
     if (!m_engineConfig->m_enableJsonOutput &&
@@ -117,6 +118,7 @@ void DDSEngine::BindListener(Zendrix::EngineListener* listener, std::bitset<32> 
          db.CheckRegisteredEvent(Zendrix::ON_USER_DATA_MAP))) {
         refuse("Cannot register to MAP based events without enabling the engine MAP output");
     }
+    db.PublishRegistration();
 }
 
 void DDSEngine::UnbindListener() {
@@ -124,6 +126,7 @@ void DDSEngine::UnbindListener() {
     std::unique_lock lock(db.m_listenerLock);
     db.m_listener = nullptr;
     db.m_registeredEvents.reset();
+    db.PublishRegistration();
 }
 
 void DDSEngine::HandleDissectedSample(std::shared_ptr<DissectedSample> sample, DataProcessor* /*processor*/) {
@@ -138,15 +141,8 @@ void DDSEngine::HandleDissectedSample(std::shared_ptr<DissectedSample> sample, D
     const Zendrix::EngineListenerEventsOptions jsonEvent =
         userData ? Zendrix::ON_USER_DATA_JSON : Zendrix::ON_DISCOVERY_DATA_JSON;
     std::optional<std::string> json;
-    {
-        bool wanted = false;
-        {
-            std::shared_lock lock(db.m_listenerLock);
-            wanted = (userData || discoveryData) && db.m_listener != nullptr && db.CheckRegisteredEvent(jsonEvent);
-        }
-        if (wanted) {
-            json = ListenerJsonText(data, *m_engineConfig);
-        }
+    if ((userData || discoveryData) && db.PublishedRegistration(jsonEvent, true)) {
+        json = ListenerJsonText(data, *m_engineConfig);
     }
     const auto jsonText = [&]() -> const std::string& {
         if (!json) {
@@ -173,12 +169,7 @@ void DDSEngine::HandleDissectedSample(std::shared_ptr<DissectedSample> sample, D
     }
 
     const auto poll = [&](EngineListenerEventsOptions event, void (Zendrix::EngineListener::*notify)()) {
-        bool registered = false;
-        {
-            std::shared_lock lock(db.m_listenerLock);
-            registered = db.CheckRegisteredEvent(event);
-        }
-        if (!registered) {
+        if (!db.PublishedRegistration(event, false)) {
             return;
         }
         db.QueueSample(sample);

@@ -43,8 +43,7 @@ bool DataProcessor::UserDataMapAsked() const {
     if (!m_engineDB) {
         return true;
     }
-    EngineDB& db = *m_engineDB;
-    std::shared_lock lock(db.m_listenerLock);
-    return (db.m_listener != nullptr && db.CheckRegisteredEvent(Zendrix::ON_USER_DATA_MAP)) ||
-           db.CheckRegisteredEvent(Zendrix::ON_USER_DATA_AVAILABLE_NOTIFICATION);
+    const EngineDB& db = *m_engineDB;
+    return db.PublishedRegistration(Zendrix::ON_USER_DATA_MAP, true) ||
+           db.PublishedRegistration(Zendrix::ON_USER_DATA_AVAILABLE_NOTIFICATION, false);
 }

@@ -17,10 +17,23 @@ EngineDB::~EngineDB() {
     m_sampleQueue.clear();
 }
 
-bool EngineDB::CheckRegisteredEvent(Zendrix::EngineListenerEventsOptions option) const {
+int EngineDB::EventBit(Zendrix::EngineListenerEventsOptions option) {
     const auto value = static_cast<uint32_t>(option);
-    const int bit = value == 0 ? 0 : std::bit_width(value) - 1;
-    return m_registeredEvents.test(static_cast<size_t>(bit));
+    return value == 0 ? 0 : std::bit_width(value) - 1;
+}
+
+bool EngineDB::CheckRegisteredEvent(Zendrix::EngineListenerEventsOptions option) const {
+    return m_registeredEvents.test(static_cast<size_t>(EventBit(option)));
+}
+
+void EngineDB::PublishRegistration() {
+    m_publishedRegistration.store(m_registeredEvents.to_ullong() | (m_listener != nullptr ? LISTENER_BOUND : 0),
+                                  std::memory_order_release);
+}
+
+bool EngineDB::PublishedRegistration(Zendrix::EngineListenerEventsOptions option, bool withListener) const {
+    const uint64_t published = m_publishedRegistration.load(std::memory_order_acquire);
+    return (published >> EventBit(option) & 1) != 0 && (!withListener || (published & LISTENER_BOUND) != 0);
 }
 
 void EngineDB::QueueSample(std::shared_ptr<DissectedSample> sample) {

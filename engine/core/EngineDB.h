@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <bitset>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,13 @@ public:
     // Whether the bit of that option (its highest set bit; NONE counts as bit 0) is registered. Takes no lock.
     bool CheckRegisteredEvent(Zendrix::EngineListenerEventsOptions option) const;
 
+    // The registration as the sample sink tests it for every sample, without taking the listener lock: whoever
+    // changes m_listener or m_registeredEvents publishes them before releasing the lock. A sample handled while the
+    // registration changes may be tested against the one before, as it could be with the lock.
+    void PublishRegistration();
+    // Whether the option is registered, and when withListener also a listener bound, as last published.
+    bool PublishedRegistration(Zendrix::EngineListenerEventsOptions option, bool withListener) const;
+
     // Appends a sample at the back of the queue, under the queue mutex.
     void QueueSample(std::shared_ptr<DissectedSample> sample);
     // Takes the front sample under the queue mutex; null when the queue is empty.
@@ -36,4 +45,10 @@ public:
     std::shared_mutex m_listenerLock;
     std::shared_ptr<EngineConfig> m_engineConfig;
     DissectedSampleSink m_sampleSink;
+
+private:
+    static int EventBit(Zendrix::EngineListenerEventsOptions option);
+    static constexpr uint64_t LISTENER_BOUND = uint64_t{1} << 32;
+
+    std::atomic<uint64_t> m_publishedRegistration{0};
 };

@@ -179,6 +179,8 @@ TEST_P(BindRefusalTest, RefusedEventsLeaveNothingBound) {
     }
     EXPECT_EQ(e.engine.m_engineDB->m_listener, nullptr);
     EXPECT_TRUE(e.engine.m_engineDB->m_registeredEvents.none());
+    EXPECT_FALSE(e.engine.m_engineDB->PublishedRegistration(Zendrix::ON_USER_DATA_AVAILABLE_NOTIFICATION, false))
+        << "the sample sink must not go on seeing the previous binding";
 }
 
 const char* const MAP_REFUSED = "Cannot register to MAP based events without enabling the engine MAP output";

@@ -17,8 +17,13 @@ class CheckRegisteredEventTest : public testing::TestWithParam<EventCase> {};
 TEST_P(CheckRegisteredEventTest, TestsTheHighestBitOfTheOption) {
     EngineDB db(nullptr, {});
     for (size_t bit : GetParam().registeredBits) db.m_registeredEvents.set(bit);
-    EXPECT_EQ(db.CheckRegisteredEvent(static_cast<Zendrix::EngineListenerEventsOptions>(GetParam().option)),
-              GetParam().registered);
+    const auto option = static_cast<Zendrix::EngineListenerEventsOptions>(GetParam().option);
+    EXPECT_EQ(db.CheckRegisteredEvent(option), GetParam().registered);
+
+    EXPECT_FALSE(db.PublishedRegistration(option, false)) << "nothing is seen before it is published";
+    db.PublishRegistration();
+    EXPECT_EQ(db.PublishedRegistration(option, false), GetParam().registered);
+    EXPECT_FALSE(db.PublishedRegistration(option, true)) << "no listener is bound";
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, CheckRegisteredEventTest,
