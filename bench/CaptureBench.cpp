@@ -103,8 +103,8 @@ void Decode(benchmark::State& state, bool rtps) {
         pcap_pkthdr* header;
         const u_char* bytes;
         while (pcap_next_ex(handle, &header, &bytes) == 1) {
-            auto packet = std::make_shared<PacketHeader>(header->ts.tv_sec, header->ts.tv_usec, header->caplen,
-                                                         header->len, std::chrono::system_clock::now());
+            const PacketHeader packet(header->ts.tv_sec, header->ts.tv_usec, header->caplen, header->len,
+                                      std::chrono::system_clock::now());
             std::shared_ptr<RTPSMessage> message;
             if (decoder.Decode(packet, std::span<const uint8_t>(bytes, header->caplen), message) !=
                 Ipv4UdpDecoder::Outcome::Rtps) {

@@ -32,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // An exact copy, so that the address sanitizer sees any read beyond the frame.
         std::vector<uint8_t> frame(data + position, data + position + available);
         position += available;
-        auto packet = std::make_shared<PacketHeader>(0, ++micros, static_cast<uint32_t>(frame.size()),
-                                                     static_cast<uint32_t>(frame.size()),
-                                                     std::chrono::system_clock::time_point());
+        const PacketHeader packet(0, ++micros, static_cast<uint32_t>(frame.size()),
+                                  static_cast<uint32_t>(frame.size()), std::chrono::system_clock::time_point());
         std::shared_ptr<RTPSMessage> message;
         if (decoder.Decode(packet, frame, message) == Ipv4UdpDecoder::Outcome::Rtps) {
             if (message->payload->size() + 8 != message->udp_header->length ||

@@ -28,8 +28,7 @@ Raw ReadFixed(platform::CdrReader& reader) {
 
 } // namespace
 
-Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Decode(const std::shared_ptr<PacketHeader>& packet,
-                                               std::span<const uint8_t> frame,
+Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Decode(const PacketHeader& frameHeader, std::span<const uint8_t> frame,
                                                std::shared_ptr<RTPSMessage>& message) {
     message.reset();
     platform::CdrReader reader = HeaderReader(frame);
@@ -40,6 +39,9 @@ Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Decode(const std::shared_ptr<PacketHeade
     reader.Skip(ETHERNET_HEADER);
     const osi_ip_header rawIp = ReadFixed<osi_ip_header>(reader);
     std::shared_ptr<DatagramRecords> records = TakeRecords();
+    const std::shared_ptr<PacketHeader> packet(
+        records, &records->packet.emplace(frameHeader.ts_sec, frameHeader.ts_usec, frameHeader.caplen,
+                                          frameHeader.len, frameHeader.reception_time));
     const std::shared_ptr<IPHeader> ip(records, &records->ip.emplace(&rawIp));
     if (ip->protocol != IPHeader::UDP) {
         ZLOG_DEBUG << "Discarding non-UDP Message from " << ip->src_ip << " ip.id #" << ip->identification;
@@ -121,6 +123,7 @@ Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::DecodeDatagram(const std::shared_ptr<Pac
 
 std::shared_ptr<Ipv4UdpDecoder::DatagramRecords> Ipv4UdpDecoder::TakeRecords() {
     std::shared_ptr<DatagramRecords> records = m_records.Take();
+    records->packet.reset();
     records->ip.reset();
     records->udp.reset();
     if (records->payload.capacity() > KEPT_PAYLOAD_CAPACITY) {

@@ -38,17 +38,20 @@ public:
 
     explicit Ipv4UdpDecoder(IPFragmentsHandler& fragments) : m_fragments(fragments) {}
 
-    // `frame` is what the capture library delivered (caplen bytes), `packet` its record. On Outcome::Rtps, `message`
+    // `frame` is what the capture library delivered (caplen bytes), `packet` its record, which the message's
+    // packet header copies. On Outcome::Rtps, `message`
     // holds the datagram's RTPS message; otherwise it is left empty.
-    [[nodiscard]] Outcome Decode(const std::shared_ptr<PacketHeader>& packet, std::span<const uint8_t> frame,
+    [[nodiscard]] Outcome Decode(const PacketHeader& packet, std::span<const uint8_t> frame,
                                  std::shared_ptr<RTPSMessage>& message);
 
     const Counters& Statistics() const { return m_counters; }
 
 private:
-    // The records decoded from one frame, in one allocation that is recycled: the message's IPv4 header, UDP header
-    // and payload point into it (the IPv4 header of a reassembled datagram comes from its last fragment instead).
+    // The records decoded from one frame, in one allocation that is recycled: the message's packet header, IPv4
+    // header, UDP header and payload point into it (the packet and IPv4 headers of a reassembled datagram come from
+    // its last fragment instead).
     struct DatagramRecords {
+        std::optional<PacketHeader> packet;
         std::optional<IPHeader> ip;
         std::optional<UDPHeader> udp;
         std::vector<uint8_t> payload;

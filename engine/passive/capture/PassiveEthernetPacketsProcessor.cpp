@@ -160,8 +160,8 @@ void PassiveEthernetPacketsProcessor::Operation() {
         if (result == 0) {
             continue;
         }
-        auto packet = std::make_shared<PacketHeader>(header->ts.tv_sec, header->ts.tv_usec, header->caplen,
-                                                     header->len, std::chrono::system_clock::now());
+        const PacketHeader packet(header->ts.tv_sec, header->ts.tv_usec, header->caplen, header->len,
+                                  std::chrono::system_clock::now());
         std::shared_ptr<RTPSMessage> message;
         if (m_decoder.Decode(packet, std::span<const uint8_t>(data, header->caplen), message) !=
             Ipv4UdpDecoder::Outcome::Rtps) {

@@ -13,9 +13,9 @@ namespace {
 
 using Outcome = Ipv4UdpDecoder::Outcome;
 
-std::shared_ptr<PacketHeader> Packet(const Bytes& frame) {
-    return std::make_shared<PacketHeader>(1700000000, 5, static_cast<uint32_t>(frame.size()),
-                                          static_cast<uint32_t>(frame.size()), std::chrono::system_clock::now());
+PacketHeader Packet(const Bytes& frame, int64_t microseconds = 5) {
+    return PacketHeader(1700000000, microseconds, static_cast<uint32_t>(frame.size()),
+                        static_cast<uint32_t>(frame.size()), std::chrono::system_clock::now());
 }
 
 Bytes RtpsPayload(size_t size) {
@@ -108,9 +108,9 @@ TEST(Ipv4UdpDecoderTest, KeptMessageCarriesTheFrameHeaders) {
     IPFragmentsHandler fragments;
     Ipv4UdpDecoder decoder(fragments);
     std::shared_ptr<RTPSMessage> message;
-    const auto packet = Packet(frame);
-    ASSERT_EQ(decoder.Decode(packet, frame, message), Outcome::Rtps);
-    EXPECT_EQ(message->packet_header, packet);
+    ASSERT_EQ(decoder.Decode(Packet(frame, 77), frame, message), Outcome::Rtps);
+    EXPECT_EQ(message->packet_header->ts_usec, 77);
+    EXPECT_EQ(message->packet_header->caplen, frame.size());
     EXPECT_EQ(message->ip_header->src_ip, "192.168.7.9");
     EXPECT_EQ(message->ip_header->identification, 0x0102);
     EXPECT_EQ(message->udp_header->src_port, 7400);
@@ -128,7 +128,7 @@ TEST(Ipv4UdpDecoderTest, MessageStillHeldIsNeverOverwrittenByLaterFrames) {
     IPFragmentsHandler fragments;
     Ipv4UdpDecoder decoder(fragments);
     std::shared_ptr<RTPSMessage> held;
-    ASSERT_EQ(decoder.Decode(Packet(heldFrame), heldFrame, held), Outcome::Rtps);
+    ASSERT_EQ(decoder.Decode(Packet(heldFrame, 1), heldFrame, held), Outcome::Rtps);
 
     Ipv4Fields otherIp;
     otherIp.src = {10, 9, 9, 9};
@@ -143,6 +143,7 @@ TEST(Ipv4UdpDecoderTest, MessageStillHeldIsNeverOverwrittenByLaterFrames) {
     EXPECT_EQ(*held->payload, heldPayload);
     EXPECT_EQ(held->ip_header->src_ip, "10.0.0.1");
     EXPECT_EQ(held->udp_header->src_port, 7400);
+    EXPECT_EQ(held->packet_header->ts_usec, 1);
 }
 
 TEST(Ipv4UdpDecoderTest, FragmentedDatagramYieldsOneMessageOnItsCompletingFrame) {
@@ -156,10 +157,9 @@ TEST(Ipv4UdpDecoderTest, FragmentedDatagramYieldsOneMessageOnItsCompletingFrame)
     std::shared_ptr<RTPSMessage> message;
     EXPECT_EQ(decoder.Decode(Packet(frames[0]), frames[0], message), Outcome::FragmentHeld);
     EXPECT_EQ(decoder.Decode(Packet(frames[1]), frames[1], message), Outcome::FragmentHeld);
-    const auto lastPacket = Packet(frames[2]);
-    ASSERT_EQ(decoder.Decode(lastPacket, frames[2], message), Outcome::Rtps);
+    ASSERT_EQ(decoder.Decode(Packet(frames[2], 99), frames[2], message), Outcome::Rtps);
     EXPECT_EQ(*message->payload, payload);
-    EXPECT_EQ(message->packet_header, lastPacket);
+    EXPECT_EQ(message->packet_header->ts_usec, 99) << "the headers are the completing fragment's";
     EXPECT_EQ(message->ip_header->fragment_offset, 2960);
     EXPECT_EQ(message->udp_header->length, 4008);
     EXPECT_EQ(decoder.Statistics().fragmentsHeld, 2u);
