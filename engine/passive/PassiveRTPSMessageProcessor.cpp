@@ -94,7 +94,15 @@ void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& mess
     if (!decoded.Init(bytes, firstOfVendor)) {
         return;
     }
-    auto current = std::make_shared<RTPSMessageHeader>(decoded);
+    // The header as it applies at the current submessage, shared by the records routed from there on; made when a
+    // record first needs it, since most messages start with an INFO_TS that changes it.
+    std::shared_ptr<RTPSMessageHeader> current;
+    const auto currentHeader = [&]() -> const std::shared_ptr<RTPSMessageHeader>& {
+        if (!current) {
+            current = std::make_shared<RTPSMessageHeader>(decoded);
+        }
+        return current;
+    };
     RTPSSubmessageWalker walker(bytes, decoded.cursor);
     RTPSSubmessageWalker::Submessage submessage;
     RTPSSubmessageWalker::Step step;
@@ -103,17 +111,17 @@ void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& mess
         case RTPSSubmessageKinds::INFO_TS:
             if (ApplyInfoTimestamp(submessage, decoded)) {
                 ZLOG_TRACE << "Updating sub-messages timestamp";
-                current = std::make_shared<RTPSMessageHeader>(decoded);
+                current.reset();
             } else {
                 ZLOG_DEBUG << "Received an RTPS message with invalid timestamp";
             }
             break;
         case RTPSSubmessageKinds::DATA:
-            RouteData(message, submessage, current);
+            RouteData(message, submessage, currentHeader());
             break;
         case RTPSSubmessageKinds::DATA_BATCH:
         case RTPSSubmessageKinds::DATA_SESSION:
-            RouteBatch(message, submessage, current);
+            RouteBatch(message, submessage, currentHeader());
             break;
         default:
             ZLOG_DEBUG << "Ignoring RTPS message type = " << RTPSSubMessageTypeToName(submessage.id) << " (0x"
