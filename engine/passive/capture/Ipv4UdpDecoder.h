@@ -38,10 +38,10 @@ public:
 
     explicit Ipv4UdpDecoder(IPFragmentsHandler& fragments) : m_fragments(fragments) {}
 
-    // `frame` is what the capture library delivered (caplen bytes), `packet` its record, which the message's
-    // packet header copies. On Outcome::Rtps, `message`
-    // holds the datagram's RTPS message; otherwise it is left empty.
-    [[nodiscard]] Outcome Decode(const PacketHeader& packet, std::span<const uint8_t> frame,
+    // `frame` is what the capture library delivered (caplen bytes), `frameHeader` its record, which the message's
+    // packet header copies. On Outcome::Rtps, `message` holds the datagram's RTPS message; otherwise it is left
+    // empty. Called by one thread at a time.
+    [[nodiscard]] Outcome Decode(const PacketHeader& frameHeader, std::span<const uint8_t> frame,
                                  std::shared_ptr<RTPSMessage>& message);
 
     const Counters& Statistics() const { return m_counters; }
