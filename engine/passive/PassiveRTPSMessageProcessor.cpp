@@ -22,6 +22,7 @@
 #include "passive/capture/RTPSMessageHeader.h"
 #include "passive/capture/RTPSParameterListReader.h"
 #include "passive/capture/RTPSSubmessageKinds.h"
+#include "passive/capture/RecordRecycler.h"
 #include "platform/cdr/CdrReader.h"
 
 namespace {
@@ -31,6 +32,16 @@ constexpr uint8_t USER_WRITER_WITH_KEY = 0x02;
 constexpr uint8_t USER_WRITER_NO_KEY = 0x03;
 
 bool IsUserWriter(uint8_t kind) { return kind == USER_WRITER_WITH_KEY || kind == USER_WRITER_NO_KEY; }
+
+// A header for records that this worker routes and another worker releases once it has dissected them: one this
+// worker made before and that was released, or a new one. Reusing them spares the releasing worker a free into this
+// worker's heap, and this worker the allocation of the header and its texts. Default-made or as last used: the
+// caller assigns every field.
+template <class Header>
+std::shared_ptr<Header> RecycledHeader() {
+    thread_local RecordRecycler<Header, 1024> recycler;
+    return recycler.Take();
+}
 
 constexpr PassiveStage::Consumer CONSUMER{
     "PassiveRTPSMessageProcessor", "No message in RTPSMessageQueue (in shutdown process)", Zendrix::debug};
@@ -99,7 +110,8 @@ void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& mess
     std::shared_ptr<RTPSMessageHeader> current;
     const auto currentHeader = [&]() -> const std::shared_ptr<RTPSMessageHeader>& {
         if (!current) {
-            current = std::make_shared<RTPSMessageHeader>(decoded);
+            current = RecycledHeader<RTPSMessageHeader>();
+            *current = decoded;
         }
         return current;
     };
@@ -164,7 +176,8 @@ std::shared_ptr<Record> PassiveRTPSMessageProcessor::Decode(const std::shared_pt
                                                             const RTPSSubmessageWalker::Submessage& submessage,
                                                             const std::shared_ptr<RTPSMessageHeader>& current,
                                                             const char* kind, std::shared_ptr<Header>& header) {
-    header = std::make_shared<Header>();
+    header = RecycledHeader<Header>();
+    *header = Header();
     if (!header->Init(submessage.bytes)) {
         ZLOG_DEBUG << "Skipping a malformed " << kind << " submessage";
         Count(PipelineCounters::MALFORMED_SUBMESSAGES);
