@@ -1,10 +1,11 @@
 #pragma once
 // Shared records made on one thread and released on others, handed out again once every other owner has let go.
 //
-// The capture thread makes the records of every datagram and the pool's workers release them; each such release
-// takes the capture thread's heap lock, for which four workers and the capture thread queue up. A record that its
-// last other owner left is taken again as it is (its texts' and buffers' capacity with it), so the capture thread
-// stops allocating, and the workers stop freeing, once the pipeline holds no more than SLOTS records of it.
+// The capture thread makes the records of every datagram, and each router worker the headers of what it routes;
+// the worker that dissects a sample releases them, and every such release takes the making thread's heap lock, for
+// which the pool's workers and the capture thread queue up. A record that its last other owner left is taken again
+// as it is (its texts' and buffers' capacity with it), so the making thread stops allocating, and the releasing
+// ones stop freeing, while no more than SLOTS of its records are in use. One thread takes from a recycler.
 //
 // The recycler keeps SLOTS records, taken in turn. A record still owned elsewhere when its turn comes is left to its
 // owners and a new one takes its slot, so nothing waits and a record is never shared by two users.
