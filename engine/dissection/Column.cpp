@@ -56,7 +56,7 @@ void Column::BuildNestedNameConcatenated() {
     }
 }
 
-void Column::AppendDataKey(std::string& out, std::span<const int64_t> sequenceIndexes) const {
+size_t Column::AppendMarksFilled(std::string& out, std::span<const int64_t> sequenceIndexes) const {
     size_t copied = 0;
     const size_t replaced = std::min(sequenceIndexes.size(), sequenceIndexOffsets.size());
     for (size_t k = 0; k < replaced; ++k) {
@@ -69,5 +69,18 @@ void Column::AppendDataKey(std::string& out, std::span<const int64_t> sequenceIn
         out += ']';
         copied = offset + kSequenceMark.size();
     }
-    out.append(plainFullName, copied, std::string::npos);
+    return copied;
+}
+
+void Column::AppendDataKey(std::string& out, std::span<const int64_t> sequenceIndexes) const {
+    out.append(plainFullName, AppendMarksFilled(out, sequenceIndexes), std::string::npos);
+}
+
+std::string_view Column::AppendDataKeyHead(std::string& out, std::span<const int64_t> outerIndexes) const {
+    const size_t last = sequenceIndexOffsets.back();
+    const size_t copied = AppendMarksFilled(out, outerIndexes.first(std::min(outerIndexes.size(),
+                                                                             sequenceIndexOffsets.size() - 1)));
+    out.append(plainFullName, copied, last - copied);
+    out += '[';
+    return std::string_view(plainFullName).substr(last + kSequenceMark.size());
 }

@@ -108,4 +108,11 @@ public:
     // Appends plainFullName with its first "[i]" marks replaced by the given 0-based sequence indexes, outermost
     // first; marks beyond the given indexes stay "[i]".
     void AppendDataKey(std::string& out, std::span<const int64_t> sequenceIndexes) const;
+    // Appends the key's text up to and including the "[" of its last "[i]" mark, the marks before it filled with the
+    // given indexes, and returns the text after that mark. The column has at least one mark.
+    std::string_view AppendDataKeyHead(std::string& out, std::span<const int64_t> outerIndexes) const;
+
+private:
+    // Appends plainFullName up to the end of its last mark that an index fills; returns where that is.
+    size_t AppendMarksFilled(std::string& out, std::span<const int64_t> sequenceIndexes) const;
 };

@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::string_view kDataGroup = "SampleData.";
 // The mark of an enclosing sequence's index in a column's key.
-constexpr std::string_view kSequenceMark = "[i]";
 
 template <typename T>
 struct Tag {
@@ -452,19 +451,17 @@ template <typename T>
 void DynamicDataDissector::RecordSequenceElements(std::span<const T> elements, const Column& column) {
     // Each key is the column's with this sequence's mark (its last) filled in: head + index + "]" + tail. In the
     // key order every insertion lands right after the previous one, where the hint points.
-    std::string head(kDataGroup);
+    std::string& head = m_sequenceKeyHead;
+    head.assign(kDataGroup);
     std::string_view tail;
     const bool split = !column.sequenceIndexOffsets.empty() &&
                        column.sequenceIndexOffsets.size() == m_sequenceIndexList.size();
     if (split) {
-        m_sequenceIndexList.back() = 0;
-        column.AppendDataKey(head, m_sequenceIndexList);
-        tail = std::string_view(column.plainFullName).substr(column.sequenceIndexOffsets.back() + kSequenceMark.size());
-        head.resize(head.size() - tail.size() - 2); // without "0]"
+        tail = column.AppendDataKeyHead(head, m_sequenceIndexList);
     }
     const Zendrix::BooleanFormat booleanFormat = m_engineConfig->m_booleanOutputFormat;
     ForEachInKeyOrder(elements.size(), [&](uint64_t j) {
-        MapNodeRecycler::Map::node_type node = m_recycler.Take();
+        MapNodeRecycler::Map::node_type node = MapNodeRecycler::TakeFrom(m_recycler);
         std::string& key = node.key();
         if (split) {
             char digits[24];
@@ -633,7 +630,7 @@ void DynamicDataDissector::WriteMemberName(const Column& column, bool& opened) {
 
 void DynamicDataDissector::RecordLeaf(const Column& column, std::string_view text) {
     if (m_mapOutput) {
-        MapNodeRecycler::Map::node_type node = m_recycler.Take();
+        MapNodeRecycler::Map::node_type node = MapNodeRecycler::TakeFrom(m_recycler);
         node.key().assign(kDataGroup);
         column.AppendDataKey(node.key(), m_sequenceIndexList);
         node.mapped().assign(text);

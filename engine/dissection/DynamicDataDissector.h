@@ -100,8 +100,9 @@ private:
 
     Outputter& m_outputter;
     bool m_mapOutput;
-    MapNodeRecycler& m_recycler; // this thread's, for the map's nodes
+    MapNodeRecycler* m_recycler; // this thread's, for the map's nodes (null while the thread ends)
     std::string m_text; // the JSON text written so far
+    std::string m_sequenceKeyHead; // a primitive sequence's flat-map keys up to their index, reused
     std::exception_ptr m_strictError;
     // Where the text has null for a number that is not finite, and the number.
     std::vector<std::pair<size_t, double>> m_nonFinite;

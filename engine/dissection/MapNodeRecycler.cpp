@@ -1,8 +1,32 @@
 #include "dissection/MapNodeRecycler.h"
 
-MapNodeRecycler& MapNodeRecycler::ForThisThread() {
-    thread_local MapNodeRecycler recycler;
-    return recycler;
+namespace {
+
+// Set when the thread's recycler is destroyed; trivially destructible, so it can still be read afterwards.
+thread_local bool t_recyclerDestroyed = false;
+
+struct ThreadRecycler {
+    MapNodeRecycler recycler;
+    ~ThreadRecycler() { t_recyclerDestroyed = true; }
+};
+
+} // namespace
+
+MapNodeRecycler* MapNodeRecycler::ForThisThread() {
+    if (t_recyclerDestroyed) {
+        return nullptr;
+    }
+    thread_local ThreadRecycler thread;
+    return &thread.recycler;
+}
+
+MapNodeRecycler::Map::node_type MapNodeRecycler::TakeFrom(MapNodeRecycler* recycler) {
+    if (recycler != nullptr) {
+        return recycler->Take();
+    }
+    Map fresh;
+    fresh.try_emplace(std::string());
+    return fresh.extract(fresh.begin());
 }
 
 void MapNodeRecycler::Keep(Map& map) {
@@ -13,9 +37,7 @@ void MapNodeRecycler::Keep(Map& map) {
 
 MapNodeRecycler::Map::node_type MapNodeRecycler::Take() {
     if (m_nodes.empty()) {
-        Map fresh;
-        fresh.try_emplace(std::string());
-        return fresh.extract(fresh.begin());
+        return TakeFrom(nullptr);
     }
     return m_nodes.extract(m_nodes.begin());
 }

@@ -15,8 +15,11 @@ public:
     // The most nodes a thread keeps (about 150 bytes each with their texts).
     static constexpr size_t MAX_NODES = 4096;
 
-    // The calling thread's recycler.
-    static MapNodeRecycler& ForThisThread();
+    // The calling thread's recycler, or null once it is destroyed: objects of the thread destroyed after it (a sample
+    // a host keeps in a static, released when the process ends) give their nodes back to the heap.
+    static MapNodeRecycler* ForThisThread();
+    // A node from the recycler, or a new one with empty texts when there is none.
+    static Map::node_type TakeFrom(MapNodeRecycler* recycler);
 
     // Takes the entries of map, leaving it with the nodes kept before (which the caller releases), when it has more
     // of them than are kept now and not more than MAX_NODES; otherwise leaves it as it is.

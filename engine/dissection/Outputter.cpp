@@ -44,7 +44,9 @@ Outputter::Outputter(uint64_t bufferSize, const std::vector<Column*>* columns,
 Outputter::~Outputter() {
     ZLOG_TRACE << "~Outputter";
     // The next sample dissected on this thread refills these nodes instead of allocating its own.
-    MapNodeRecycler::ForThisThread().Keep(m_outputMap);
+    if (MapNodeRecycler* recycler = MapNodeRecycler::ForThisThread()) {
+        recycler->Keep(m_outputMap);
+    }
 }
 
 template <typename T>
@@ -110,7 +112,7 @@ void Outputter::AddValueToTempJsonPrint(const std::string& name, const std::stri
 
 void Outputter::AddToMap(const std::string& group, const std::string& name, const std::string& text) {
     if (m_mapOutputAsked && m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
-        MapNodeRecycler::Map::node_type node = MapNodeRecycler::ForThisThread().Take();
+        MapNodeRecycler::Map::node_type node = MapNodeRecycler::TakeFrom(MapNodeRecycler::ForThisThread());
         node.key().assign(group).append(".").append(name);
         node.mapped().assign(text);
         m_outputMap.insert(std::move(node)); // a key present keeps its value

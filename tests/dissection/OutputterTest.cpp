@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "config/EngineConfig.h"
 #include "dissection/Outputter.h"
@@ -144,3 +146,19 @@ TEST(OutputterTest, ScratchObjectThatIsNotAnObjectRefusesMembers) {
 }
 
 } // namespace
+
+TEST(OutputterTest, SampleReleasedAfterItsThreadsNodeStoreIsGoneFreesItsMap) {
+    // A host may keep a sample in a static: it is released while its thread's objects are destroyed, possibly after
+    // the store its map's nodes would return to.
+    std::thread thread([] {
+        thread_local std::optional<Outputter> kept; // constructed first, so destroyed after the store
+        kept.emplace(0, nullptr, Outputs(12));
+        for (int i = 0; i < 100; ++i) {
+            kept->AddValue<int>(kGroup, "m" + std::to_string(i), i, std::to_string(i));
+        }
+        Outputter earlier(0, nullptr, Outputs(12));
+        earlier.AddValue<int>(kGroup, "x", 1, "1"); // its release creates the store and gives it a node
+    });
+    thread.join();
+    SUCCEED();
+}
