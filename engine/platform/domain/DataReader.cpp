@@ -247,7 +247,17 @@ std::vector<ReaderSample> DataReader::Take() {
                 received = impl.SwapQueue();
             }
             if (impl.m_leftInFastDds.exchange(false)) {
-                impl.TakeReceived(reader, received, SIZE_MAX, SIZE_MAX, received.samples.empty());
+                // A take that failed may have left samples in Fast DDS: the next Take tries again.
+                bool drained = false;
+                try {
+                    drained = impl.TakeReceived(reader, received, SIZE_MAX, SIZE_MAX, received.samples.empty());
+                } catch (...) {
+                    impl.m_leftInFastDds = true;
+                    throw;
+                }
+                if (!drained) {
+                    impl.m_leftInFastDds = true;
+                }
             }
         } else {
             const std::lock_guard queueing(impl.m_queueMutex);
