@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzInputFolder.h"
 #include "config/EngineConfig.h"
 #include "passive/PassiveDataBatchProcessor.h"
 #include "passive/PassiveEndpointDiscoveryProcessor.h"
@@ -77,7 +78,8 @@ void Drain(const std::function<bool()>& allQueuesEmpty) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The log would only slow the search down.
     boost::log::core::get()->set_logging_enabled(false);
-    const std::filesystem::path types = std::filesystem::temp_directory_path() / "zendrix-pipeline-fuzzer-types.xml";
+    static const FuzzInputFolder input("pipeline-fuzz");
+    const std::filesystem::path types = input.Folder() / "types.xml";
     std::ofstream(types) << TYPES;
     Zendrix::EngineConfiguration configuration;
     configuration.engineOperationMode = Zendrix::EngineOperationMode::RECORD_DISSECTION;
