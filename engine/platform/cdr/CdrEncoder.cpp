@@ -190,6 +190,11 @@ void CdrEncoder::WriteMemberValue(const DataView& value, const DynamicType& type
 // start, padded to a multiple of 4 as RTI Connext expects.
 void CdrEncoder::EncodeParameter(const DataView& value, const DynamicType& type, uint32_t index, uint32_t id,
                                  bool key) {
+    EncodeXcdr1Parameter(id, key, [&] { WriteMemberValue(value, type, index); });
+}
+
+template <class Write>
+void CdrEncoder::EncodeXcdr1Parameter(uint32_t id, bool key, Write&& write) {
     writer_.Align(4);
     const bool extended = id >= cdr_rules::PID_EXTENDED;
     const size_t header = writer_.Position();
@@ -205,7 +210,7 @@ void CdrEncoder::EncodeParameter(const DataView& value, const DynamicType& type,
     const size_t start = writer_.Position();
     const size_t origin = writer_.Origin();
     writer_.SetOrigin(start);
-    WriteMemberValue(value, type, index);
+    write();
     writer_.Align(4);
     writer_.SetOrigin(origin);
     const size_t length = writer_.Position() - start;
@@ -265,15 +270,7 @@ void CdrEncoder::EncodeUnion(const DataView& value, const DynamicType& type, For
                 }
                 write();
             } else {
-                const size_t header = writer_.Position();
-                writer_.Write<uint16_t>(static_cast<uint16_t>(id));
-                writer_.Write<uint16_t>(0);
-                const size_t origin = writer_.Origin();
-                writer_.SetOrigin(writer_.Position());
-                write();
-                writer_.Align(4);
-                writer_.SetOrigin(origin);
-                writer_.PatchUInt16(header + 2, static_cast<uint16_t>(writer_.Position() - header - 4));
+                EncodeXcdr1Parameter(id, false, write);
             }
         };
         member(0, LengthCode(discriminatorType), [&] { WriteDiscriminator(discriminatorType, discriminator); });

@@ -23,6 +23,9 @@ private:
     void EncodeStruct(const DataView& value, const DynamicType& type, cdr_rules::Form form);
     void EncodeMember(const DataView& value, const DynamicType& type, uint32_t index);
     void EncodeParameter(const DataView& value, const DynamicType& type, uint32_t index, uint32_t id, bool key);
+    // One XCDR1 parameter whose value `write` writes.
+    template <class Write>
+    void EncodeXcdr1Parameter(uint32_t id, bool key, Write&& write);
     void EncodeEmMember(const DataView& value, const DynamicType& type, uint32_t index, uint32_t id, bool key);
     void EncodeUnion(const DataView& value, const DynamicType& type, cdr_rules::Form form);
     void EncodeUnionCase(const DataView& value);

@@ -451,3 +451,20 @@ TEST(CdrKeyOnly, KeyHolderInTheTypesOwnFormDecodesAsWellAsTheBareKey) {
 }
 
 } // namespace
+
+TEST(CdrExtensibility, Xcdr1MutableUnionCaseLongerThanAShortParameterUsesTheExtendedHeader) {
+    const TypePtr big = MakeUnion("g::Big", test_types::Long(), {{"octets", MakeSequence(P(TypeKind::BYTE)), {1}}},
+                                  Extensibility::MUTABLE);
+    const TypePtr holder = MakeStruct("g::Holder", nullptr, {{"u", big}, {"after", test_types::Long()}},
+                                      Extensibility::FINAL);
+    DynamicData data(holder);
+    std::vector<uint8_t> octets(70000);
+    for (size_t i = 0; i < octets.size(); ++i) {
+        octets[i] = static_cast<uint8_t>(i * 7);
+    }
+    data.LoanForWrite("u").LoanForWrite("octets").AssignPrimitives(std::span<const uint8_t>(octets));
+    data.Set("after", int32_t{42});
+    const DynamicData decoded = Decode(holder, Encode(data, CdrVersion::XCDR1));
+    EXPECT_TRUE(decoded == data);
+    EXPECT_EQ(decoded.Get<int32_t>("after"), 42);
+}
