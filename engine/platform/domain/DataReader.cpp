@@ -154,7 +154,11 @@ void DataReader::Impl::Receive(fdds::DataReader& reader) {
                 wasEmpty = m_queue.samples.empty();
                 m_queue.Append(m_received);
             }
-            m_received.Clear();
+            if (m_received.samples.capacity() <= MAX_SPARE_SAMPLES && m_received.bytes.capacity() <= MAX_SPARE_BYTES) {
+                m_received.Clear();
+            } else {
+                m_received = Batch(); // what a burst grew it to is not kept for the rest of the run
+            }
             // A queue that held samples already has a take coming, woken when it stopped being empty.
             notify = !drained || wasEmpty;
         } else {
