@@ -160,10 +160,15 @@ DynamicDataDissector::DynamicDataDissector(const DataView& value, std::shared_pt
                     : throw std::runtime_error("DynamicDataDissector: the sample has no column list")),
       m_sample(std::move(sample)), m_engineConfig(std::move(engineConfig)), m_outputter(m_sample->m_outputter),
       m_mapOutput(m_outputter.m_mapOutputAsked &&
-                  m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)),
-      m_recycler(MapNodeRecycler::ForThisThread()), m_lastEntry(m_outputter.m_outputMap.end()) {
+                  m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
+    if (m_mapOutput) {
+        m_mapFiller.emplace(m_outputter.m_outputMap, m_outputter.m_outputMapOrder, MapNodeRecycler::ForThisThread());
+    }
     m_text.reserve(256);
     DissectDynamicData(value);
+    if (m_mapFiller) {
+        m_mapFiller->Finish();
+    }
     m_outputter.m_sampleJson.SetMemberText("SampleData", std::move(m_text), std::move(m_strictError),
                                            std::move(m_nonFinite));
 }
@@ -461,8 +466,7 @@ void DynamicDataDissector::RecordSequenceElements(std::span<const T> elements, c
     }
     const Zendrix::BooleanFormat booleanFormat = m_engineConfig->m_booleanOutputFormat;
     ForEachInKeyOrder(elements.size(), [&](uint64_t j) {
-        MapNodeRecycler::Map::node_type node = MapNodeRecycler::TakeFrom(m_recycler);
-        std::string& key = node.key();
+        std::string& key = m_key;
         if (split) {
             char digits[24];
             const auto result = std::to_chars(digits, digits + sizeof digits, j);
@@ -476,8 +480,7 @@ void DynamicDataDissector::RecordSequenceElements(std::span<const T> elements, c
             column.AppendDataKey(key, m_sequenceIndexList);
         }
         char text[40];
-        node.mapped().assign(PrimitiveText(elements[j], booleanFormat, text));
-        InsertEntry(std::move(node));
+        RecordEntry(key, PrimitiveText(elements[j], booleanFormat, text));
     });
 }
 
@@ -630,22 +633,15 @@ void DynamicDataDissector::WriteMemberName(const Column& column, bool& opened) {
 
 void DynamicDataDissector::RecordLeaf(const Column& column, std::string_view text) {
     if (m_mapOutput) {
-        MapNodeRecycler::Map::node_type node = MapNodeRecycler::TakeFrom(m_recycler);
-        node.key().assign(kDataGroup);
-        column.AppendDataKey(node.key(), m_sequenceIndexList);
-        node.mapped().assign(text);
-        InsertEntry(std::move(node));
+        m_key.assign(kDataGroup);
+        column.AppendDataKey(m_key, m_sequenceIndexList);
+        RecordEntry(m_key, text);
     }
     ++m_headerIter;
 }
 
-void DynamicDataDissector::InsertEntry(MapNodeRecycler::Map::node_type&& node) {
-    // Keys of consecutive leaves often follow each other in the map's order; the place after the previous entry as
-    // hint makes those insertions constant time (a wrong hint costs one more comparison).
-    auto& map = m_outputter.m_outputMap;
-    m_lastEntry = map.insert(m_lastEntry == map.end() ? map.end() : std::next(m_lastEntry), std::move(node));
-    if (!node.empty()) { // the key is present: the node stayed with the caller
-        ZLOG_ERROR << "duplicate field names in MAP_PRINT under field : "
-                   << std::string_view(node.key()).substr(kDataGroup.size());
+void DynamicDataDissector::RecordEntry(std::string_view key, std::string_view text) {
+    if (!m_mapFiller->Record(key, text)) {
+        ZLOG_ERROR << "duplicate field names in MAP_PRINT under field : " << key.substr(kDataGroup.size());
     }
 }

@@ -17,6 +17,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@
 #include <vector>
 
 #include "dissection/Column.h"
-#include "dissection/MapNodeRecycler.h"
+#include "dissection/FlatMapFiller.h"
 #include "platform/data/DataView.h"
 
 class DDSSample;
@@ -86,8 +87,8 @@ private:
 
     // Records text under the column's key (flat-map output on) and moves the cursor by one.
     void RecordLeaf(const Column& column, std::string_view text);
-    // Inserts a filled node into the map, after the previous leaf's entry when its key follows it.
-    void InsertEntry(MapNodeRecycler::Map::node_type&& node);
+    // Records key -> text in the map; a key recorded before keeps its value, and the repeat is logged.
+    void RecordEntry(std::string_view key, std::string_view text);
     // The column at index, bounds-checked.
     const Column& ColumnAt(size_t index) const;
 
@@ -100,11 +101,11 @@ private:
 
     Outputter& m_outputter;
     bool m_mapOutput;
-    MapNodeRecycler* m_recycler; // this thread's, for the map's nodes (null while the thread ends)
+    std::optional<FlatMapFiller> m_mapFiller; // with flat-map output on
     std::string m_text; // the JSON text written so far
     std::string m_sequenceKeyHead; // a primitive sequence's flat-map keys up to their index, reused
+    std::string m_key; // the flat-map key being recorded, reused
     std::exception_ptr m_strictError;
     // Where the text has null for a number that is not finite, and the number.
     std::vector<std::pair<size_t, double>> m_nonFinite;
-    std::map<std::string, std::string>::iterator m_lastEntry; // of the previous leaf
 };

@@ -45,7 +45,7 @@ Outputter::~Outputter() {
     ZLOG_TRACE << "~Outputter";
     // The next sample dissected on this thread refills these nodes instead of allocating its own.
     if (MapNodeRecycler* recycler = MapNodeRecycler::ForThisThread()) {
-        recycler->Keep(m_outputMap);
+        recycler->Keep(m_outputMap, m_outputMapOrder);
     }
 }
 
@@ -104,7 +104,12 @@ void Outputter::AddValueString(const std::string& group, const std::string& name
     }
 }
 
-void Outputter::AddValueToMapPrint(const std::string& key, const std::string& text) { m_outputMap.emplace(key, text); }
+void Outputter::AddValueToMapPrint(const std::string& key, const std::string& text) {
+    const auto [entry, inserted] = m_outputMap.emplace(key, text);
+    if (inserted) {
+        m_outputMapOrder.push_back(entry);
+    }
+}
 
 void Outputter::AddValueToTempJsonPrint(const std::string& name, const std::string& text) {
     AddStringToJson(name, text);
@@ -115,7 +120,10 @@ void Outputter::AddToMap(const std::string& group, const std::string& name, cons
         MapNodeRecycler::Map::node_type node = MapNodeRecycler::TakeFrom(MapNodeRecycler::ForThisThread());
         node.key().assign(group).append(".").append(name);
         node.mapped().assign(text);
-        m_outputMap.insert(std::move(node)); // a key present keeps its value
+        const auto result = m_outputMap.insert(std::move(node)); // a key present keeps its value
+        if (result.inserted) {
+            m_outputMapOrder.push_back(result.position);
+        }
     }
 }
 

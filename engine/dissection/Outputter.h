@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dissection/Column.h"
+#include "dissection/MapNodeRecycler.h"
 #include "dissection/OrderedJson.h"
 #include "dissection/SampleDocument.h"
 
@@ -53,6 +54,9 @@ public:
     OrderedJson m_tempJson;
     std::vector<uint8_t> m_buffer;
     std::map<std::string, std::string> m_outputMap;
+    // m_outputMap's entries in the order they were recorded: every insertion adds its entry, so that the map can be
+    // refilled in place for a later sample with the same keys (see FlatMapFiller).
+    MapNodeRecycler::EntryOrder m_outputMapOrder;
     std::shared_ptr<EngineConfig> m_engineConfig;
     // Cleared by the processor when nothing will read the map (no map handler, no queue): with map output on, the
     // map is then left empty.

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "dissection/DynamicDataDissector.h"
@@ -453,6 +455,47 @@ TEST(DynamicDataDissectorTest, EntriesOfAReleasedLargerMapLeaveNothingInTheNextO
     const Dissected out = DissectWith(S(), {}, FillS);
     EXPECT_EQ(out.json, kDefaultJson);
     EXPECT_EQ(out.map, DefaultMap());
+}
+
+// Consecutive samples of a type refill the map the previous one released on the thread; each map, metadata
+// included, equals the one its sample gives on a thread with nothing kept.
+TEST(DynamicDataDissectorTest, MapsRefilledFromReleasedOnesEqualMapsBuiltAfresh) {
+    const TypePtr holder = MakeStruct("Demo::Holder", nullptr,
+                                      {{"a", Long()},
+                                       {"v", MakeSequence(Octet())},
+                                       {"path", MakeSequence(Point())},
+                                       {"z", Long()}});
+    TestProcessor processor(holder, MakeConfig());
+    const auto dissect = [&](uint32_t octets, uint32_t points, int32_t shift) {
+        DynamicData data(holder);
+        DataRef s = data.Ref();
+        s.Set("a", shift);
+        std::vector<uint8_t> values(octets);
+        for (uint32_t i = 0; i < octets; ++i) {
+            values[i] = static_cast<uint8_t>(i * 7 + static_cast<uint32_t>(shift));
+        }
+        s.LoanForWrite("v").AssignPrimitives(std::span<const uint8_t>(values));
+        for (uint32_t i = 0; i < points; ++i) {
+            DataRef point = s.LoanForWrite("path").LoanForWrite(i + 1);
+            point.Set("x", shift + static_cast<int32_t>(i));
+        }
+        s.Set("z", -shift);
+        platform::SampleInfo info = TestProcessor::ActiveSampleInfo();
+        info.publicationSequenceNumber = {0, static_cast<uint32_t>(shift)};
+        return processor.Dissect(data, nullptr, info)->m_outputter.m_outputMap;
+    };
+    const std::vector<std::tuple<uint32_t, uint32_t>> layouts = {{12, 2}, {12, 2}, {3, 2}, {12, 2}, {12, 0},
+                                                                 {0, 3},  {11, 3}, {11, 3}, {120, 1}, {2, 0}};
+    int32_t shift = 1;
+    for (const auto& [octets, points] : layouts) {
+        SCOPED_TRACE(testing::Message() << octets << " octets, " << points << " points");
+        const Map refilled = dissect(octets, points, shift);
+        Map fresh;
+        std::thread([&] { fresh = dissect(octets, points, shift); }).join();
+        EXPECT_EQ(refilled, fresh);
+        EXPECT_EQ(refilled.at("SampleData.z"), std::to_string(-shift));
+        ++shift;
+    }
 }
 
 // ---- absent optional members write nothing, nothing inside them either -------------------------------------------

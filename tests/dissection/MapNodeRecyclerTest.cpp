@@ -19,14 +19,15 @@ Map Entries(size_t count) {
 
 TEST(MapNodeRecyclerTest, KeepsTheLargerMapAndHandsItsNodesOutBeforeNewOnes) {
     MapNodeRecycler recycler;
+    MapNodeRecycler::EntryOrder unknown;
     Map two = Entries(2);
-    recycler.Keep(two);
+    recycler.Keep(two, unknown);
     EXPECT_TRUE(two.empty());
     Map one = Entries(1);
-    recycler.Keep(one);
+    recycler.Keep(one, unknown);
     EXPECT_EQ(one.size(), 1u) << "a smaller map than the kept one is left to its owner";
     Map three = Entries(3);
-    recycler.Keep(three);
+    recycler.Keep(three, unknown);
     EXPECT_EQ(three.size(), 2u) << "the owner gets the nodes kept before, to release";
 
     Map filled;
@@ -44,7 +45,8 @@ TEST(MapNodeRecyclerTest, KeepsTheLargerMapAndHandsItsNodesOutBeforeNewOnes) {
 TEST(MapNodeRecyclerTest, MapsBeyondTheBoundAreNotKept) {
     MapNodeRecycler recycler;
     Map huge = Entries(MapNodeRecycler::MAX_NODES + 1);
-    recycler.Keep(huge);
+    MapNodeRecycler::EntryOrder unknown;
+    recycler.Keep(huge, unknown);
     EXPECT_EQ(huge.size(), MapNodeRecycler::MAX_NODES + 1);
     EXPECT_TRUE(recycler.Take().key().empty());
 }
