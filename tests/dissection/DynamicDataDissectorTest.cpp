@@ -7,7 +7,6 @@
 #include <map>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "dissection/DynamicDataDissector.h"
@@ -484,14 +483,18 @@ TEST(DynamicDataDissectorTest, MapsRefilledFromReleasedOnesEqualMapsBuiltAfresh)
         info.publicationSequenceNumber = {0, static_cast<uint32_t>(shift)};
         return processor.Dissect(data, nullptr, info)->m_outputter.m_outputMap;
     };
-    const std::vector<std::tuple<uint32_t, uint32_t>> layouts = {{12, 2}, {12, 2}, {3, 2}, {12, 2}, {12, 0},
-                                                                 {0, 3},  {11, 3}, {11, 3}, {120, 1}, {2, 0}};
+    struct Layout {
+        uint32_t octets;
+        uint32_t points;
+    };
+    const std::vector<Layout> layouts = {{12, 2}, {12, 2}, {3, 2},  {12, 2},  {12, 0},
+                                         {0, 3},  {11, 3}, {11, 3}, {120, 1}, {2, 0}};
     int32_t shift = 1;
-    for (const auto& [octets, points] : layouts) {
-        SCOPED_TRACE(testing::Message() << octets << " octets, " << points << " points");
-        const Map refilled = dissect(octets, points, shift);
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(testing::Message() << layout.octets << " octets, " << layout.points << " points");
+        const Map refilled = dissect(layout.octets, layout.points, shift);
         Map fresh;
-        std::thread([&] { fresh = dissect(octets, points, shift); }).join();
+        std::thread([&] { fresh = dissect(layout.octets, layout.points, shift); }).join();
         EXPECT_EQ(refilled, fresh);
         EXPECT_EQ(refilled.at("SampleData.z"), std::to_string(-shift));
         ++shift;
