@@ -454,25 +454,26 @@ void DynamicDataDissector::DissectPrimitiveCollectionType(const DataView& value)
 
 template <typename T>
 void DynamicDataDissector::RecordSequenceElements(std::span<const T> elements, const Column& column) {
-    // Each key is the column's with this sequence's mark (its last) filled in: head + index + "]" + tail. In the
-    // key order every insertion lands right after the previous one, where the hint points.
-    std::string& head = m_sequenceKeyHead;
-    head.assign(kDataGroup);
+    // Each key is the column's with this sequence's mark (its last) filled in: head + index + "]" + tail. The head
+    // stays in the key buffer, and each element rewrites what follows it. In the key order every insertion lands
+    // right after the previous one, where the hint points.
+    std::string& key = m_key;
+    key.assign(kDataGroup);
     std::string_view tail;
     const bool split = !column.sequenceIndexOffsets.empty() &&
                        column.sequenceIndexOffsets.size() == m_sequenceIndexList.size();
     if (split) {
-        tail = column.AppendDataKeyHead(head, m_sequenceIndexList);
+        tail = column.AppendDataKeyHead(key, m_sequenceIndexList);
     }
+    const size_t headSize = key.size();
     const Zendrix::BooleanFormat booleanFormat = m_engineConfig->m_booleanOutputFormat;
     ForEachInKeyOrder(elements.size(), [&](uint64_t j) {
-        std::string& key = m_key;
         if (split) {
-            char digits[24];
-            const auto result = std::to_chars(digits, digits + sizeof digits, j);
-            key.assign(head);
-            key.append(digits, result.ptr);
-            key += ']';
+            char index[24];
+            char* end = std::to_chars(index, index + sizeof index - 1, j).ptr;
+            *end++ = ']';
+            key.resize(headSize);
+            key.append(index, end);
             key.append(tail);
         } else {
             m_sequenceIndexList.back() = static_cast<int64_t>(j);

@@ -103,7 +103,6 @@ private:
     bool m_mapOutput;
     std::optional<FlatMapFiller> m_mapFiller; // with flat-map output on
     std::string m_text; // the JSON text written so far
-    std::string m_sequenceKeyHead; // a primitive sequence's flat-map keys up to their index, reused
     std::string m_key; // the flat-map key being recorded, reused
     std::exception_ptr m_strictError;
     // Where the text has null for a number that is not finite, and the number.
