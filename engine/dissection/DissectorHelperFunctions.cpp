@@ -7,11 +7,15 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 void DissectorHelperFunctions::AppendHex(std::string& out, const uint8_t* bytes, size_t count) {
     const size_t start = out.size();
     out.resize(start + 2 * count);
-    char* write = out.data() + start;
+    WriteHex(out.data() + start, bytes, count);
+}
+
+char* DissectorHelperFunctions::WriteHex(char* out, const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        *write++ = kHexDigits[bytes[i] >> 4];
-        *write++ = kHexDigits[bytes[i] & 0x0F];
+        *out++ = kHexDigits[bytes[i] >> 4];
+        *out++ = kHexDigits[bytes[i] & 0x0F];
     }
+    return out;
 }
 
 int DissectorHelperFunctions::HexDigitValue(char c) {

@@ -14,6 +14,8 @@ public:
     static std::string NumberToHexString(uint32_t value);
     // Appends two lower-case hex digits per byte.
     static void AppendHex(std::string& out, const uint8_t* bytes, size_t count);
+    // Writes two lower-case hex digits per byte at out (2 * count chars); returns the end of what it wrote.
+    static char* WriteHex(char* out, const uint8_t* bytes, size_t count);
     // The value of one hex digit of either case; -1 for any other character.
     static int HexDigitValue(char c);
 };

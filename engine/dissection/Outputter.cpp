@@ -12,12 +12,12 @@ namespace {
 
 // The text without a leading run of decimal digits followed by " - " ("2 - NOT_NEW_INSTANCE" gives
 // "NOT_NEW_INSTANCE"); unchanged when it does not start so.
-std::string WithoutLeadingValue(const std::string& text) {
+std::string_view WithoutLeadingValue(std::string_view text) {
     size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
         ++digits;
     }
-    if (digits == 0 || std::string_view(text).substr(digits, 3) != " - ") {
+    if (digits == 0 || text.substr(digits, 3) != " - ") {
         return text;
     }
     return text.substr(digits + 3);
@@ -50,8 +50,8 @@ Outputter::~Outputter() {
 }
 
 template <typename T>
-void Outputter::AddValue(const std::string& group, const std::string& name, T value,
-                         const std::optional<std::string>& text) {
+void Outputter::AddValue(std::string_view group, std::string_view name, T value,
+                         std::optional<std::string_view> text) {
     if (!text) {
         return;
     }
@@ -77,24 +77,24 @@ void Outputter::AddValue(const std::string& group, const std::string& name, T va
     }
 }
 
-template void Outputter::AddValue<long>(const std::string&, const std::string&, long,
-                                        const std::optional<std::string>&);
-template void Outputter::AddValue<int>(const std::string&, const std::string&, int, const std::optional<std::string>&);
-template void Outputter::AddValue<unsigned char>(const std::string&, const std::string&, unsigned char,
-                                                 const std::optional<std::string>&);
-template void Outputter::AddValue<char>(const std::string&, const std::string&, char,
-                                        const std::optional<std::string>&);
-template void Outputter::AddValue<unsigned int>(const std::string&, const std::string&, unsigned int,
-                                                const std::optional<std::string>&);
-template void Outputter::AddValue<unsigned short>(const std::string&, const std::string&, unsigned short,
-                                                  const std::optional<std::string>&);
-template void Outputter::AddValue<unsigned long>(const std::string&, const std::string&, unsigned long,
-                                                 const std::optional<std::string>&);
-template void Outputter::AddValue<long long>(const std::string&, const std::string&, long long,
-                                             const std::optional<std::string>&);
+template void Outputter::AddValue<long>(std::string_view, std::string_view, long,
+                                        std::optional<std::string_view>);
+template void Outputter::AddValue<int>(std::string_view, std::string_view, int, std::optional<std::string_view>);
+template void Outputter::AddValue<unsigned char>(std::string_view, std::string_view, unsigned char,
+                                                 std::optional<std::string_view>);
+template void Outputter::AddValue<char>(std::string_view, std::string_view, char,
+                                        std::optional<std::string_view>);
+template void Outputter::AddValue<unsigned int>(std::string_view, std::string_view, unsigned int,
+                                                std::optional<std::string_view>);
+template void Outputter::AddValue<unsigned short>(std::string_view, std::string_view, unsigned short,
+                                                  std::optional<std::string_view>);
+template void Outputter::AddValue<unsigned long>(std::string_view, std::string_view, unsigned long,
+                                                 std::optional<std::string_view>);
+template void Outputter::AddValue<long long>(std::string_view, std::string_view, long long,
+                                             std::optional<std::string_view>);
 
-void Outputter::AddValueString(const std::string& group, const std::string& name, const std::string& /*rawBytes*/,
-                               const std::optional<std::string>& text) {
+void Outputter::AddValueString(std::string_view group, std::string_view name, const std::string& /*rawBytes*/,
+                               std::optional<std::string_view> text) {
     if (!text) {
         return;
     }
@@ -115,7 +115,7 @@ void Outputter::AddValueToTempJsonPrint(const std::string& name, const std::stri
     AddStringToJson(name, text);
 }
 
-void Outputter::AddToMap(const std::string& group, const std::string& name, const std::string& text) {
+void Outputter::AddToMap(std::string_view group, std::string_view name, std::string_view text) {
     if (m_mapOutputAsked && m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
         MapNodeRecycler::Map::node_type node = MapNodeRecycler::TakeFrom(MapNodeRecycler::ForThisThread());
         node.key().assign(group).append(".").append(name);
@@ -131,16 +131,16 @@ bool Outputter::JsonOutputOn() const {
     return m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::JSON_OBJECT);
 }
 
-void Outputter::AddStringToJson(const std::string& name, const std::string& text) {
+void Outputter::AddStringToJson(std::string_view name, std::string_view text) {
     if (m_jsonText != nullptr) {
         JsonText::AppendMemberName(*m_jsonText, name, m_jsonTextOpened);
         JsonText::AppendString(*m_jsonText, text, m_jsonTextError);
     } else {
-        AddToTempJson(name, text);
+        AddToTempJson(name, std::string(text));
     }
 }
 
-void Outputter::AddToTempJson(const std::string& name, OrderedJson value) {
+void Outputter::AddToTempJson(std::string_view name, OrderedJson value) {
     // emplace keeps a member that is present, in its place; a null value first becomes an object.
-    m_tempJson.emplace(name, std::move(value));
+    m_tempJson.emplace(std::string(name), std::move(value));
 }

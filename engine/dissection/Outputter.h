@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dissection/Column.h"
@@ -28,12 +29,12 @@ public:
     // (NAME) or the text (otherwise). Without a text nothing is added. Instances: long, int, unsigned char, char,
     // unsigned int, unsigned short, unsigned long, long long.
     template <typename T>
-    void AddValue(const std::string& group, const std::string& name, T value, const std::optional<std::string>& text);
+    void AddValue(std::string_view group, std::string_view name, T value, std::optional<std::string_view> text);
 
     // Adds one text value the same way; the JSON value is always the text. rawBytes is the value's form for the
     // fixed-layout buffer, which is never written.
-    void AddValueString(const std::string& group, const std::string& name, const std::string& rawBytes,
-                        const std::optional<std::string>& text);
+    void AddValueString(std::string_view group, std::string_view name, const std::string& rawBytes,
+                        std::optional<std::string_view> text);
 
     // Inserts key -> text unless the key is present.
     void AddValueToMapPrint(const std::string& key, const std::string& text);
@@ -64,8 +65,8 @@ public:
 
 private:
     // Adds group + "." + name -> text to the map when map output is on.
-    void AddToMap(const std::string& group, const std::string& name, const std::string& text);
+    void AddToMap(std::string_view group, std::string_view name, std::string_view text);
     bool JsonOutputOn() const;
-    void AddToTempJson(const std::string& name, OrderedJson value);
-    void AddStringToJson(const std::string& name, const std::string& text);
+    void AddToTempJson(std::string_view name, OrderedJson value);
+    void AddStringToJson(std::string_view name, std::string_view text);
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/EngineConfig.h"
 #include "core/DDSSample.h"
@@ -20,6 +21,10 @@ const std::string kCommonGroup = "SampleMetaData.CommonMetaData";
 const std::string kIpGroup = "SampleMetaData.PassiveMetaData.IPHeader";
 const std::string kUdpGroup = "SampleMetaData.PassiveMetaData.UDPHeader";
 
+// Room for a sample's whole metadata text (a captured sample's is about 1.4 KB), so that it is written into one
+// allocation.
+constexpr size_t METADATA_TEXT_CAPACITY = 2048;
+
 template <typename T>
 std::string Decimal(T value) {
     char digits[24];
@@ -27,11 +32,7 @@ std::string Decimal(T value) {
     return std::string(digits, result.ptr);
 }
 
-std::string GuidText(const std::array<uint8_t, 16>& bytes) {
-    return DissectorHelperFunctions::ByteArrayToHexStringWithNotation(bytes.data(), bytes.size());
-}
-
-std::string SampleStateText(uint32_t state) {
+std::string_view SampleStateText(uint32_t state) {
     switch (state) {
     case 2:
         return "(2) - NOT_READ_SAMPLE";
@@ -42,7 +43,7 @@ std::string SampleStateText(uint32_t state) {
     }
 }
 
-std::string ViewStateText(uint32_t state) {
+std::string_view ViewStateText(uint32_t state) {
     switch (state) {
     case 1:
         return "1 - NEW_INSTANCE";
@@ -53,7 +54,7 @@ std::string ViewStateText(uint32_t state) {
     }
 }
 
-std::string InstanceStateText(uint32_t state) {
+std::string_view InstanceStateText(uint32_t state) {
     switch (state) {
     case 1:
         return "1 - ALIVE_INSTANCE";
@@ -66,7 +67,7 @@ std::string InstanceStateText(uint32_t state) {
     }
 }
 
-std::string BooleanText(bool value, Zendrix::BooleanFormat format) {
+std::string_view BooleanText(bool value, Zendrix::BooleanFormat format) {
     switch (format) {
     case Zendrix::BooleanFormat::STRING:
         return value ? "TRUE" : "FALSE";
@@ -98,11 +99,10 @@ void WriteGroup(Outputter& out, std::initializer_list<const char*> path, Fill fi
     *place = std::move(out.m_tempJson);
 }
 
-// The JSON text of a group that fill adds through the outputter: an object, or null when fill adds nothing (as the
-// group's scratch object stays null).
+// Appends to text the JSON text of a group that fill adds through the outputter: an object, or null when fill
+// adds nothing (as the group's scratch object stays null).
 template <typename Fill>
-std::string GroupText(Outputter& out, Fill fill) {
-    std::string text;
+void AppendGroupText(std::string& text, Outputter& out, Fill fill) {
     out.m_jsonText = &text;
     out.m_jsonTextOpened = false;
     try {
@@ -112,17 +112,13 @@ std::string GroupText(Outputter& out, Fill fill) {
         throw;
     }
     out.m_jsonText = nullptr;
-    if (!out.m_jsonTextOpened) {
-        return "null";
-    }
-    text += '}';
-    return text;
+    text += out.m_jsonTextOpened ? "}" : "null";
 }
 
 void FillSampleInfo(Outputter& out, const platform::SampleInfo& info, const EngineConfig& config) {
     const std::string& g = kSampleInfoGroup;
-    const auto state = [&](const char* name, uint32_t value, std::string text) {
-        out.AddValue<unsigned long>(g, name, value, std::move(text));
+    const auto state = [&](const char* name, uint32_t value, std::string_view text) {
+        out.AddValue<unsigned long>(g, name, value, text);
     };
     state("sample_state", info.sampleState, SampleStateText(info.sampleState));
     state("view_state", info.viewState, ViewStateText(info.viewState));
@@ -146,7 +142,9 @@ void FillSampleInfo(Outputter& out, const platform::SampleInfo& info, const Engi
         out.AddValue<long long>(g, name, value, Decimal(value));
     };
     const auto guid = [&](const char* name, const std::array<uint8_t, 16>& bytes) {
-        out.AddValueString(g, name, {}, GuidText(bytes));
+        char text[2 + 2 * 16] = {'0', 'x'};
+        DissectorHelperFunctions::WriteHex(text + 2, bytes.data(), bytes.size());
+        out.AddValueString(g, name, {}, std::string_view(text, sizeof text));
     };
     const auto count = [&](const char* name, int32_t value) { out.AddValue<int>(g, name, value, Decimal(value)); };
 
@@ -206,20 +204,22 @@ void FillUdpHeader(Outputter& out, const UDPHeader& udp) {
 void FeedOutputterAsText(DDSSample& sample, const EngineConfig& config) {
     Outputter& out = sample.m_outputter;
     out.m_jsonTextError = nullptr;
-    std::string text = "{\"DDSSampleInfo\":";
-    text += GroupText(out, [&] { FillSampleInfo(out, sample.m_metadata->m_sampleInfo.Info(), config); });
+    std::string text;
+    text.reserve(METADATA_TEXT_CAPACITY);
+    text += "{\"DDSSampleInfo\":";
+    AppendGroupText(text, out, [&] { FillSampleInfo(out, sample.m_metadata->m_sampleInfo.Info(), config); });
     text += ",\"CommonMetaData\":";
-    text += GroupText(out, [&] { FillCommonMetadata(out, sample.m_metadata->m_commonMetadata); });
+    AppendGroupText(text, out, [&] { FillCommonMetadata(out, sample.m_metadata->m_commonMetadata); });
     if (const RTPSUserDataMessage* message = sample.m_metadata->m_passiveMetadata.m_message.get()) {
         const IPHeader* ip = message->ip_header.get();
         const UDPHeader* udp = message->udp_header.get();
         if (ip != nullptr) {
             text += ",\"PassiveMetaData\":{\"IPHeader\":";
-            text += GroupText(out, [&] { FillIpHeader(out, *ip); });
+            AppendGroupText(text, out, [&] { FillIpHeader(out, *ip); });
         }
         if (udp != nullptr) {
             text += ip != nullptr ? ",\"UDPHeader\":" : ",\"PassiveMetaData\":{\"UDPHeader\":";
-            text += GroupText(out, [&] { FillUdpHeader(out, *udp); });
+            AppendGroupText(text, out, [&] { FillUdpHeader(out, *udp); });
         }
         if (ip != nullptr || udp != nullptr) {
             text += '}';
