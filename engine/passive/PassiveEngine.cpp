@@ -62,7 +62,8 @@ void PassiveEngine::Init() {
     m_endPointDiscoveryMessageQueue = std::make_shared<MessageQueueManager<RTPSDataSubMessage>>(
         m_endpointDiscoveryThreadPool, CountedTask(m_endpointDiscoveryProcessor, m_passiveEngineDB));
     m_dataBatchMessageQueue = std::make_shared<MessageQueueManager<RTPSDataBatchSubMessage>>(
-        m_mainThreadPool, CountedTask(m_dataBatchProcessor, m_passiveEngineDB));
+        m_mainThreadPool, CountedTask(m_dataBatchProcessor, m_passiveEngineDB),
+        MessageQueueManager<RTPSDataBatchSubMessage>::HandOff::DEFER);
 
     m_rtpsMessageProcessor->Init(m_rtpsMessageQueue, m_participantDiscoveryMessageQueue,
                                  m_endPointDiscoveryMessageQueue, m_dataBatchMessageQueue);

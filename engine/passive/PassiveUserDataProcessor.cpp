@@ -39,10 +39,13 @@ PassiveUserDataProcessor::PassiveUserDataProcessor(std::string typeName, platfor
     ZLOG_TRACE << "PassiveUserDataProcessor" << " Created for type = " << this->typeName;
     PipelineActivity& activity = m_passiveEngineDB.Activity();
     m_messageQueue =
-        std::make_unique<MessageQueueManager<RTPSUserDataMessage>>(std::move(threadPool), [this, &activity] {
-            const PipelineActivity::Scope run(activity);
-            Operation();
-        });
+        std::make_unique<MessageQueueManager<RTPSUserDataMessage>>(
+            std::move(threadPool),
+            [this, &activity] {
+                const PipelineActivity::Scope run(activity);
+                Operation();
+            },
+            MessageQueueManager<RTPSUserDataMessage>::HandOff::DEFER);
 }
 
 PassiveUserDataProcessor::~PassiveUserDataProcessor() {

@@ -19,6 +19,7 @@
 // A run never lets an exception out into the pool's thread (that would end the process): what escapes the
 // consumer is logged at error and the run ends.
 #include <boost/asio/defer.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/function.hpp>
 
@@ -34,8 +35,23 @@
 template <class T>
 class MessageQueueManager {
 public:
-    MessageQueueManager(std::shared_ptr<boost::asio::thread_pool> threadPool, boost::function<void()> task)
-        : m_threadPool(std::move(threadPool)), m_task(std::move(task)) {
+    // How Enqueue hands the run of an item to the pool.
+    enum class HandOff {
+        // The run joins the pool's queue at once, behind the runs handed over before it: the order in which the
+        // stages' items start follows the order in which they were handed on. Stages whose records others read
+        // (discovery) keep it, so that a record is stored before the samples routed after its announcement look
+        // for it, as far as the pool's threads allow.
+        POST,
+        // From a run on one of the pool's threads (the router handing a sample on), the run waits in that thread's
+        // own list until the current run returns and then joins the pool's queue, so the stages hand items on
+        // without taking the pool's lock and waking a sleeping thread for each one; from other threads it is a
+        // post. For stages whose items no other stage waits for (samples).
+        DEFER
+    };
+
+    MessageQueueManager(std::shared_ptr<boost::asio::thread_pool> threadPool, boost::function<void()> task,
+                        HandOff handOff = HandOff::POST)
+        : m_threadPool(std::move(threadPool)), m_task(std::move(task)), m_handOff(handOff) {
         ZLOG_DEBUG << "MessageQueueManager";
     }
 
@@ -50,11 +66,9 @@ public:
     MessageQueueManager(const MessageQueueManager&) = delete;
     MessageQueueManager& operator=(const MessageQueueManager&) = delete;
 
-    // Appends the item and posts one run of the consumer task; the run never executes on the calling thread.
-    // The run is deferred, which from a thread outside the pool is a plain post. From a run on one of the pool's
-    // threads (the router handing a sample on) it waits in that thread's own list until the current run returns and
-    // then joins the pool's queue, so the stages hand items on without taking the pool's lock and waking a sleeping
-    // thread for each one. Hence no run on the pool may enqueue and then keep its thread for long.
+    // Appends the item and hands one run of the consumer task to the pool as the queue's HandOff says; the run
+    // never executes on the calling thread. A deferred run waits for the current run of its thread to return, hence
+    // no run on the pool may enqueue to a deferring queue and then keep its thread for long.
     void Enqueue(std::shared_ptr<T> item) {
         ZLOG_TRACE << "Enqueue";
         if (m_stopped) {
@@ -65,7 +79,11 @@ public:
             m_queue.push_back(std::move(item));
         }
         m_condition.notify_one();
-        boost::asio::defer(*m_threadPool, [task = m_task]() { RunGuarded(task); });
+        if (m_handOff == HandOff::DEFER) {
+            boost::asio::defer(*m_threadPool, [task = m_task]() { RunGuarded(task); });
+        } else {
+            boost::asio::post(*m_threadPool, [task = m_task]() { RunGuarded(task); });
+        }
     }
 
     // The oldest item, removed from the queue; empty when there is none.
@@ -108,4 +126,5 @@ private:
     // Notified after every append; no stage waits on it.
     std::condition_variable m_condition;
     boost::function<void()> m_task;
+    HandOff m_handOff;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,29 @@ TEST(MessageQueueManagerTest, ProducersOnSeveralThreadsLoseNothing) {
     stage.pool->join();
     EXPECT_EQ(stage.consumer->m_runs, 400);
     EXPECT_EQ(stage.consumer->m_taken.size(), 400u);
+}
+
+// A run on the pool that enqueues and then goes on: a posted item starts on another thread meanwhile (discovery
+// records are stored while the router goes on), a deferred one only once the enqueuing run returned.
+TEST(MessageQueueManagerTest, PostedRunsStartAtOnceAndDeferredOnesAfterTheEnqueuingRun) {
+    using HandOff = MessageQueueManager<Item>::HandOff;
+    for (const HandOff handOff : {HandOff::POST, HandOff::DEFER}) {
+        SCOPED_TRACE(handOff == HandOff::POST ? "post" : "defer");
+        auto pool = std::make_shared<boost::asio::thread_pool>(2);
+        std::promise<void> started;
+        std::future<void> start = started.get_future();
+        auto queue = std::make_shared<MessageQueueManager<Item>>(pool, [&started] { started.set_value(); }, handOff);
+        // A posted run is waited for as long as a loaded machine may need; a deferred one cannot start meanwhile.
+        const std::chrono::milliseconds patience(handOff == HandOff::POST ? 10000 : 100);
+        std::promise<bool> startedDuringTheRun;
+        boost::asio::post(*pool, [&] {
+            queue->Enqueue(std::make_shared<Item>(Item{1}));
+            startedDuringTheRun.set_value(start.wait_for(patience) == std::future_status::ready);
+        });
+        EXPECT_EQ(startedDuringTheRun.get_future().get(), handOff == HandOff::POST);
+        pool->join();
+        EXPECT_EQ(start.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    }
 }
 
 TEST(MessageQueueManagerTest, ItemsAppendedAfterThePoolStoppedStayQueuedAndTheirRunsNeverExecute) {
