@@ -9,8 +9,9 @@
 //
 // Who owns it: the stage that creates it, through a std::shared_ptr; consumers hold it through a std::weak_ptr and a
 // run that finds it gone or empty (only during shutdown: its items were discarded with it) returns at once. The
-// task is copied into every posted run, so whatever the task holds (a shared reference to its consumer) lives until
-// the last posted run has executed or the pool has been destroyed.
+// task is shared by every posted run (one reference each, not a copy of the task and what it holds), so whatever the
+// task holds (a shared reference to its consumer) lives until the last posted run has executed or the pool has been
+// destroyed.
 //
 // What bounds it: nothing but memory. A producer faster than its consumers grows the item queue and the pool's own
 // task queue together. Stopping the pool leaves appended items in the queue (their runs never execute) until the
@@ -51,7 +52,9 @@ public:
 
     MessageQueueManager(std::shared_ptr<boost::asio::thread_pool> threadPool, boost::function<void()> task,
                         HandOff handOff = HandOff::POST)
-        : m_threadPool(std::move(threadPool)), m_task(std::move(task)), m_handOff(handOff) {
+        : m_threadPool(std::move(threadPool)),
+          m_task(std::make_shared<const boost::function<void()>>(std::move(task))),
+          m_handOff(handOff) {
         ZLOG_DEBUG << "MessageQueueManager";
     }
 
@@ -80,9 +83,9 @@ public:
         }
         m_condition.notify_one();
         if (m_handOff == HandOff::DEFER) {
-            boost::asio::defer(*m_threadPool, [task = m_task]() { RunGuarded(task); });
+            boost::asio::defer(*m_threadPool, [task = m_task]() { RunGuarded(*task); });
         } else {
-            boost::asio::post(*m_threadPool, [task = m_task]() { RunGuarded(task); });
+            boost::asio::post(*m_threadPool, [task = m_task]() { RunGuarded(*task); });
         }
     }
 
@@ -125,6 +128,6 @@ private:
     mutable std::mutex m_mutex;
     // Notified after every append; no stage waits on it.
     std::condition_variable m_condition;
-    boost::function<void()> m_task;
+    std::shared_ptr<const boost::function<void()>> m_task;
     HandOff m_handOff;
 };
