@@ -31,10 +31,11 @@ int DissectorHelperFunctions::HexDigitValue(char c) {
     return -1;
 }
 
-std::string DissectorHelperFunctions::ByteArrayToHexStringWithNotation(const uint8_t* bytes, size_t count) {
-    std::string text = "0x";
-    AppendHex(text, bytes, count);
-    return text;
+std::string_view DissectorHelperFunctions::ByteArrayToHexStringWithNotation(const uint8_t* bytes, size_t count,
+                                                                            char* out) {
+    out[0] = '0';
+    out[1] = 'x';
+    return std::string_view(out, static_cast<size_t>(WriteHex(out + 2, bytes, count) - out));
 }
 
 std::string DissectorHelperFunctions::NumberToHexString(uint32_t value) {

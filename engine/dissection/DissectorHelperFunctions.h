@@ -2,14 +2,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Text forms of identifiers shared by the dissectors.
 class DissectorHelperFunctions {
 public:
     DissectorHelperFunctions() = delete;
 
-    // "0x" followed by two lower-case hex digits per byte, in stored order (GUIDs, instance handles).
-    static std::string ByteArrayToHexStringWithNotation(const uint8_t* bytes, size_t count);
+    // "0x" followed by two lower-case hex digits per byte, in stored order (GUIDs, instance handles), written at out
+    // (2 + 2 * count chars, so that a GUID's text needs no heap); returns the text there.
+    static std::string_view ByteArrayToHexStringWithNotation(const uint8_t* bytes, size_t count, char* out);
     // Exactly 8 lower-case hex digits, zero-padded, no "0x" (entity ids).
     static std::string NumberToHexString(uint32_t value);
     // Appends two lower-case hex digits per byte.

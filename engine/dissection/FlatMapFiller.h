@@ -3,10 +3,12 @@
 //
 // Consecutive samples of a topic mostly have the same keys. When the map starts empty and this thread kept a
 // released map whole with its entries' order, that map is taken: while the keys come in the order they came in
-// before, an entry only gets its new value, so it costs no node taken, no key written and no tree rebalanced. At the
-// first key that differs, the entries not recorded again leave the map (their nodes go back to the recycler) and
-// entries are inserted as usual from there. Finish drops what the taken map holds beyond the entries recorded, so
-// that the map holds this filling's entries only.
+// before, an entry is only compared with the key given and gets its new value, so it costs no node taken, no key
+// copied into a node and no tree rebalanced. At the first key that differs (a key that repeats within a sample is
+// one, so such types are filled as usual), the entries not recorded again leave the map (their nodes go back to the
+// recycler) and entries are inserted as usual from there. Finish drops what the taken map holds beyond the entries
+// recorded, so that the map holds this filling's entries only: the entries added after it (the metadata) are
+// inserted anew.
 #include <cstddef>
 #include <string_view>
 

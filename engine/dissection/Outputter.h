@@ -23,6 +23,9 @@ class Outputter {
 public:
     Outputter(uint64_t bufferSize, const std::vector<Column*>* columns, std::shared_ptr<EngineConfig> engineConfig);
     ~Outputter();
+    // A copy would list the entries of the original's map as its own.
+    Outputter(const Outputter&) = delete;
+    Outputter& operator=(const Outputter&) = delete;
 
     // Adds one number with its rendering: to the map under group + "." + name (map output on), and to m_tempJson
     // under name (JSON output on), as the number (EnumFormat VALUE), the text without a leading "<digits> - "

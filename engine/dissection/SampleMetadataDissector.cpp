@@ -142,9 +142,10 @@ void FillSampleInfo(Outputter& out, const platform::SampleInfo& info, const Engi
         out.AddValue<long long>(g, name, value, Decimal(value));
     };
     const auto guid = [&](const char* name, const std::array<uint8_t, 16>& bytes) {
-        char text[2 + 2 * 16] = {'0', 'x'};
-        DissectorHelperFunctions::WriteHex(text + 2, bytes.data(), bytes.size());
-        out.AddValueString(g, name, {}, std::string_view(text, sizeof text));
+        char text[2 + 2 * 16];
+        const std::string_view guidText =
+            DissectorHelperFunctions::ByteArrayToHexStringWithNotation(bytes.data(), bytes.size(), text);
+        out.AddValueString(g, name, {}, guidText);
     };
     const auto count = [&](const char* name, int32_t value) { out.AddValue<int>(g, name, value, Decimal(value)); };
 
