@@ -162,12 +162,14 @@ DynamicDataDissector::DynamicDataDissector(const DataView& value, std::shared_pt
       m_mapOutput(m_outputter.m_mapOutputAsked &&
                   m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
     if (m_mapOutput) {
-        m_mapFiller.emplace(m_outputter.m_outputMap, m_outputter.m_outputMapOrder, MapNodeRecycler::ForThisThread());
+        m_mapFiller = &m_outputter.MapFiller(true);
     }
     m_text.reserve(256);
-    DissectDynamicData(value);
-    if (m_mapFiller) {
-        m_mapFiller->Finish();
+    try {
+        DissectDynamicData(value);
+    } catch (...) {
+        m_outputter.FinishMap(); // the entries written before the failure stay, and none of an earlier sample
+        throw;
     }
     m_outputter.m_sampleJson.SetMemberText("SampleData", std::move(m_text), std::move(m_strictError),
                                            std::move(m_nonFinite));

@@ -25,11 +25,12 @@
 #include <vector>
 
 #include "dissection/Column.h"
-#include "dissection/FlatMapFiller.h"
+#include "dissection/MapNodeRecycler.h"
 #include "platform/data/DataView.h"
 
 class DDSSample;
 class EngineConfig;
+class FlatMapFiller;
 class Outputter;
 
 class DynamicDataDissector {
@@ -101,7 +102,7 @@ private:
 
     Outputter& m_outputter;
     bool m_mapOutput;
-    std::optional<FlatMapFiller> m_mapFiller; // with flat-map output on
+    FlatMapFiller* m_mapFiller = nullptr; // the outputter's, with flat-map output on
     std::string m_text; // the JSON text written so far
     std::string m_key; // the flat-map key being recorded, reused
     std::exception_ptr m_strictError;

@@ -3,9 +3,9 @@
 #include <iterator>
 #include <utility>
 
-FlatMapFiller::FlatMapFiller(Map& map, MapNodeRecycler::EntryOrder& order, MapNodeRecycler* recycler)
+FlatMapFiller::FlatMapFiller(Map& map, MapNodeRecycler::EntryOrder& order, MapNodeRecycler* recycler, bool refill)
     : m_map(map), m_order(order), m_recycler(recycler) {
-    m_refilling = m_recycler != nullptr && m_recycler->TakeWhole(m_map, m_order);
+    m_refilling = refill && m_recycler != nullptr && m_recycler->TakeWhole(m_map, m_order);
     m_last = m_map.end();
 }
 

@@ -7,8 +7,7 @@
 // copied into a node and no tree rebalanced. At the first key that differs (a key that repeats within a sample is
 // one, so such types are filled as usual), the entries not recorded again leave the map (their nodes go back to the
 // recycler) and entries are inserted as usual from there. Finish drops what the taken map holds beyond the entries
-// recorded, so that the map holds this filling's entries only: the entries added after it (the metadata) are
-// inserted anew.
+// recorded, so that the map holds this filling's entries only.
 #include <cstddef>
 #include <string_view>
 
@@ -18,8 +17,10 @@ class FlatMapFiller {
 public:
     using Map = MapNodeRecycler::Map;
 
-    // order lists map's entries in recorded order; recycler is the thread's (or null).
-    FlatMapFiller(Map& map, MapNodeRecycler::EntryOrder& order, MapNodeRecycler* recycler);
+    // order lists map's entries in recorded order; recycler is the thread's (or null). With refill, an empty map
+    // takes the recycler's map whole when it was kept with its order; the filling must then be finished before the
+    // map is read.
+    FlatMapFiller(Map& map, MapNodeRecycler::EntryOrder& order, MapNodeRecycler* recycler, bool refill);
     // Finishes, so that a filling ended by an exception leaves no stale entry either.
     ~FlatMapFiller();
     FlatMapFiller(const FlatMapFiller&) = delete;

@@ -43,11 +43,21 @@ Outputter::Outputter(uint64_t bufferSize, const std::vector<Column*>* columns,
 
 Outputter::~Outputter() {
     ZLOG_TRACE << "~Outputter";
+    FinishMap();
     // The next sample dissected on this thread refills these nodes instead of allocating its own.
     if (MapNodeRecycler* recycler = MapNodeRecycler::ForThisThread()) {
         recycler->Keep(m_outputMap, m_outputMapOrder);
     }
 }
+
+FlatMapFiller& Outputter::MapFiller(bool refill) {
+    if (!m_mapFiller) {
+        m_mapFiller.emplace(m_outputMap, m_outputMapOrder, MapNodeRecycler::ForThisThread(), refill);
+    }
+    return *m_mapFiller;
+}
+
+void Outputter::FinishMap() { m_mapFiller.reset(); }
 
 template <typename T>
 void Outputter::AddValue(std::string_view group, std::string_view name, T value,
@@ -104,12 +114,7 @@ void Outputter::AddValueString(std::string_view group, std::string_view name, co
     }
 }
 
-void Outputter::AddValueToMapPrint(const std::string& key, const std::string& text) {
-    const auto [entry, inserted] = m_outputMap.emplace(key, text);
-    if (inserted) {
-        m_outputMapOrder.push_back(entry);
-    }
-}
+void Outputter::AddValueToMapPrint(const std::string& key, const std::string& text) { RecordInMap(key, text); }
 
 void Outputter::AddValueToTempJsonPrint(const std::string& name, const std::string& text) {
     AddStringToJson(name, text);
@@ -117,15 +122,13 @@ void Outputter::AddValueToTempJsonPrint(const std::string& name, const std::stri
 
 void Outputter::AddToMap(std::string_view group, std::string_view name, std::string_view text) {
     if (m_mapOutputAsked && m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
-        MapNodeRecycler::Map::node_type node = MapNodeRecycler::TakeFrom(MapNodeRecycler::ForThisThread());
-        node.key().assign(group).append(".").append(name);
-        node.mapped().assign(text);
-        const auto result = m_outputMap.insert(std::move(node)); // a key present keeps its value
-        if (result.inserted) {
-            m_outputMapOrder.push_back(result.position);
-        }
+        thread_local std::string key;
+        key.assign(group).append(".").append(name);
+        RecordInMap(key, text);
     }
 }
+
+void Outputter::RecordInMap(std::string_view key, std::string_view text) { MapFiller(false).Record(key, text); }
 
 bool Outputter::JsonOutputOn() const {
     return m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::JSON_OBJECT);

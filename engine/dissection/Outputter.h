@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dissection/Column.h"
+#include "dissection/FlatMapFiller.h"
 #include "dissection/MapNodeRecycler.h"
 #include "dissection/OrderedJson.h"
 #include "dissection/SampleDocument.h"
@@ -41,6 +42,13 @@ public:
 
     // Inserts key -> text unless the key is present.
     void AddValueToMapPrint(const std::string& key, const std::string& text);
+
+    // The filling of m_outputMap, through which every entry goes; started by the first entry. With refill (the data
+    // walk of a sample asks it, starting the map) it may take the map released last on this thread whole and refill
+    // it (see FlatMapFiller); FinishMap then drops what that map held beyond this sample's entries, and the producer
+    // calls it once the sample's last entry (its metadata) is in, before the map is read.
+    FlatMapFiller& MapFiller(bool refill);
+    void FinishMap();
     // Adds name -> text (a JSON string) to m_tempJson unless the member is present.
     void AddValueToTempJsonPrint(const std::string& name, const std::string& text);
 
@@ -67,9 +75,13 @@ public:
     bool m_mapOutputAsked = true;
 
 private:
+    // Records key -> text in the map, through the filling while one runs; a key present keeps its value.
+    void RecordInMap(std::string_view key, std::string_view text);
     // Adds group + "." + name -> text to the map when map output is on.
     void AddToMap(std::string_view group, std::string_view name, std::string_view text);
     bool JsonOutputOn() const;
     void AddToTempJson(std::string_view name, OrderedJson value);
     void AddStringToJson(std::string_view name, std::string_view text);
+
+    std::optional<FlatMapFiller> m_mapFiller;
 };

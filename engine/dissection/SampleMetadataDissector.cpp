@@ -242,11 +242,12 @@ void SampleMetadataDissector::FeedOutputter(const std::shared_ptr<DDSSample>& sa
     // left in place.
     if (out.m_tempJson.is_null() && !out.m_sampleJson.contains("SampleMetaData")) {
         FeedOutputterAsText(*sample, *config);
-        return;
+    } else {
+        FeedOutputterSampleInfo(sample, config);
+        FeedOutputterCommonMetadata(sample, config);
+        FeedOutputterPassiveMetadata(sample, config);
     }
-    FeedOutputterSampleInfo(sample, config);
-    FeedOutputterCommonMetadata(sample, config);
-    FeedOutputterPassiveMetadata(sample, config);
+    out.FinishMap(); // the metadata are a sample's last entries
 }
 
 void SampleMetadataDissector::FeedOutputterSampleInfo(const std::shared_ptr<DDSSample>& sample,

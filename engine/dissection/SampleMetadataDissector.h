@@ -11,6 +11,7 @@ class SampleMetadataDissector {
 public:
     SampleMetadataDissector() = delete;
 
+    // Writes the three groups, the last entries of the sample, and finishes its map.
     static void FeedOutputter(const std::shared_ptr<DDSSample>& sample, const std::shared_ptr<EngineConfig>& config);
 
     static void FeedOutputterSampleInfo(const std::shared_ptr<DDSSample>& sample,

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -457,7 +458,8 @@ TEST(DynamicDataDissectorTest, EntriesOfAReleasedLargerMapLeaveNothingInTheNextO
 }
 
 // Consecutive samples of a type refill the map the previous one released on the thread; each map, metadata
-// included, equals the one its sample gives on a thread with nothing kept.
+// included, equals the one its sample gives on a thread with nothing kept. A sample without a domain id has all the
+// keys of the one before but its last.
 TEST(DynamicDataDissectorTest, MapsRefilledFromReleasedOnesEqualMapsBuiltAfresh) {
     const TypePtr holder = MakeStruct("Demo::Holder", nullptr,
                                       {{"a", Long()},
@@ -465,7 +467,8 @@ TEST(DynamicDataDissectorTest, MapsRefilledFromReleasedOnesEqualMapsBuiltAfresh)
                                        {"path", MakeSequence(Point())},
                                        {"z", Long()}});
     TestProcessor processor(holder, MakeConfig());
-    const auto dissect = [&](uint32_t octets, uint32_t points, int32_t shift) {
+    const auto dissect = [&](uint32_t octets, uint32_t points, bool domain, int32_t shift) {
+        processor.domainId = domain ? std::optional<int64_t>(shift) : std::nullopt;
         DynamicData data(holder);
         DataRef s = data.Ref();
         s.Set("a", shift);
@@ -486,15 +489,18 @@ TEST(DynamicDataDissectorTest, MapsRefilledFromReleasedOnesEqualMapsBuiltAfresh)
     struct Layout {
         uint32_t octets;
         uint32_t points;
+        bool domain;
     };
-    const std::vector<Layout> layouts = {{12, 2}, {12, 2}, {3, 2},  {12, 2},  {12, 0},
-                                         {0, 3},  {11, 3}, {11, 3}, {120, 1}, {2, 0}};
+    const std::vector<Layout> layouts = {{12, 2, true},  {12, 2, true}, {3, 2, true},  {12, 2, true},
+                                         {12, 2, false}, {12, 2, true}, {12, 0, true}, {0, 3, true},
+                                         {11, 3, true},  {11, 3, true}, {120, 1, true}, {2, 0, false}};
     int32_t shift = 1;
     for (const Layout& layout : layouts) {
-        SCOPED_TRACE(testing::Message() << layout.octets << " octets, " << layout.points << " points");
-        const Map refilled = dissect(layout.octets, layout.points, shift);
+        SCOPED_TRACE(testing::Message() << layout.octets << " octets, " << layout.points << " points"
+                                        << (layout.domain ? "" : ", no domain id"));
+        const Map refilled = dissect(layout.octets, layout.points, layout.domain, shift);
         Map fresh;
-        std::thread([&] { fresh = dissect(layout.octets, layout.points, shift); }).join();
+        std::thread([&] { fresh = dissect(layout.octets, layout.points, layout.domain, shift); }).join();
         EXPECT_EQ(refilled, fresh);
         EXPECT_EQ(refilled.at("SampleData.z"), std::to_string(-shift));
         ++shift;

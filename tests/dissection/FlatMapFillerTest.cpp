@@ -22,7 +22,7 @@ struct Filled {
 // Records entries into filled's (empty) map, drawing on recycler; without finishing when `finish` is false, as when an
 // exception ends the filling.
 void Fill(Filled& filled, MapNodeRecycler& recycler, const Entries& entries, bool finish = true) {
-    std::optional<FlatMapFiller> filler(std::in_place, filled.map, filled.order, &recycler);
+    std::optional<FlatMapFiller> filler(std::in_place, filled.map, filled.order, &recycler, true);
     for (const auto& [key, value] : entries) {
         filler->Record(key, value);
     }
