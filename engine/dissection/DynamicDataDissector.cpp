@@ -19,8 +19,6 @@ using platform::TypeKind;
 namespace {
 
 constexpr std::string_view kDataGroup = "SampleData.";
-// The mark of an enclosing sequence's index in a column's key.
-
 template <typename T>
 struct Tag {
     using type = T;

@@ -15,9 +15,7 @@
 // map entries written before a failure stay (the producer drops such a sample).
 #include <cstdint>
 #include <exception>
-#include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,7 +23,6 @@
 #include <vector>
 
 #include "dissection/Column.h"
-#include "dissection/MapNodeRecycler.h"
 #include "platform/data/DataView.h"
 
 class DDSSample;

@@ -42,6 +42,8 @@ public:
 
     // Inserts key -> text unless the key is present.
     void AddValueToMapPrint(const std::string& key, const std::string& text);
+    // Adds name -> text (a JSON string) to m_tempJson unless the member is present.
+    void AddValueToTempJsonPrint(const std::string& name, const std::string& text);
 
     // The filling of m_outputMap, through which every entry goes; started by the first entry. With refill (the data
     // walk of a sample asks it, starting the map) it may take the map released last on this thread whole and refill
@@ -49,8 +51,6 @@ public:
     // calls it once the sample's last entry (its metadata) is in, before the map is read.
     FlatMapFiller& MapFiller(bool refill);
     void FinishMap();
-    // Adds name -> text (a JSON string) to m_tempJson unless the member is present.
-    void AddValueToTempJsonPrint(const std::string& name, const std::string& text);
 
     // While m_jsonText is set, the JSON side of AddValue, AddValueString and AddValueToTempJsonPrint is appended to
     // it as members of an object ('{' before the first, m_jsonTextOpened once it is written; names are plain ASCII

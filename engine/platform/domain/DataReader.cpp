@@ -61,6 +61,10 @@ struct DataReader::Impl {
             bytes.clear();
             samples.clear();
         }
+        // Whether its buffers are small enough to keep for the next batch: a burst's are given back.
+        bool Spare() const {
+            return samples.capacity() <= MAX_SPARE_SAMPLES && bytes.capacity() <= MAX_SPARE_BYTES;
+        }
         // Moves the samples of `later` behind these.
         void Append(Batch& later);
     };
@@ -154,7 +158,7 @@ void DataReader::Impl::Receive(fdds::DataReader& reader) {
                 wasEmpty = m_queue.samples.empty();
                 m_queue.Append(m_received);
             }
-            if (m_received.samples.capacity() <= MAX_SPARE_SAMPLES && m_received.bytes.capacity() <= MAX_SPARE_BYTES) {
+            if (m_received.Spare()) {
                 m_received.Clear();
             } else {
                 m_received = Batch(); // what a burst grew it to is not kept for the rest of the run
@@ -286,8 +290,7 @@ std::vector<ReaderSample> DataReader::Take() {
             m_keys.Remember(sample.info.instanceHandle, samples.back().data);
         }
     }
-    if (received.samples.capacity() <= Impl::MAX_SPARE_SAMPLES &&
-        received.bytes.capacity() <= Impl::MAX_SPARE_BYTES) {
+    if (received.Spare()) {
         received.Clear();
         const std::lock_guard queueing(impl.m_queueMutex);
         if (impl.m_spare.samples.capacity() < received.samples.capacity()) {
