@@ -18,7 +18,8 @@ using Zendrix::Orvanta;
 
 void BindOrvanta(py::module_& module) {
     using Release = py::call_guard<py::gil_scoped_release>;
-    Registered<OrvantaClass>(module, "Orvanta")
+    OrvantaClass orvanta = Registered<OrvantaClass>(module, "Orvanta");
+    orvanta
         .def(py::init<>(), "An engine object, not yet initialised.")
         .def("Run", [](PyOrvanta& self) { self.Engine().Run(); }, "Starts the engine after Init.", Release())
         .def(
@@ -40,14 +41,18 @@ void BindOrvanta(py::module_& module) {
             [](PyOrvanta& self, const std::string& typeName) {
                 return std::make_unique<OwningTypeInfo>(self.Engine().IntrospectType(typeName));
             },
-            "IntrospectType", py::arg("typeName"), py::pos_only(), Release())
-        // A plain function attribute: callable on the class; through an object the object is an extra argument.
-        .def(
-            "GetTopicNameToTypeNameMap",
-            [](const PathText& participantFilePath) {
-                return Orvanta::GetTopicNameToTypeNameMap(participantFilePath.text);
-            },
-            "GetTopicNameToTypeNameMap", Release())
+            "IntrospectType", py::arg("typeName"), py::pos_only(), Release());
+    // A plain function attribute: callable on the class; through an object the object is an extra argument. Made
+    // as a function, not a method, so that its one parameter has a name.
+    const py::cpp_function topicMap(
+        [](const PathText& participantFilePath) {
+            return Orvanta::GetTopicNameToTypeNameMap(participantFilePath.text);
+        },
+        py::name("GetTopicNameToTypeNameMap"), py::scope(orvanta), "GetTopicNameToTypeNameMap",
+        py::arg("participantFilePath"), Release());
+    orvanta.attr("GetTopicNameToTypeNameMap") =
+        py::reinterpret_steal<py::object>(PyInstanceMethod_New(topicMap.ptr()));
+    orvanta
         .def("GetWritersInfo", [](PyOrvanta& self) { return self.Engine().GetWritersInfo(); },
              "The data writers of the participant definition.", Release())
         .def("GetReadersInfo", [](PyOrvanta& self) { return self.Engine().GetReadersInfo(); },
@@ -67,8 +72,8 @@ void BindOrvanta(py::module_& module) {
                bool validateUnusedFields) {
                 self.Engine().InjectMessage(dataWriterName, json, blocking, validateUnusedFields);
             },
-            "Inject message with Json string", py::arg("dataWriterName"), py::arg(""), py::arg("blocking") = true,
-            py::arg("validateUnusedFields") = true, Release())
+            "Inject message with Json string", py::arg("dataWriterName"), py::arg("json"), py::pos_only(),
+            py::arg("blocking") = true, py::arg("validateUnusedFields") = true, Release())
         .def(
             "InjectMessage",
             [](PyOrvanta& self, const std::string& dataWriterName,
@@ -83,7 +88,10 @@ void BindOrvanta(py::module_& module) {
             [](PyOrvanta& self, const OptionalListener& listener, const EventMask& mask) {
                 self.BindListener(listener.listener, mask.events);
             },
-            "Binds a listener (None: none) for the events of the mask; the other samples are only queued.",
+            "Binds a listener (None: none) for the events of the mask, replacing the one bound before.\n\n"
+            "ON_*_JSON and ON_*_MAP bits call the handlers OnUserDataJson, OnUserDataMap and their discovery "
+            "counterparts (the map events need enableMapOutput); only the ON_*_AVAILABLE_NOTIFICATION bits queue "
+            "samples for GetNextDissectedSample, each followed by its On*AvailableNotification handler.",
             py::arg("listener"), py::arg("events"), py::pos_only())
         .def("UnbindListener", &PyOrvanta::UnbindListener,
              "Unbinds the listener; returns once none of its handlers runs.")
@@ -101,7 +109,11 @@ void BindOrvanta(py::module_& module) {
         .def(
             "SetQueuedMessageKind",
             [](PyOrvanta& self, const EventMask& mask) { self.SetQueuedMessageKind(mask.events); },
-            "Unbinds the listener and queues the samples of the events of the mask.", py::arg("events"),
+            "Unbinds the listener and queues samples for GetNextDissectedSample.\n\n"
+            "Only ON_USER_DATA_AVAILABLE_NOTIFICATION and ON_DISCOVERY_DATA_AVAILABLE_NOTIFICATION queue samples "
+            "(of user data and of discovery); the JSON and map bits have no effect without a listener, so a mask "
+            "of those alone queues nothing.",
+            py::arg("events"),
             py::pos_only())
         .def("GetNextDissectedSample", [](PyOrvanta& self) { return self.Engine().GetNextDissectedSample(); },
              "Takes the oldest queued sample; the handle IsNull when the queue is empty.", Release())

@@ -1,8 +1,8 @@
 #pragma once
-// A file name given from Python: what a text argument takes (str, bytes, bytearray) or any os.PathLike, such as
-// pathlib.Path.
+// A file name given from Python: str, bytes, bytearray or any os.PathLike (such as pathlib.Path), turned into bytes
+// as os.fsencode does, so that a name that is not valid UTF-8 (a str with escaped bytes, or bytes) reaches the file
+// system unchanged.
 #include <string>
-#include <utility>
 
 #include "BindingTypes.h"
 
@@ -10,36 +10,44 @@ struct PathText {
     std::string text;
 };
 
-namespace pybind11::detail {
+// The accepted types as signatures name them.
+inline constexpr char kPathTypeName[] = "Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]";
 
-template <>
-struct type_caster<PathText> {
-    PYBIND11_TYPE_CASTER(PathText, const_name("Union[str, os.PathLike[str]]"));
-
-    bool load(handle source, bool convert) {
-        if (LoadText(source, convert)) {
-            return true;
-        }
-        if (!hasattr(source, "__fspath__")) {
+// The bytes of a path object; false, with no Python error set, when source is no path.
+inline bool LoadPathBytes(py::handle source, std::string& text) {
+    py::object path = py::reinterpret_borrow<py::object>(source);
+    if (!py::isinstance<py::str>(path) && !py::isinstance<py::bytes>(path) && !py::isinstance<py::bytearray>(path)) {
+        if (!py::hasattr(path, "__fspath__")) {
             return false;
         }
-        const object path = reinterpret_steal<object>(PyOS_FSPath(source.ptr()));
+        path = py::reinterpret_steal<py::object>(PyOS_FSPath(source.ptr()));
         if (!path) {
             PyErr_Clear();
             return false;
         }
-        return LoadText(path, convert);
     }
-
-private:
-    bool LoadText(handle source, bool convert) {
-        make_caster<std::string> text;
-        if (!text.load(source, convert)) {
+    if (py::isinstance<py::str>(path)) {
+        path = py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(path.ptr()));
+        if (!path) {
+            PyErr_Clear();
             return false;
         }
-        value.text = cast_op<std::string&&>(std::move(text));
+    }
+    if (py::isinstance<py::bytearray>(path)) {
+        text = std::string(PyByteArray_AS_STRING(path.ptr()), static_cast<size_t>(PyByteArray_GET_SIZE(path.ptr())));
         return true;
     }
+    text = std::string(PyBytes_AS_STRING(path.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(path.ptr())));
+    return true;
+}
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<PathText> {
+    PYBIND11_TYPE_CASTER(PathText, const_name(kPathTypeName));
+
+    bool load(handle source, bool) { return LoadPathBytes(source, value.text); }
 };
 
 } // namespace pybind11::detail

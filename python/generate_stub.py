@@ -17,7 +17,8 @@ MODULE = module.__name__
 HEADER = '''"""{doc}"""
 # Generated from the built module by python/generate_stub.py: do not edit.
 import os
-from typing import ClassVar, Dict, Iterable, Iterator, List, Optional, Sequence, SupportsIndex, Union, overload
+from typing import (Callable, ClassVar, Dict, Iterable, Iterator, List, Optional, Sequence, SupportsIndex, SupportsInt,
+                    Union, overload)
 '''
 # Python objects that a binding takes or returns untyped, with the type they hold in this module.
 UNTYPED = {"Iterator": "Iterator[str]", "Iterable": "Iterable[str]", "sequence": "Sequence[Optional[Element]]"}
@@ -114,10 +115,13 @@ def function_lines(name, function, kind, indent):
     lines = []
     for head, doc in overloads:
         _, parameters, result = parse_signature(head)
-        if kind == "method" and parameters and parameters[0][0] == "self" and \
-                parameters[0][1] not in (None, "object") and "[" in parameters[0][1]:
-            # A plain function stored on a class: its first argument is no instance of the class.
-            kind, parameters = "static", [("", parameters[0][1], False)] + parameters[1:]
+        if kind == "method" and parameters and parameters[0][0] != "self":
+            # A plain function stored on a class: callable on the class, while through an object the object would
+            # become its first argument, which a type checker refuses when the function is a class variable.
+            arguments = ", ".join(annotation for _, annotation, _ in parameters)
+            lines.append(indent + "%s: ClassVar[Callable[[%s], %s]]" % (name, arguments, result))
+            lines.append(indent + '"""%s"""' % doc.splitlines()[0])
+            continue
         if name in ("__eq__", "__ne__"):
             parameters = [parameters[0], ("other", "object", False)]
         if len(overloads) > 1:
@@ -154,12 +158,13 @@ def enumeration_lines(cls):
     lines.append("    def __hash__(self) -> int: ...")
     lines.append("    def __int__(self) -> int: ...")
     lines.append("    def __index__(self) -> int: ...")
+    # Plain enumerations compare and combine with anything that converts to an int, their own members included.
     plain = "__or__" in vars(cls)
     for operator in COMPARISONS:
-        lines.append("    def %s(self, other: %s) -> bool: ..." % (operator, "int" if plain else name))
+        lines.append("    def %s(self, other: %s) -> bool: ..." % (operator, "SupportsInt" if plain else name))
     if plain:
         for operator in BIT_OPERATORS:
-            lines.append("    def %s(self, other: int) -> int: ..." % operator)
+            lines.append("    def %s(self, other: SupportsInt) -> int: ..." % operator)
         lines.append("    def __invert__(self) -> int: ...")
     lines.append("    @property")
     lines.append("    def name(self) -> str: ...")
@@ -179,7 +184,11 @@ def class_lines(cls):
         if isinstance(static, property):
             _, getter, result = parse_signature(static.fget.__doc__.splitlines()[0])
             lines.append("    @property")
-            lines.append("    def %s(self) -> %s: ..." % (name, result))
+            if static.__doc__:
+                lines.append("    def %s(self) -> %s:" % (name, result))
+                lines.append('        """%s"""' % static.__doc__.splitlines()[0])
+            else:
+                lines.append("    def %s(self) -> %s: ..." % (name, result))
             if static.fset is not None:
                 _, setter, _ = parse_signature(static.fset.__doc__.splitlines()[0])
                 lines.append("    @%s.setter" % name)

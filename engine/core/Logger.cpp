@@ -1,9 +1,11 @@
 #include "core/Logger.h"
 
+#include <boost/log/attributes/constant.hpp>
 #include <boost/log/core.hpp>
 #include <boost/log/expressions.hpp>
 #include <boost/log/sinks/sync_frontend.hpp>
 #include <boost/log/sinks/text_file_backend.hpp>
+#include <boost/log/sinks/text_ostream_backend.hpp>
 #include <boost/log/utility/exception_handler.hpp>
 #include <boost/log/utility/setup/common_attributes.hpp>
 #include <boost/log/utility/setup/formatter_parser.hpp>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <stdexcept>
 
 #include "platform/log/PlatformLogger.h"
@@ -47,6 +50,30 @@ boost::shared_ptr<FileSink> MakeFileSink(const Zendrix::LoggerConfiguration& con
     sink->set_formatter(logging::parse_formatter(kLineFormat));
     return sink;
 }
+
+using StreamSink = sinks::synchronous_sink<sinks::text_ostream_backend>;
+
+// Set as a global attribute of the log once it is configured. The log core is shared by every copy of this file in
+// the process (a test extension links the engine's layers beside the library), so the mark reaches the startup
+// sinks of all of them.
+constexpr char kConfiguredMark[] = "ZendrixLogConfigured";
+
+// Until the log is configured, warnings and worse go to standard error: without any sink boost.log would print every
+// record on standard output, which belongs to the host (it may be writing its data there).
+boost::shared_ptr<StreamSink> MakeStartupSink() {
+    auto backend = boost::make_shared<sinks::text_ostream_backend>();
+    backend->add_stream(boost::shared_ptr<std::ostream>(&std::clog, [](std::ostream*) {}));
+    backend->auto_flush(true);
+    auto sink = boost::make_shared<StreamSink>(backend);
+    sink->set_filter(logging::trivial::severity >= logging::trivial::warning &&
+                     !logging::expressions::has_attr<bool>(kConfiguredMark));
+    sink->set_formatter(logging::expressions::stream << "Zendrix-Orvanta [" << logging::trivial::severity << "] "
+                                                     << logging::expressions::smessage);
+    logging::core::get()->add_sink(sink);
+    return sink;
+}
+
+const boost::shared_ptr<StreamSink> s_startupSink = MakeStartupSink();
 
 void RetireFileSink() {
     if (!s_fileSink) {
@@ -84,6 +111,7 @@ void Logger::Init(const Zendrix::LoggerConfiguration& config) {
     RetireFileSink();
     auto sink = MakeFileSink(config, absoluteLogDir);
     auto core = logging::core::get();
+    core->add_global_attribute(kConfiguredMark, logging::attributes::constant<bool>(true));
     // A log file that cannot be written (full disk, removed directory) must never turn a log call into a failure
     // of the operation that logs.
     core->set_exception_handler(logging::make_exception_suppressor());

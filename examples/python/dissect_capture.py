@@ -1,8 +1,13 @@
-"""Prints the seq of every KeyedSeq sample in the shipped ddsperf capture (run from the repository's root)."""
+"""Prints the seq of every KeyedSeq sample in the shipped ddsperf capture, then the type of each queued sample.
+
+Runs from any directory: the data are found beside this file.
+"""
 import json
 import pathlib
 
 import Zendrix_Orvanta_Py as zo
+
+EXAMPLES = pathlib.Path(__file__).resolve().parents[1]
 
 
 class Printer(zo.EngineListener):
@@ -12,11 +17,18 @@ class Printer(zo.EngineListener):
 
 configuration = zo.EngineConfiguration()
 configuration.engineOperationMode = zo.RECORD_DISSECTION
-configuration.ddsConfigurationFilesPath.append(pathlib.Path("examples/ddsperf/ddsperf_types.xml"))
+configuration.ddsConfigurationFilesPath.append(EXAMPLES / "ddsperf" / "ddsperf_types.xml")
 configuration.enableJsonOutput = True
 engine = zo.Orvanta()
 engine.Init(configuration)
-engine.BindListener(Printer(), zo.ON_USER_DATA_JSON)
+# Each sample goes to the listener as JSON and is queued too: only the *_AVAILABLE_NOTIFICATION events queue.
+engine.BindListener(Printer(), zo.ON_USER_DATA_JSON | zo.ON_USER_DATA_AVAILABLE_NOTIFICATION)
 engine.Run()
-engine.DissectRecordingFile(pathlib.Path("examples/captures/ddsperf_keyedseq.pcap"))  # returns when all are printed
+engine.DissectRecordingFile(EXAMPLES / "captures" / "ddsperf_keyedseq.pcap")  # returns when all are delivered
+queued: list[str] = []
+sample = engine.GetNextDissectedSample()
+while not sample.IsNull():
+    queued.append(sample.TypeName())
+    sample = engine.GetNextDissectedSample()
+print(len(queued), "queued samples of", sorted(set(queued)))
 engine.Shutdown()

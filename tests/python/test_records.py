@@ -1,4 +1,6 @@
 """Record classes: defaults, attribute conversions, which attributes write through and which copy."""
+import pydoc
+
 import pytest
 
 import Zendrix_Orvanta_Py as zo
@@ -184,3 +186,45 @@ def test_vector_str_offers_the_list_protocol():
     assert len(v) == 0
     with pytest.raises(TypeError):
         v.append(1)
+
+
+RECORD_CLASSES = [zo.Element, zo.StructureElement, zo.StringElement, zo.UnionElement, zo.EnumElement,
+                  zo.CollectionElement, zo.TypeBasicInfo, zo.TypeInfo, zo.EngineConfiguration, zo.UnionMemberInfo,
+                  zo.EndpointInfo, zo.WriterInfo, zo.ReaderInfo, zo.Enumerator, zo.FactoryConfiguration,
+                  zo.LoggerConfiguration]
+
+
+def stated_default(value):
+    """How a field's docstring states the default value of a new record."""
+    if isinstance(value, (zo.VectorStr, zo.LoggerConfiguration)):
+        return "empty" if isinstance(value, zo.VectorStr) else "a new one"
+    return getattr(value, "name", None) if hasattr(value, "__members__") else repr(value)
+
+
+def test_every_field_of_the_records_says_its_type_and_default_in_one_line():
+    fields = set()  # each field once, under the class that defines it
+    for record in RECORD_CLASSES:
+        for name in dir(record):
+            attribute = getattr(record, name)
+            if not isinstance(attribute, property):
+                continue
+            fields.add(next(owner.__name__ for owner in record.__mro__ if name in vars(owner)) + "." + name)
+            doc = attribute.__doc__ or ""
+            value = getattr(record(), name)
+            where = record.__name__ + "." + name
+            assert doc and "\n" not in doc.strip(), where
+            assert doc.startswith(type(value).__name__), (where, doc)
+            assert "default " + stated_default(value) in doc, (where, doc)
+            assert help_text(record).count(doc) >= 1, where
+    assert len(fields) == 75
+
+
+def help_text(record):
+    return pydoc.render_doc(record, renderer=pydoc.plaintext)
+
+
+def test_the_event_masks_say_which_bits_queue_samples():
+    for method in (zo.Orvanta.BindListener, zo.Orvanta.SetQueuedMessageKind):
+        assert "AVAILABLE_NOTIFICATION" in method.__doc__ and "queue" in method.__doc__
+    assert "need enableMapOutput" in zo.Orvanta.BindListener.__doc__
+    assert "queues nothing" in zo.Orvanta.SetQueuedMessageKind.__doc__
