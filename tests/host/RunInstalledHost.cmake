@@ -38,3 +38,12 @@ execute_process(COMMAND ${WORK_DIR}/build/zendrix_engine_host ${WORK_DIR}/engine
 if(rc)
   message(FATAL_ERROR "the engine host program failed")
 endif()
+
+# A host that never configures the log keeps its standard output to itself; warnings reach standard error.
+file(MAKE_DIRECTORY ${WORK_DIR}/unconfigured-run)
+execute_process(COMMAND ${WORK_DIR}/build/zendrix_unconfigured_log_host WORKING_DIRECTORY ${WORK_DIR}/unconfigured-run
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(rc OR NOT out STREQUAL "host data\n" OR NOT err MATCHES "\\[warning\\] host warning record" OR
+   err MATCHES "debug")
+  message(FATAL_ERROR "unconfigured log: exit ${rc}, standard output [${out}], standard error [${err}]")
+endif()

@@ -1,7 +1,11 @@
 """The module, its layout, the engine class's calls, overloads and the translation of engine failures."""
+import importlib.util
 import os
 import pathlib
 import subprocess
+import sys
+import sysconfig
+import textwrap
 
 import pytest
 
@@ -200,3 +204,39 @@ def test_paths_may_be_path_like(tmp_path):
         engine.Init(tmp_path / "missing.xml")
     with pytest.raises(TypeError):
         engine.Init(42)
+
+
+def test_the_host_keeps_its_standard_output_before_the_log_is_configured(tmp_path):
+    script = textwrap.dedent("""
+        import Zendrix_Orvanta_Py as zo
+        engine = zo.Orvanta()
+        del engine
+        try:
+            zo.Orvanta.GetTopicNameToTypeNameMap("missing.xml")
+        except RuntimeError:
+            pass
+        print("host data")
+    """)
+    done = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, capture_output=True, text=True, timeout=60)
+    assert (done.returncode, done.stdout) == (0, "host data\n")
+    assert "[error] GetTopicNameToTypeNameMap directory / file missing.xml doesn't exist" in done.stderr
+    assert "debug" not in done.stderr
+
+
+def test_an_interpreter_that_cannot_load_the_module_is_told_which_one_can():
+    stand_in = pathlib.Path(zo.__file__).with_name("Zendrix_Orvanta_Py.py")
+    spec = importlib.util.spec_from_file_location("Zendrix_Orvanta_Py", stand_in)
+    with pytest.raises(ImportError) as error:
+        spec.loader.exec_module(importlib.util.module_from_spec(spec))
+    version = "Python %d.%d" % sys.version_info[:2]
+    assert str(error.value).startswith("Zendrix_Orvanta_Py is built for " + version)
+    assert "cmake -DPython_EXECUTABLE=" + sys.executable in str(error.value)
+    assert pathlib.Path(zo.__file__).name.endswith(".%s.so" % sysconfig.get_config_var("SOABI"))
+    assert "module suffix .%s.so" % sysconfig.get_config_var("SOABI") in str(error.value)
+
+
+def test_the_example_runs_from_any_directory(tmp_path):
+    example = pathlib.Path(__file__).resolve().parents[2] / "examples" / "python" / "dissect_capture.py"
+    done = subprocess.run([sys.executable, str(example)], cwd=tmp_path, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["0", "1", "2", "3", "4", "5", "6 queued samples of ['KeyedSeq']"]

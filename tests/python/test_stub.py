@@ -1,7 +1,10 @@
 """The stub generator: how it reads the module's signatures, and that the stub it writes is valid Python."""
 import ast
+import os
 import pathlib
+import subprocess
 import sys
+import textwrap
 
 import pytest
 
@@ -40,3 +43,22 @@ def test_the_stub_is_valid_python_and_names_every_class_of_the_module():
     tree = ast.parse(generate_stub.stub())
     classes = {node.name for node in tree.body if isinstance(node, ast.ClassDef)}
     assert classes == {name for name, value in vars(generate_stub.module).items() if isinstance(value, type)}
+
+
+def test_a_type_checker_refuses_what_the_module_refuses(tmp_path):
+    pytest.importorskip("mypy")
+    program = tmp_path / "program.py"
+    program.write_text(textwrap.dedent("""\
+        import pathlib
+        import Zendrix_Orvanta_Py as zo
+        mask: int = zo.ON_USER_DATA_JSON | zo.ON_USER_DATA_MAP | zo.ON_USER_DATA_AVAILABLE_NOTIFICATION
+        topics: dict[str, str] = zo.Orvanta.GetTopicNameToTypeNameMap(pathlib.Path("a.xml"))
+        paths = zo.VectorStr(["a.xml", b"b.xml", pathlib.Path("c.xml")])
+        zo.Orvanta().GetTopicNameToTypeNameMap("a.xml")
+        paths.insert(0, 3)
+    """))
+    package = pathlib.Path(generate_stub.module.__file__).parent
+    done = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(tmp_path / "cache"),
+                           str(program)], env=dict(os.environ, MYPYPATH=str(package)), capture_output=True, text=True)
+    errors = [line for line in done.stdout.splitlines() if ": error:" in line]
+    assert sorted({int(line.split(":")[1]) for line in errors}) == [6, 7], done.stdout
