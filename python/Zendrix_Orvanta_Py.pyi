@@ -20,7 +20,9 @@ class Orvanta:
     def Init(self, configuration: EngineConfiguration, /) -> None: ...
     def IntrospectType(self, typeName: str, /) -> TypeInfo:
         """IntrospectType"""
-    GetTopicNameToTypeNameMap: ClassVar[Callable[[Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]], Dict[str, str]]]
+    GetTopicNameToTypeNameMap: ClassVar[
+        Callable[[Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]], Dict[str, str]]
+    ]
     """GetTopicNameToTypeNameMap"""
     def GetWritersInfo(self) -> List[WriterInfo]:
         """The data writers of the participant definition."""

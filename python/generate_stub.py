@@ -118,9 +118,13 @@ def function_lines(name, function, kind, indent):
         if kind == "method" and parameters and parameters[0][0] != "self":
             # A plain function stored on a class: callable on the class, while through an object the object would
             # become its first argument, which a type checker refuses when the function is a class variable.
-            arguments = ", ".join(annotation for _, annotation, _ in parameters)
-            lines.append(indent + "%s: ClassVar[Callable[[%s], %s]]" % (name, arguments, result))
-            lines.append(indent + '"""%s"""' % doc.splitlines()[0])
+            callable_type = "Callable[[%s], %s]" % (", ".join(annotation for _, annotation, _ in parameters), result)
+            line = indent + "%s: ClassVar[%s]" % (name, callable_type)
+            if len(line) > MAX_COLUMNS:
+                line = indent + "%s: ClassVar[\n%s    %s\n%s]" % (name, indent, callable_type, indent)
+            lines.append(line)
+            if doc:
+                lines.append(indent + '"""%s"""' % doc.splitlines()[0])
             continue
         if name in ("__eq__", "__ne__"):
             parameters = [parameters[0], ("other", "object", False)]
