@@ -122,13 +122,11 @@ void BindTypeRecords(py::module_& module) {
                        "str, default '': the element's path from the type's root, such as 'sites[i].a'.")
         .def_readwrite("id", &Element::id,
                        "int, default 0: the member's index in the structure, union or collection that holds it.")
-        .def_readwrite("isKey", &Element::isKey,
-                       "bool, default False: True for a key member of a keyed type.")
+        .def_readwrite("isKey", &Element::isKey, "bool, default False: True for a key member of a keyed type.")
         .def_readwrite("isMetadata", &Element::isMetadata,
                        "bool, default False: True for a structure, union or collection heading the elements "
                        "below it (no value of its own).")
-        .def_readwrite("isOptional", &Element::isOptional,
-                       "bool, default False: True for an optional member.")
+        .def_readwrite("isOptional", &Element::isOptional, "bool, default False: True for an optional member.")
         .def_readwrite("level", &Element::level,
                        "int, default 0: the nesting depth: 1 for the type itself, 2 for its members.")
         .def_readwrite("memoryByteSize", &Element::memoryByteSize,
@@ -175,14 +173,11 @@ void BindTypeRecords(py::module_& module) {
                        "str, default '': the name of the structure's base type; '' when it has none.");
     Registered<StringElementClass>(module, "StringElement")
         .def(py::init<>(), "A record with the engine's default values.")
-        .def_readwrite("length", &StringElement::length,
-                       "int, default 0: the string's bound.");
+        .def_readwrite("length", &StringElement::length, "int, default 0: the string's bound.");
     Registered<UnionElementClass>(module, "UnionElement")
         .def(py::init<>(), "A record with the engine's default values.")
-        .def_readwrite("length", &UnionElement::length,
-                       "int, default 0: the number of the union's cases.")
-        .def_readwrite("dataTypeName", &UnionElement::dataTypeName,
-                       "str, default '': the name of the union's type.");
+        .def_readwrite("length", &UnionElement::length, "int, default 0: the number of the union's cases.")
+        .def_readwrite("dataTypeName", &UnionElement::dataTypeName, "str, default '': the name of the union's type.");
     Registered<EnumElementClass>(module, "EnumElement")
         .def(py::init<>(), "A record with the engine's default values.")
         .def_property(
@@ -202,8 +197,7 @@ void BindTypeRecords(py::module_& module) {
 
     Registered<TypeBasicInfoClass>(module, "TypeBasicInfo")
         .def(py::init<>(), "A record with the engine's default values.")
-        .def_readwrite("name", &TypeBasicInfo::name,
-                       "str, default '': the type's name, without its modules.")
+        .def_readwrite("name", &TypeBasicInfo::name, "str, default '': the type's name, without its modules.")
         .def_readwrite("fullName", &TypeBasicInfo::fullName,
                        "str, default '': the type's name with its modules, joined by '::'.")
         .def_readwrite("isNested", &TypeBasicInfo::isNested,
@@ -277,12 +271,10 @@ void BindEngineConfiguration(py::module_& module) {
 void BindUnionMemberInfo(py::module_& module) {
     Registered<UnionMemberInfoClass>(module, "UnionMemberInfo")
         .def(py::init<>(), "A record with the engine's default values.")
-        .def_readwrite("name", &UnionMemberInfo::name,
-                       "str, default '': the case's member name.")
+        .def_readwrite("name", &UnionMemberInfo::name, "str, default '': the case's member name.")
         .def_readwrite("label", &UnionMemberInfo::label,
                        "int, default 0: the discriminator value that selects the case.")
-        .def_readwrite("id", &UnionMemberInfo::id,
-                       "int, default 0: the member id of the case.")
+        .def_readwrite("id", &UnionMemberInfo::id, "int, default 0: the member id of the case.")
         .def_readwrite("contentTypeKind", &UnionMemberInfo::contentTypeKind,
                        "ElementTypeKind, default NONE: the kind of the case's member.")
         .def_readwrite("contentTypeKindName", &UnionMemberInfo::contentTypeKindName,
@@ -301,20 +293,16 @@ void BindEndpointAndFactoryRecords(py::module_& module) {
                        "str, default '': the name of the publisher or subscriber that holds it.")
         .def_readwrite("entityFullName", &EndpointInfo::entityFullName,
                        "str, default '': parentName, '::' and entityName.")
-        .def_readwrite("topicName", &EndpointInfo::topicName,
-                       "str, default '': the topic it writes or reads.")
-        .def_readwrite("typeName", &EndpointInfo::typeName,
-                       "str, default '': the name of the topic's type.")
+        .def_readwrite("topicName", &EndpointInfo::topicName, "str, default '': the topic it writes or reads.")
+        .def_readwrite("typeName", &EndpointInfo::typeName, "str, default '': the name of the topic's type.")
         .def_readwrite("GUID", &EndpointInfo::GUID,
                        "str, default '': the endpoint's RTPS GUID as text, where it is known.");
     Registered<WriterInfoClass>(module, "WriterInfo").def(py::init<>(), "An empty record.");
     Registered<ReaderInfoClass>(module, "ReaderInfo").def(py::init<>(), "An empty record.");
     Registered<EnumeratorClass>(module, "Enumerator")
         .def(py::init<>(), "A record with the engine's default values.")
-        .def_readwrite("value", &Enumerator::value,
-                       "int, default 0: the enumerator's number, a signed 32-bit value.")
-        .def_readwrite("name", &Enumerator::name,
-                       "str, default '': the enumerator's name.")
+        .def_readwrite("value", &Enumerator::value, "int, default 0: the enumerator's number, a signed 32-bit value.")
+        .def_readwrite("name", &Enumerator::name, "str, default '': the enumerator's name.")
         .def_readwrite("userComment", &Enumerator::userComment,
                        "str, default '': the comment that the DDS-XML file gives the enumerator.")
         .def_readwrite("isDefault", &Enumerator::isDefault,
