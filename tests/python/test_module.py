@@ -184,6 +184,10 @@ def test_signatures_name_python_types_and_every_class_and_method_has_a_docstring
     assert "-> Zendrix_Orvanta_Py.TypeInfo" in zo.Orvanta.IntrospectType.__doc__
     assert "-> Zendrix_Orvanta_Py.VectorStr" in zo.Orvanta.GetAvailableNetworkAdaptersList.__doc__
     assert "KeyboardInterrupt" in zo.Orvanta.DissectRecordingFile.__doc__
+    # Every parameter has a name in help(), the positional ones too.
+    assert zo.Orvanta.GetTopicNameToTypeNameMap.__doc__.startswith("GetTopicNameToTypeNameMap(participantFilePath: ")
+    assert "dataWriterName: str, json: str, /, blocking: bool = True" in zo.Orvanta.InjectMessage.__doc__
+    assert ", : " not in "".join(doc or "" for _, doc in all_docstrings())
 
 
 def test_paths_may_be_path_like(tmp_path):
