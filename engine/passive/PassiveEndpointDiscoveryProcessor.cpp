@@ -122,11 +122,12 @@ void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSu
     auto record = std::make_shared<PassiveEndPointDiscoveryRecord>();
     PassiveStage::KeepHeaders(*record, *message);
     RTPSGuidKey key = MakeRTPSGuidKey(rtpsHeader.guid_prefix_words, 0);
+    RepeatedRecords& warnings = m_passiveEngineDB.MalformedTrafficWarnings();
     try {
         ParseMessage(DiscoveryParameters::ParameterList(*message), message, record, key);
         record->m_entityName = record->m_topicName + "_DW";
     } catch (const std::exception& error) {
-        if (m_passiveEngineDB.MalformedTrafficWarnings().Write("endpoint announcement", rtpsHeader.guid_prefix_text)) {
+        if (warnings.Write("endpoint announcement", rtpsHeader.guid_prefix_text)) {
             ZLOG_ERROR << "Error parsing endpoint discovery information (message is probably corrupted). "
                        << "Topic = " << record->m_topicName << "srcIP + packetID = " << message->ip_header->src_ip
                        << message->ip_header->identification << "error: " << error.what();
@@ -135,7 +136,15 @@ void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSu
     }
 
     if (message->header->writer_id == SEDP_PUBLICATIONS_WRITER) {
-        CreatePassiveUserDataProcessor(message, record, key);
+        try {
+            CreatePassiveUserDataProcessor(message, record, key);
+        } catch (const std::exception& error) {
+            // A writer announcement without topic, type or GUID, or of a type nobody loaded.
+            if (warnings.Write("unusable writer announcement", rtpsHeader.guid_prefix_text)) {
+                ZLOG_ERROR << "Exception in " << CONSUMER.name << ": " << error.what();
+            }
+            return;
+        }
     }
     std::get<3>(key) = PARTICIPANT_ENTITY_ID;
     std::optional<int64_t> domainId;
