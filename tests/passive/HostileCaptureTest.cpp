@@ -334,6 +334,38 @@ TEST_F(HostileCaptureTest, CapturedNamesCannotForgeLogLines) {
     EXPECT_GT(binaryQuoted, 0u);
 }
 
+// Faults that traffic can repeat at will are reported the first few times per reason and source, and the others
+// counted in the file's summary: participant announcements whose domain id has the wrong length.
+TEST_F(HostileCaptureTest, RepeatedFaultsOfAnnouncementsAreLoggedAFewTimesAndCounted) {
+    SKIP_UNLESS_LOGGED(Zendrix::error);
+    std::vector<Bytes> messages;
+    for (uint64_t sn = 1; sn <= 10; ++sn) {
+        messages.push_back(RtpsMessage(kPrefix)
+                               .Data(kParticipantWriter, sn,
+                                     ParameterListPayload({Parameter(0x000f, {7, 0}, true),
+                                                           Parameter(0x0050, GuidValue(kPrefix, 0x1c1), true)},
+                                                          true))
+                               .Message());
+    }
+    WritePcap("faults.pcap", messages);
+    CapturedLog log;
+    engine.DissectRecordingFile("faults.pcap", true);
+    size_t domainIdErrors = 0;
+    std::string summary;
+    const std::string path = (std::filesystem::current_path() / "faults.pcap").string();
+    for (const auto& record : log.Records()) {
+        domainIdErrors +=
+            record.message.rfind("Dissected a Data(p) message with PID_DOMAIN_ID not equal to 4 bytes", 0) == 0;
+        if (record.message.rfind("Dissected " + path + ": ", 0) == 0) {
+            summary = record.message;
+        }
+    }
+    EXPECT_EQ(domainIdErrors, 3u);
+    const std::string tail = ", 7 more warnings of malformed traffic not logged";
+    ASSERT_GE(summary.size(), tail.size()) << summary;
+    EXPECT_EQ(summary.substr(summary.size() - tail.size()), tail);
+}
+
 struct EndCase {
     const char* name;
     uint8_t statusFlags;

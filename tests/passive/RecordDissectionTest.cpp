@@ -280,6 +280,28 @@ TEST_P(RecordDissectionTest, VlanTaggedCaptureGivesTheUntaggedSamples) {
     }
 }
 
+// A mirror port that copies every frame: twenty copies of one IPv4 fragment. The first three duplicates are
+// reported, the others counted in the file's summary.
+TEST_P(RecordDissectionTest, DuplicateFragmentsAreLoggedAFewTimesAndCounted) {
+    SKIP_UNLESS_LOGGED(Zendrix::warning);
+    const Bytes fragment = FragmentFrames(Ipv4Fields{}, UdpDatagram(Bytes(3000, 0x5a)), 1480)[0];
+    const std::string path = (std::filesystem::current_path() / "copies.pcap").string();
+    WritePcap(path, std::vector<CapturedFrame>(20, CapturedFrame{fragment}));
+    CapturedLog log;
+    engine.DissectRecordingFile(path, true);
+    EXPECT_EQ(log.Count("warning", "received a duplicate IP fragment with ID 4660. Verify proper Tap / PortMirror "
+                                   "configuration"),
+              3u);
+    const std::string tail = ", 16 more warnings of malformed traffic not logged";
+    size_t summaries = 0;
+    for (const auto& record : log.Records()) {
+        const std::string& text = record.message;
+        summaries += text.rfind("Dissected " + path + ": ", 0) == 0 && text.size() >= tail.size() &&
+                     text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    }
+    EXPECT_EQ(summaries, 1u);
+}
+
 // A discovery handler that fails, whatever it throws, costs that one call: the user samples, the map handler of the
 // same samples and a later dissection are delivered in full, and the summary counts the failures.
 TEST_P(RecordDissectionTest, FailingHandlerCostsOnlyItsOwnCall) {
