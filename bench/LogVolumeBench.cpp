@@ -114,8 +114,8 @@ Bytes DataSubmessage(uint32_t writer, uint32_t sequence, const Bytes& payload) {
 // A parameter list (PL_CDR_LE) of random parameters: known ids with values of random length and bytes, unknown ids,
 // and at times a length that runs past the end.
 Bytes NoiseParameterList(std::mt19937& random) {
-    static constexpr uint16_t IDS[] = {0x0005, 0x0007, 0x000f, 0x0015, 0x0016, 0x001a, 0x0002, 0x0050, 0x005a,
-                                       0x0062, 0x0031, 0x0032, 0x0048, 0x0058, 0x8000, 0x4001};
+    static constexpr uint16_t IDS[] = {0x0005, 0x0007, 0x000f, 0x0015, 0x0016, 0x001a, 0x0002, 0x0050,
+                                       0x005a, 0x0062, 0x0031, 0x0032, 0x0048, 0x0058, 0x8000, 0x4001};
     Bytes out{0x00, 0x03, 0x00, 0x00};
     const int count = static_cast<int>(random() % 8) + 1;
     for (int p = 0; p < count; ++p) {
@@ -165,8 +165,8 @@ void WriteNoise(const std::filesystem::path& path, size_t megabytes) {
             const Bytes sub = DataSubmessage(writer, ++sequence, NoiseParameterList(random));
             rtps.insert(rtps.end(), sub.begin(), sub.end());
         }
-        const Bytes frame = Frame(static_cast<uint8_t>(1 + source % 4), static_cast<uint16_t>(sequence), 0x4000,
-                                  Udp(rtps));
+        const Bytes frame =
+            Frame(static_cast<uint8_t>(1 + source % 4), static_cast<uint16_t>(sequence), 0x4000, Udp(rtps));
         out.Write(frame);
         written += frame.size() + 16;
     }

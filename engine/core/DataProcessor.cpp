@@ -1,10 +1,8 @@
 #include "core/DataProcessor.h"
 
 #include <exception>
-#include <shared_mutex>
 
 #include "core/DDSSample.h"
-#include "core/EngineDB.h"
 #include "core/Logger.h"
 #include "dissection/DynamicDataDissector.h"
 #include "dissection/SampleMetadataDissector.h"

@@ -37,8 +37,8 @@ size_t PrintableCharacter(std::string_view text) {
         code = code << 6 | (byte(i) & 0x3fu);
     }
     const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool unusable = code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) || code <= 0x9f ||
-                          code == 0x2028 || code == 0x2029;
+    const bool unusable =
+        code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) || code <= 0x9f || code == 0x2028 || code == 0x2029;
     return overlong || unusable ? 0 : length;
 }
 

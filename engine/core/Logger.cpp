@@ -47,8 +47,8 @@ boost::shared_ptr<FileSink> MakeFileSink(const Zendrix::LoggerConfiguration& con
     auto sink = boost::make_shared<FileSink>(backend);
     // The message is escaped where it is written, so that every record, whatever outside text it quotes, stays one
     // line; only records that pass the filter pay for it.
-    sink->set_formatter([prefix = logging::parse_formatter(kLinePrefixFormat)](
-                            const logging::record_view& record, logging::formatting_ostream& line) {
+    sink->set_formatter([prefix = logging::parse_formatter(kLinePrefixFormat)](const logging::record_view& record,
+                                                                               logging::formatting_ostream& line) {
         prefix(record, line);
         if (const auto message = record[logging::expressions::smessage]) {
             const std::string& text = *message;

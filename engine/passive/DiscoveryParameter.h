@@ -42,8 +42,8 @@ struct DiscoveryParameter {
     // Malformed for a list that runs past its bytes.
     static RTPSParameterListReader::Step DecodeList(std::span<const DiscoveryParameter> table,
                                                     std::string_view announcement, RTPSParameterListReader& reader,
-                                                    const RTPSDataSubMessage& message, Record& record,
-                                                    RTPSGuidKey& key, RepeatedRecords& warnings) {
+                                                    const RTPSDataSubMessage& message, Record& record, RTPSGuidKey& key,
+                                                    RepeatedRecords& warnings) {
         RTPSParameterListReader::Step step;
         while ((step = reader.Next()) == RTPSParameterListReader::Step::Parameter) {
             for (const DiscoveryParameter& row : table) {

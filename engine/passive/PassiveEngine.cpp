@@ -173,9 +173,12 @@ void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool
 
 PassiveEngine::RepeatCounts PassiveEngine::TakeRepeatCounts() const {
     const PassiveRTPSMessageProcessor& router = *m_rtpsMessageProcessor;
-    return RepeatCounts{router.VendorWarnings().Suppressed(),  router.VendorWarnings().Subjects(),
-                        router.UnknownWriterWarnings().Suppressed(), router.UnknownWriterWarnings().Subjects(),
-                        router.DuplicateSamples(), m_passiveEngineDB->EvictedRecords(),
+    return RepeatCounts{router.VendorWarnings().Suppressed(),
+                        router.VendorWarnings().Subjects(),
+                        router.UnknownWriterWarnings().Suppressed(),
+                        router.UnknownWriterWarnings().Subjects(),
+                        router.DuplicateSamples(),
+                        m_passiveEngineDB->EvictedRecords(),
                         m_passiveEngineDB->MalformedTrafficWarnings().Suppressed()};
 }
 

@@ -133,10 +133,10 @@ void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDat
         ParseMessage(DiscoveryParameters::ParameterList(*message), message, record, key);
     } catch (const std::exception& error) {
         if (m_passiveEngineDB.MalformedTrafficWarnings().Write("participant announcement",
-                                                              rtpsHeader.guid_prefix_text)) {
+                                                               rtpsHeader.guid_prefix_text)) {
             ZLOG_ERROR << "Error parsing participant discovery information (message is probably corrupted). "
-                       << "ParticipantGUID = " << rtpsHeader.guid_prefix_text << "srcIP + packetID = "
-                       << message->ip_header->src_ip << message->ip_header->identification
+                       << "ParticipantGUID = " << rtpsHeader.guid_prefix_text
+                       << "srcIP + packetID = " << message->ip_header->src_ip << message->ip_header->identification
                        << ". error: " << error.what();
         }
         return;

@@ -324,8 +324,9 @@ TEST_F(HostileCaptureTest, CapturedNamesCannotForgeLogLines) {
         std::ifstream in(entry.path());
         for (std::string line; std::getline(in, line); ++lines) {
             EXPECT_TRUE(std::regex_match(line, record)) << line;
-            forgedQuoted += line.find("T\\n[2026-01-01 00:00:00.000000] [0x00007f0000000001] [fatal] [1] FORGED LINE") !=
-                            std::string::npos;
+            forgedQuoted +=
+                line.find("T\\n[2026-01-01 00:00:00.000000] [0x00007f0000000001] [fatal] [1] FORGED LINE") !=
+                std::string::npos;
             binaryQuoted += line.find("No\\x01Such\\rType\\xff\\xc3\xc3\xa9") != std::string::npos;
         }
     }
@@ -340,12 +341,12 @@ TEST_F(HostileCaptureTest, RepeatedFaultsOfAnnouncementsAreLoggedAFewTimesAndCou
     SKIP_UNLESS_LOGGED(Zendrix::error);
     std::vector<Bytes> messages;
     for (uint64_t sn = 1; sn <= 10; ++sn) {
-        messages.push_back(RtpsMessage(kPrefix)
-                               .Data(kParticipantWriter, sn,
-                                     ParameterListPayload({Parameter(0x000f, {7, 0}, true),
-                                                           Parameter(0x0050, GuidValue(kPrefix, 0x1c1), true)},
-                                                          true))
-                               .Message());
+        messages.push_back(
+            RtpsMessage(kPrefix)
+                .Data(kParticipantWriter, sn,
+                      ParameterListPayload(
+                          {Parameter(0x000f, {7, 0}, true), Parameter(0x0050, GuidValue(kPrefix, 0x1c1), true)}, true))
+                .Message());
     }
     WritePcap("faults.pcap", messages);
     CapturedLog log;

@@ -4,18 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-#include <stdexcept>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Orvanta.h"
 #include "support/CapturedLog.h"
-#include "support/core/EngineTestSupport.h"
 #include "support/capture/CaptureBytes.h"
+#include "support/core/EngineTestSupport.h"
 #include "support/passive/CollectingListener.h"
 
 using namespace Zendrix;
@@ -226,7 +226,8 @@ std::pair<std::multiset<std::string>, std::multiset<std::string>> SampleData(con
         data.first.insert(sample["SampleData"].dump());
     }
     for (const auto& sample : listener.DiscoveryJson()) {
-        data.second.insert(sample["SampleMetaData"]["CommonMetaData"]["topic_name"].dump() + sample["SampleData"].dump());
+        data.second.insert(sample["SampleMetaData"]["CommonMetaData"]["topic_name"].dump() +
+                           sample["SampleData"].dump());
     }
     return data;
 }
@@ -327,7 +328,8 @@ TEST_P(RecordDissectionTest, FailingHandlerCostsOnlyItsOwnCall) {
         for (int run = 0; run < 2; ++run) {
             CapturedLog log;
             engine.DissectRecordingFile(path, true);
-            EXPECT_EQ(SummaryCounts(log, path), std::vector<std::string>{"6 user samples, 0 dropped, 52 handler errors"})
+            EXPECT_EQ(SummaryCounts(log, path),
+                      std::vector<std::string>{"6 user samples, 0 dropped, 52 handler errors"})
                 << row.name << " run " << run;
             EXPECT_EQ(log.Count("error", row.logged), 52u) << row.name;
         }

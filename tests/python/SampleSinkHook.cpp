@@ -25,8 +25,7 @@ std::vector<std::string> HandlerFailures(const CapturedLog& log) {
     std::vector<std::string> failures;
     for (const CapturedLog::Record& record : log.Records()) {
         const size_t at = record.message.find(failed);
-        if (record.severity == "error" && record.message.rfind("The listener's ", 0) == 0 &&
-            at != std::string::npos) {
+        if (record.severity == "error" && record.message.rfind("The listener's ", 0) == 0 && at != std::string::npos) {
             failures.push_back(record.message.substr(at + failed.size()));
         }
     }

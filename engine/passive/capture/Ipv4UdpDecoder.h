@@ -20,13 +20,13 @@
 class Ipv4UdpDecoder {
 public:
     enum class Outcome {
-        Rtps,             // `message` holds the RTPS message
-        FragmentHeld,     // a fragment of a datagram that is not complete yet
-        NotIpv4,          // an Ethernet frame of another EtherType (behind its VLAN tags)
-        NotUdp,           // another IP protocol
-        NotRtps,          // a UDP datagram too short for an RTPS header or not beginning with "RTPS"
-        Truncated,        // the frame holds fewer bytes than its headers claim
-        Malformed,        // impossible header values, or a fragment the reassembly refused
+        Rtps,         // `message` holds the RTPS message
+        FragmentHeld, // a fragment of a datagram that is not complete yet
+        NotIpv4,      // an Ethernet frame of another EtherType (behind its VLAN tags)
+        NotUdp,       // another IP protocol
+        NotRtps,      // a UDP datagram too short for an RTPS header or not beginning with "RTPS"
+        Truncated,    // the frame holds fewer bytes than its headers claim
+        Malformed,    // impossible header values, or a fragment the reassembly refused
     };
 
     struct Counters {

@@ -61,8 +61,8 @@ Bytes Tagged(Bytes frame, const std::vector<uint16_t>& tagTypes) {
     Bytes tags;
     uint16_t vlan = 100;
     for (const uint16_t type : tagTypes) {
-        tags.insert(tags.end(), {static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type), 0x00,
-                                 static_cast<uint8_t>(vlan++)});
+        tags.insert(tags.end(),
+                    {static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type), 0x00, static_cast<uint8_t>(vlan++)});
     }
     frame.insert(frame.begin() + 12, tags.begin(), tags.end());
     return frame;
@@ -104,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"UdpLengthNineteen", UdpFrame(RtpsPayload(11)), Outcome::NotRtps, 0},
         FrameCase{"OtherMagic", UdpFrame(Bytes{'R', 'T', 'P', 'X', 1, 2, 3, 4, 5, 6, 7, 8}), Outcome::NotRtps, 0},
         FrameCase{"OneByteWakeUp", UdpFrame(Bytes{0}), Outcome::NotRtps, 0},
-        FrameCase{"Tcp", WithProtocol(6), Outcome::NotUdp, 0},
-        FrameCase{"Icmp", WithProtocol(1), Outcome::NotUdp, 0},
+        FrameCase{"Tcp", WithProtocol(6), Outcome::NotUdp, 0}, FrameCase{"Icmp", WithProtocol(1), Outcome::NotUdp, 0},
         FrameCase{"ShorterThanIpHeader", Cut(UdpFrame(RtpsPayload(40)), 33), Outcome::Truncated, 0},
         FrameCase{"EmptyFrame", Bytes{}, Outcome::Truncated, 0},
         FrameCase{"ShorterThanUdpHeader", Cut(UdpFrame(RtpsPayload(40)), 40), Outcome::Truncated, 0},
@@ -127,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"FiveTags", Tagged(UdpFrame(RtpsPayload(40)), {0x8100, 0x8100, 0x8100, 0x8100, 0x8100}),
                   Outcome::NotIpv4, 0},
         FrameCase{"CutInsideItsTag", Cut(Tagged(UdpFrame(RtpsPayload(40)), {0x8100}), 16), Outcome::Truncated, 0},
-        FrameCase{"TaggedShorterThanIpHeader", Cut(Tagged(UdpFrame(RtpsPayload(40)), {0x8100}), 37),
-                  Outcome::Truncated, 0},
+        FrameCase{"TaggedShorterThanIpHeader", Cut(Tagged(UdpFrame(RtpsPayload(40)), {0x8100}), 37), Outcome::Truncated,
+                  0},
         FrameCase{"ShorterThanEthernetHeader", Bytes(13, 0), Outcome::Truncated, 0},
         FrameCase{"IpVersionSix", WithHeaderLength(0x65), Outcome::Malformed, 0}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
