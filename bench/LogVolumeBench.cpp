@@ -3,13 +3,15 @@
 // dissected in RECORD_DISSECTION with the log at its default verbosity (info), and the size of the log files is
 // given against the size of the capture.
 //
-//   rtps-noise           RTPS messages from 64 participants whose submessages are DATA of the discovery writers
+//   rtps-noise           RTPS messages from 64 participants (NOISE_SOURCES) whose submessages are DATA of the discovery writers
 //                        with parameter lists of random ids, lengths and bytes (values of the wrong length, lists
 //                        that run past their payload, names of binary bytes), and DATA of writers nobody announced
 //   duplicate-fragments  the first IPv4 fragment of a datagram captured again and again (a mirror port that copies
 //                        every frame many times), from 4 sources
 //
-// Usage: LogVolumeBench [noise megabytes, default 64]. Set ZENDRIX_BENCH_LIBRARY_NOTE to a label to print it.
+// Usage: LogVolumeBench [noise megabytes, default 64]. Set ZENDRIX_BENCH_LIBRARY_NOTE to a label to print it, and
+// NOISE_SOURCES to the number of sending participants of the noise (default 64): with many, every new participant
+// adds its "Inserted a new Data(p)" record at info.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -144,7 +146,8 @@ Bytes NoiseParameterList(std::mt19937& random) {
 // The RTPS-noise capture, about `megabytes` large.
 void WriteNoise(const std::filesystem::path& path, size_t megabytes) {
     std::mt19937 random(20261218);
-    std::vector<std::array<uint8_t, 12>> prefixes(64);
+    const char* sources = std::getenv("NOISE_SOURCES");
+    std::vector<std::array<uint8_t, 12>> prefixes(sources != nullptr ? std::strtoul(sources, nullptr, 10) : 64);
     for (auto& prefix : prefixes) {
         for (uint8_t& byte : prefix) {
             byte = static_cast<uint8_t>(random());
