@@ -3,9 +3,10 @@
 // dissected in RECORD_DISSECTION with the log at its default verbosity (info), and the size of the log files is
 // given against the size of the capture.
 //
-//   rtps-noise           RTPS messages from 64 participants (NOISE_SOURCES) whose submessages are DATA of the discovery writers
-//                        with parameter lists of random ids, lengths and bytes (values of the wrong length, lists
-//                        that run past their payload, names of binary bytes), and DATA of writers nobody announced
+//   rtps-noise           RTPS messages from 64 participants (NOISE_SOURCES) whose submessages are DATA of the
+//                        discovery writers with parameter lists of random ids, lengths and bytes (values of the
+//                        wrong length, lists that run past their payload, names of binary bytes), and DATA of writers
+//                        nobody announced
 //   duplicate-fragments  the first IPv4 fragment of a datagram captured again and again (a mirror port that copies
 //                        every frame many times), from 4 sources
 //
