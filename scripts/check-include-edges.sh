@@ -12,7 +12,8 @@ layer_of() {
     case "$1" in
     include/* | engine/core/EndpointInfo.cpp | engine/core/Enumerator.cpp) layer=public ;;
     engine/platform/*) layer=platform ;;
-    engine/core/Logger.* | engine/core/ExternalLogger.cpp | engine/core/LogAndThrow.h) layer=log ;;
+    engine/core/Logger.* | engine/core/LogLineText.* | engine/core/ExternalLogger.cpp | \
+        engine/core/LogAndThrow.h) layer=log ;;
     engine/dissection/DissectorHelperFunctions.* | engine/dissection/CommonHelperFunctions.* | \
         engine/dissection/InputValueConversion.* | engine/dissection/OrderedJson.h | engine/dissection/FifoMap.h)
         layer=helpers ;;

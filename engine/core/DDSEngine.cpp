@@ -150,39 +150,53 @@ void DDSEngine::HandleDissectedSample(std::shared_ptr<DissectedSample> sample, D
         }
         return *json;
     };
+    // Whatever a handler throws costs that one call: the sample's other handlers and its queueing go on.
+    const auto call = [&db, &sample](const char* handler, const auto& invoke) {
+        try {
+            invoke();
+        } catch (const std::exception& error) {
+            ZLOG_ERROR << "The listener's " << handler << " failed: " << error.what();
+            db.HandlerFailed(*sample);
+        } catch (...) {
+            ZLOG_ERROR << "The listener's " << handler << " failed with an exception that is not a std::exception";
+            db.HandlerFailed(*sample);
+        }
+    };
     {
         std::unique_lock lock(db.m_listenerLock);
         if (Zendrix::EngineListener* listener = db.m_listener) {
             if (userData && db.CheckRegisteredEvent(Zendrix::ON_USER_DATA_JSON)) {
-                listener->OnUserDataJson(jsonText());
+                call("OnUserDataJson", [&] { listener->OnUserDataJson(jsonText()); });
             }
             if (discoveryData && db.CheckRegisteredEvent(Zendrix::ON_DISCOVERY_DATA_JSON)) {
-                listener->OnDiscoveryDataJson(jsonText());
+                call("OnDiscoveryDataJson", [&] { listener->OnDiscoveryDataJson(jsonText()); });
             }
             if (userData && db.CheckRegisteredEvent(Zendrix::ON_USER_DATA_MAP)) {
-                listener->OnUserDataMap(data.m_outputter.m_outputMap);
+                call("OnUserDataMap", [&] { listener->OnUserDataMap(data.m_outputter.m_outputMap); });
             }
             if (discoveryData && db.CheckRegisteredEvent(Zendrix::ON_DISCOVERY_DATA_MAP)) {
-                listener->OnDiscoveryDataMap(data.m_outputter.m_outputMap);
+                call("OnDiscoveryDataMap", [&] { listener->OnDiscoveryDataMap(data.m_outputter.m_outputMap); });
             }
         }
     }
 
-    const auto poll = [&](EngineListenerEventsOptions event, void (Zendrix::EngineListener::*notify)()) {
+    const auto poll = [&](EngineListenerEventsOptions event, const char* handler,
+                          void (Zendrix::EngineListener::*notify)()) {
         if (!db.PublishedRegistration(event, false)) {
             return;
         }
         db.QueueSample(sample);
         std::unique_lock lock(db.m_listenerLock);
         if (Zendrix::EngineListener* listener = db.m_listener) {
-            (listener->*notify)();
+            call(handler, [&] { (listener->*notify)(); });
         }
     };
     if (userData) {
-        poll(Zendrix::ON_USER_DATA_AVAILABLE_NOTIFICATION, &Zendrix::EngineListener::OnUserDataAvailableNotification);
+        poll(Zendrix::ON_USER_DATA_AVAILABLE_NOTIFICATION, "OnUserDataAvailableNotification",
+             &Zendrix::EngineListener::OnUserDataAvailableNotification);
     }
     if (discoveryData) {
-        poll(Zendrix::ON_DISCOVERY_DATA_AVAILABLE_NOTIFICATION,
+        poll(Zendrix::ON_DISCOVERY_DATA_AVAILABLE_NOTIFICATION, "OnDiscoveryDataAvailableNotification",
              &Zendrix::EngineListener::OnDiscoveryDataAvailableNotification);
     }
 }

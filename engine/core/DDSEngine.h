@@ -34,8 +34,8 @@ public:
     void UnbindListener();
 
     // The sample sink. Runs on many worker threads at once; all handler calls of one sample happen within one
-    // exclusive hold of the listener lock. An exception of a handler leaves this call (after the lock is released)
-    // and skips the rest of that sample's delivery; the calling processor catches it.
+    // exclusive hold of the listener lock. Whatever a handler throws is caught, logged and reported to the database
+    // (EngineDB::HandlerFailed); the sample's other handlers and its queueing go on.
     void HandleDissectedSample(std::shared_ptr<DissectedSample> sample, DataProcessor* processor);
 
     // The sink bound to this engine, for the concrete engine to hand to its database and processors. It marks the

@@ -1,10 +1,8 @@
 #include "core/DataProcessor.h"
 
 #include <exception>
-#include <shared_mutex>
 
 #include "core/DDSSample.h"
-#include "core/EngineDB.h"
 #include "core/Logger.h"
 #include "dissection/DynamicDataDissector.h"
 #include "dissection/SampleMetadataDissector.h"
@@ -33,17 +31,7 @@ void DataProcessor::DeliverSample(std::shared_ptr<DissectedSample> sample) {
 std::shared_ptr<DDSSample> DataProcessor::DissectSample(const platform::DataView& value,
                                                        std::shared_ptr<SampleMetadata> metadata) {
     auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
-    sample->m_outputter.m_mapOutputAsked = UserDataMapAsked();
     const DynamicDataDissector dissector(value, sample, m_engineConfig);
     SampleMetadataDissector::FeedOutputter(sample, m_engineConfig);
     return sample;
-}
-
-bool DataProcessor::UserDataMapAsked() const {
-    if (!m_engineDB) {
-        return true;
-    }
-    const EngineDB& db = *m_engineDB;
-    return db.PublishedRegistration(Zendrix::ON_USER_DATA_MAP, true) ||
-           db.PublishedRegistration(Zendrix::ON_USER_DATA_AVAILABLE_NOTIFICATION, false);
 }

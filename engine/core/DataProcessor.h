@@ -34,13 +34,8 @@ protected:
     // "SampleMetaData", into a new DDSSample. Throws what the dissection throws (the sample is then to be dropped).
     std::shared_ptr<DDSSample> DissectSample(const platform::DataView& value, std::shared_ptr<SampleMetadata> metadata);
 
-    // Whether anything will read a user-data sample's flat map: a listener's map handler or the sample queue (no
-    // database: always). A sample nobody asks the map of is dissected without it.
-    bool UserDataMapAsked() const;
-
-    // Hands one sample to the sink. A failure while delivering it (a listener handler that throws) is logged with
-    // the sample's type and does not leave this call, so that the rest of a batch is still delivered and the
-    // worker thread survives.
+    // Hands one sample to the sink. A failure of the sink is logged with the sample's type and does not leave this
+    // call, so that the rest of a batch is still delivered and the worker thread survives.
     void DeliverSample(std::shared_ptr<DissectedSample> sample);
 
     std::shared_ptr<EngineConfig> m_engineConfig;

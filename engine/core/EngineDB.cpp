@@ -36,6 +36,8 @@ bool EngineDB::PublishedRegistration(Zendrix::EngineListenerEventsOptions option
     return (published >> EventBit(option) & 1) != 0 && (!withListener || (published & LISTENER_BOUND) != 0);
 }
 
+void EngineDB::HandlerFailed(const DissectedSample& /*sample*/) {}
+
 void EngineDB::QueueSample(std::shared_ptr<DissectedSample> sample) {
     std::lock_guard lock(m_queueMutex);
     m_sampleQueue.push_back(std::move(sample));

@@ -33,6 +33,10 @@ public:
     // Whether the option is registered, and when withListener also a listener bound, as last published.
     bool PublishedRegistration(Zendrix::EngineListenerEventsOptions option, bool withListener) const;
 
+    // A handler of the bound listener failed on that sample. The passive engine counts it for its end-of-file
+    // summary; the active engine keeps no summary.
+    virtual void HandlerFailed(const DissectedSample& sample);
+
     // Appends a sample at the back of the queue, under the queue mutex.
     void QueueSample(std::shared_ptr<DissectedSample> sample);
     // Takes the front sample under the queue mutex; null when the queue is empty.

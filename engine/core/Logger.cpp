@@ -18,6 +18,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "core/LogLineText.h"
 #include "platform/log/PlatformLogger.h"
 #include "platform/log/PlatformVersion.h"
 
@@ -31,7 +32,7 @@ namespace {
 using FileSink = sinks::synchronous_sink<sinks::text_file_backend>;
 
 constexpr char kFileNamePattern[] = "Zendrix.OrvantaLog_%N.log";
-constexpr char kLineFormat[] = "[%TimeStamp%] [%ThreadID%] [%Severity%] [%LineID%] %Message%";
+constexpr char kLinePrefixFormat[] = "[%TimeStamp%] [%ThreadID%] [%Severity%] [%LineID%] ";
 
 // The sink of the latest Init. A later Init replaces it, so that no two sinks ever write the same file.
 boost::shared_ptr<FileSink> s_fileSink;
@@ -47,7 +48,20 @@ boost::shared_ptr<FileSink> MakeFileSink(const Zendrix::LoggerConfiguration& con
     // and numbering continues after the highest one found.
     backend->scan_for_files(sinks::file::scan_matching);
     auto sink = boost::make_shared<FileSink>(backend);
-    sink->set_formatter(logging::parse_formatter(kLineFormat));
+    // The message is escaped where it is written, so that every record, whatever outside text it quotes, stays one
+    // line; only records that pass the filter pay for it.
+    sink->set_formatter([prefix = logging::parse_formatter(kLinePrefixFormat)](const logging::record_view& record,
+                                                                               logging::formatting_ostream& line) {
+        prefix(record, line);
+        if (const auto message = record[logging::expressions::smessage]) {
+            const std::string& text = *message;
+            if (LogLineText::NeedsEscaping(text)) {
+                line << LogLineText::Escape(text);
+            } else {
+                line << text;
+            }
+        }
+    });
     return sink;
 }
 

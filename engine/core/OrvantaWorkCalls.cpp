@@ -59,11 +59,12 @@ void Inject(const Orvanta::OrvantaImpl* impl, EngineOperationMode mode, const st
 
 // The engine whose listener is to change, taken under the engine lock. That lock is released before the caller
 // waits for the engine's listener lock: a handler holds the listener lock and may call Run or Init, which take the
-// engine lock, so holding both at once would let such a handler and the caller wait for each other.
-std::shared_ptr<DDSEngine> BoundEngine(Orvanta::OrvantaImpl& impl, const char* notInitialized) {
+// engine lock, so holding both at once would let such a handler and the caller wait for each other. Null when the
+// object is not initialised.
+std::shared_ptr<DDSEngine> BoundEngine(Orvanta::OrvantaImpl& impl) {
     const std::unique_lock<std::shared_mutex> lock(impl.m_mutex);
-    if (!impl.m_initialized.load() || !impl.m_engine) {
-        throw std::runtime_error(notInitialized);
+    if (!impl.m_initialized.load()) {
+        return nullptr;
     }
     return impl.m_engine;
 }
@@ -84,8 +85,11 @@ void Orvanta::BindListener(EngineListener* listener, uint64_t events) {
         if (impl.IsInsideOwnListenerHandler()) {
             throw std::runtime_error("BindListener cannot be called from a listener handler of the same engine");
         }
-        BoundEngine(impl, "Cannot bind listener if Engine is not initialized")
-            ->BindListener(listener, std::bitset<32>(events & 0xFFFFFFFFu));
+        const std::shared_ptr<DDSEngine> engine = BoundEngine(impl);
+        if (!engine) {
+            LogAndThrow(error, "Cannot bind listener if Engine is not initialized");
+        }
+        engine->BindListener(listener, std::bitset<32>(events & 0xFFFFFFFFu));
     } catch (const std::exception& e) {
         LogAndThrow(fatal, std::string("Orvanta::BindListener Fatal Error: ") + e.what());
     }
@@ -105,7 +109,11 @@ void Orvanta::UnbindListener() {
         if (impl.IsInsideOwnListenerHandler()) {
             throw std::runtime_error("UnbindListener cannot be called from a listener handler of the same engine");
         }
-        BoundEngine(impl, "Cannot unbind listener if Engine is not initialized")->UnbindListener();
+        const std::shared_ptr<DDSEngine> engine = BoundEngine(impl);
+        if (!engine) {
+            throw std::runtime_error("Cannot unbind listener if Engine is not initialized");
+        }
+        engine->UnbindListener();
     } catch (const std::exception& e) {
         LogAndThrow(fatal, std::string("Orvanta::UnbindListener Fatal Error: ") + e.what());
     }

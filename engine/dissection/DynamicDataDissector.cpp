@@ -157,8 +157,7 @@ DynamicDataDissector::DynamicDataDissector(const DataView& value, std::shared_pt
                     ? *sample->m_columns
                     : throw std::runtime_error("DynamicDataDissector: the sample has no column list")),
       m_sample(std::move(sample)), m_engineConfig(std::move(engineConfig)), m_outputter(m_sample->m_outputter),
-      m_mapOutput(m_outputter.m_mapOutputAsked &&
-                  m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
+      m_mapOutput(m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
     if (m_mapOutput) {
         m_mapFiller = &m_outputter.MapFiller(true);
     }

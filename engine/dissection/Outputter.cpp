@@ -121,7 +121,7 @@ void Outputter::AddValueToTempJsonPrint(const std::string& name, const std::stri
 }
 
 void Outputter::AddToMap(std::string_view group, std::string_view name, std::string_view text) {
-    if (m_mapOutputAsked && m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
+    if (m_engineConfig->m_dissectionBitMap.TestDissectionOptions(DissectionBitMap::FLAT_MAP)) {
         thread_local std::string key;
         key.assign(group).append(".").append(name);
         RecordInMap(key, text);

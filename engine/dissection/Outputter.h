@@ -70,9 +70,6 @@ public:
     // refilled in place for a later sample with the same keys (see FlatMapFiller).
     MapNodeRecycler::EntryOrder m_outputMapOrder;
     std::shared_ptr<EngineConfig> m_engineConfig;
-    // Cleared by the processor when nothing will read the map (no map handler, no queue): with map output on, the
-    // map is then left empty.
-    bool m_mapOutputAsked = true;
 
 private:
     // Records key -> text in the map, through the filling while one runs; a key present keeps its value.

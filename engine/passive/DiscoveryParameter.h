@@ -12,6 +12,7 @@
 #include "passive/RTPSGuidKey.h"
 #include "passive/capture/RTPSDataSubMessage.h"
 #include "passive/capture/RTPSParameterListReader.h"
+#include "passive/capture/RepeatedRecords.h"
 
 template <class Record>
 struct DiscoveryParameter {
@@ -36,17 +37,18 @@ struct DiscoveryParameter {
 
     // Walks the list, setting the record from every parameter of the table (a later occurrence overwrites an earlier
     // one) and skipping the others. A value of the wrong length is skipped with the error line "Dissected a
-    // <announcement> message with <name> not equal to <length> bytes. Setting by default to <current>". Returns
-    // how the walk ended: End, or Malformed for a list that runs past its bytes.
+    // <announcement> message with <name> not equal to <length> bytes. Setting by default to <current>", written the
+    // first few times per parameter and sending participant (`warnings`). Returns how the walk ended: End, or
+    // Malformed for a list that runs past its bytes.
     static RTPSParameterListReader::Step DecodeList(std::span<const DiscoveryParameter> table,
                                                     std::string_view announcement, RTPSParameterListReader& reader,
-                                                    const RTPSDataSubMessage& message, Record& record,
-                                                    RTPSGuidKey& key) {
+                                                    const RTPSDataSubMessage& message, Record& record, RTPSGuidKey& key,
+                                                    RepeatedRecords& warnings) {
         RTPSParameterListReader::Step step;
         while ((step = reader.Next()) == RTPSParameterListReader::Step::Parameter) {
             for (const DiscoveryParameter& row : table) {
                 if (row.id == reader.Id()) {
-                    row.Decode(announcement, reader.Value(), message, record, key);
+                    row.Decode(announcement, reader.Value(), message, record, key, warnings);
                     break;
                 }
             }
@@ -56,10 +58,10 @@ struct DiscoveryParameter {
 
 private:
     void Decode(std::string_view announcement, std::span<const std::byte> bytes, const RTPSDataSubMessage& message,
-                Record& record, RTPSGuidKey& key) const {
+                Record& record, RTPSGuidKey& key, RepeatedRecords& warnings) const {
         if (length == ANY_LENGTH || bytes.size() == length) {
             set(record, Value{bytes, message, key});
-        } else if (current != nullptr) {
+        } else if (current != nullptr && warnings.Write(name, message.rtps_header->guid_prefix_text)) {
             ZLOG_ERROR << "Dissected a " << announcement << " message with " << name << " not equal to " << length
                        << " bytes. Setting by default to " << current(record);
         }

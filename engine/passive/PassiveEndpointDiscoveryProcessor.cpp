@@ -122,18 +122,29 @@ void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSu
     auto record = std::make_shared<PassiveEndPointDiscoveryRecord>();
     PassiveStage::KeepHeaders(*record, *message);
     RTPSGuidKey key = MakeRTPSGuidKey(rtpsHeader.guid_prefix_words, 0);
+    RepeatedRecords& warnings = m_passiveEngineDB.MalformedTrafficWarnings();
     try {
         ParseMessage(DiscoveryParameters::ParameterList(*message), message, record, key);
         record->m_entityName = record->m_topicName + "_DW";
     } catch (const std::exception& error) {
-        ZLOG_ERROR << "Error parsing endpoint discovery information (message is probably corrupted). "
-                   << "Topic = " << record->m_topicName << "srcIP + packetID = " << message->ip_header->src_ip
-                   << message->ip_header->identification << "error: " << error.what();
+        if (warnings.Write("endpoint announcement", rtpsHeader.guid_prefix_text)) {
+            ZLOG_ERROR << "Error parsing endpoint discovery information (message is probably corrupted). "
+                       << "Topic = " << record->m_topicName << "srcIP + packetID = " << message->ip_header->src_ip
+                       << message->ip_header->identification << "error: " << error.what();
+        }
         return;
     }
 
     if (message->header->writer_id == SEDP_PUBLICATIONS_WRITER) {
-        CreatePassiveUserDataProcessor(message, record, key);
+        try {
+            CreatePassiveUserDataProcessor(message, record, key);
+        } catch (const std::exception& error) {
+            // A writer announcement without topic, type or GUID, or of a type nobody loaded.
+            if (warnings.Write("unusable writer announcement", rtpsHeader.guid_prefix_text)) {
+                ZLOG_ERROR << "Exception in " << CONSUMER.name << ": " << error.what();
+            }
+            return;
+        }
     }
     std::get<3>(key) = PARTICIPANT_ENTITY_ID;
     std::optional<int64_t> domainId;
@@ -154,8 +165,10 @@ void PassiveEndpointDiscoveryProcessor::ParseMessage(std::span<const std::byte> 
     ZLOG_TRACE << "ParseMessage";
     platform::CdrReader cursor(parameters, !message->header->big_endian, 1);
     RTPSParameterListReader reader(cursor);
-    if (Parameter::DecodeList(PARAMETERS, "Data(w)/(r)", reader, *message, *record, key) ==
-        RTPSParameterListReader::Step::Malformed) {
+    RepeatedRecords& warnings = m_passiveEngineDB.MalformedTrafficWarnings();
+    if (Parameter::DecodeList(PARAMETERS, "Data(w)/(r)", reader, *message, *record, key, warnings) ==
+            RTPSParameterListReader::Step::Malformed &&
+        warnings.Write("endpoint parameter list", message->rtps_header->guid_prefix_text)) {
         ZLOG_WARNING << "The parameter list of an endpoint announcement from 0x"
                      << message->rtps_header->guid_prefix_text
                      << " runs past its payload; using the parameters before that point";

@@ -31,6 +31,12 @@ boost::function<void()> CountedTask(std::shared_ptr<Consumer> consumer, std::sha
     };
 }
 
+// The summary's last part when traffic repeated a warning about malformed announcements or IPv4 fragments beyond
+// the first few per reason and source: ", N more warnings of malformed traffic not logged".
+std::string MoreWarningsNotLogged(uint64_t count) {
+    return count == 0 ? "" : ", " + std::to_string(count) + " more warnings of malformed traffic not logged";
+}
+
 } // namespace
 
 PassiveEngine::PassiveEngine(std::shared_ptr<EngineConfig> engineConfig) : DDSEngine(std::move(engineConfig)) {}
@@ -167,9 +173,13 @@ void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool
 
 PassiveEngine::RepeatCounts PassiveEngine::TakeRepeatCounts() const {
     const PassiveRTPSMessageProcessor& router = *m_rtpsMessageProcessor;
-    return RepeatCounts{router.VendorWarnings().Suppressed(),  router.VendorWarnings().Subjects(),
-                        router.UnknownWriterWarnings().Suppressed(), router.UnknownWriterWarnings().Subjects(),
-                        router.DuplicateSamples(), m_passiveEngineDB->EvictedRecords()};
+    return RepeatCounts{router.VendorWarnings().Suppressed(),
+                        router.VendorWarnings().Subjects(),
+                        router.UnknownWriterWarnings().Suppressed(),
+                        router.UnknownWriterWarnings().Subjects(),
+                        router.DuplicateSamples(),
+                        m_passiveEngineDB->EvictedRecords(),
+                        m_passiveEngineDB->MalformedTrafficWarnings().Suppressed()};
 }
 
 void PassiveEngine::LogCaptureSummary(const std::string& source) const {
@@ -208,13 +218,15 @@ void PassiveEngine::FinishReading(const PassiveEthernetPacketsProcessor& process
     const PipelineCounters::Snapshot run = m_passiveEngineDB->Counters().Take() - before;
     const RepeatCounts repeats = TakeRepeatCounts();
     ZLOG_INFO << "Dissected " << processor.Path() << ": "
-              << run.Text(frames.truncated + frames.malformed, lostDatagrams) << "; "
+              << run.Text(frames.truncated + frames.malformed, lostDatagrams, frames.notIpv4) << "; "
               << repeats.vendorRepeats - repeatsBefore.vendorRepeats << " more messages of "
               << repeats.vendors - repeatsBefore.vendors << " unknown vendor ids and "
               << repeats.writerRepeats - repeatsBefore.writerRepeats << " more messages of "
               << repeats.writers - repeatsBefore.writers << " unknown writers not logged again, "
               << repeats.duplicates - repeatsBefore.duplicates << " repeated samples dropped, "
-              << repeats.evicted - repeatsBefore.evicted << " oldest discovery records evicted";
+              << repeats.evicted - repeatsBefore.evicted << " oldest discovery records evicted"
+              << MoreWarningsNotLogged(repeats.malformedAnnouncementWarnings -
+                                       repeatsBefore.malformedAnnouncementWarnings + fragments.warningsNotLogged);
 }
 
 size_t PassiveEngine::Backlog() const {

@@ -92,6 +92,7 @@ private:
         uint64_t writers = 0;
         uint64_t duplicates = 0;
         uint64_t evicted = 0;
+        uint64_t malformedAnnouncementWarnings = 0; // not written
     };
     RepeatCounts TakeRepeatCounts() const;
     // On the reading thread once a file has been read: waits until its messages are through the pipeline and logs

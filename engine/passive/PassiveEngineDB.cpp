@@ -245,3 +245,7 @@ void PassiveEngineDB::Terminate() {
     }
     // Released outside the locks: the destructors log, and a processor's queue discards its items.
 }
+
+void PassiveEngineDB::HandlerFailed(const DissectedSample& /*sample*/) {
+    m_counters.Add(PipelineCounters::HANDLER_ERRORS);
+}

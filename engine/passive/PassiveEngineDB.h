@@ -16,6 +16,7 @@
 #include "passive/PipelineCounters.h"
 #include "passive/RTPSGuidKey.h"
 #include "passive/RecordAges.h"
+#include "passive/capture/RepeatedRecords.h"
 
 class PassiveDiscoveryRecord;
 class PassiveEndPointDiscoveryRecord;
@@ -91,6 +92,12 @@ public:
     // are joined, since queued runs refer to their processors without owning them.
     void Terminate();
 
+    // The warnings about malformed announcements, written the first few times per reason and sending participant.
+    RepeatedRecords& MalformedTrafficWarnings() { return m_malformedTrafficWarnings; }
+
+    // Counted under PipelineCounters::HANDLER_ERRORS.
+    void HandlerFailed(const DissectedSample& sample) override;
+
     // The run counter of every stage of the engine's pipeline.
     PipelineActivity& Activity() { return m_activity; }
     // What the stages delivered and dropped so far.
@@ -116,4 +123,5 @@ private:
     mutable std::shared_mutex m_processorsMutex;
     PipelineActivity m_activity;
     PipelineCounters m_counters;
+    RepeatedRecords m_malformedTrafficWarnings;
 };

@@ -132,9 +132,13 @@ void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDat
     try {
         ParseMessage(DiscoveryParameters::ParameterList(*message), message, record, key);
     } catch (const std::exception& error) {
-        ZLOG_ERROR << "Error parsing participant discovery information (message is probably corrupted). "
-                   << "ParticipantGUID = " << rtpsHeader.guid_prefix_text << "srcIP + packetID = "
-                   << message->ip_header->src_ip << message->ip_header->identification << ". error: " << error.what();
+        if (m_passiveEngineDB.MalformedTrafficWarnings().Write("participant announcement",
+                                                               rtpsHeader.guid_prefix_text)) {
+            ZLOG_ERROR << "Error parsing participant discovery information (message is probably corrupted). "
+                       << "ParticipantGUID = " << rtpsHeader.guid_prefix_text
+                       << "srcIP + packetID = " << message->ip_header->src_ip << message->ip_header->identification
+                       << ". error: " << error.what();
+        }
         return;
     }
 
@@ -157,8 +161,10 @@ void PassiveParticipantDiscoveryProcessor::ParseMessage(
     const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record, RTPSGuidKey& key) {
     platform::CdrReader cursor(parameters, !message->header->big_endian, 1);
     RTPSParameterListReader reader(cursor);
-    if (Parameter::DecodeList(PARAMETERS, "Data(p)", reader, *message, *record, key) ==
-        RTPSParameterListReader::Step::Malformed) {
+    RepeatedRecords& warnings = m_passiveEngineDB.MalformedTrafficWarnings();
+    if (Parameter::DecodeList(PARAMETERS, "Data(p)", reader, *message, *record, key, warnings) ==
+            RTPSParameterListReader::Step::Malformed &&
+        warnings.Write("participant parameter list", message->rtps_header->guid_prefix_text)) {
         ZLOG_WARNING << "The parameter list of Data(p) 0x" << message->rtps_header->guid_prefix_text
                      << " runs past its payload; using the parameters before that point";
     }

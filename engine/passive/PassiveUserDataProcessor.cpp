@@ -118,7 +118,6 @@ void PassiveUserDataProcessor::Dissect(const std::shared_ptr<RTPSUserDataMessage
         message);
     metadata->m_sampleInfo.InitializeSampleInfo(message);
     auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
-    sample->m_outputter.m_mapOutputAsked = UserDataMapAsked();
     try {
         const DynamicDataDissector dissector(data->View(), sample, m_engineConfig);
     } catch (const std::exception& error) {

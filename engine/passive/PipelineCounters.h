@@ -9,12 +9,13 @@
 class PipelineCounters {
 public:
     enum Kind {
-        USER_SAMPLES,         // user samples handed to the sample sink
+        USER_SAMPLES,          // user samples handed to the sample sink
         MALFORMED_SUBMESSAGES, // DATA or batch submessages whose header does not decode
-        TRUNCATED_MESSAGES,   // RTPS messages too short for their header or with a submessage running past the end
-        BATCHES_NOT_FITTING,  // batches whose sample list does not fit their submessage (whole or rest dropped)
-        UNKNOWN_WRITERS,      // user samples or batches of a writer that discovery has not mapped
-        UNDECODABLE_SAMPLES,  // user samples whose payload does not decode as the writer's type
+        TRUNCATED_MESSAGES,    // RTPS messages too short for their header or with a submessage running past the end
+        BATCHES_NOT_FITTING,   // batches whose sample list does not fit their submessage (whole or rest dropped)
+        UNKNOWN_WRITERS,       // user samples or batches of a writer that discovery has not mapped
+        UNDECODABLE_SAMPLES,   // user samples whose payload does not decode as the writer's type
+        HANDLER_ERRORS,        // calls of the host's listener handlers that failed (not drops: the sample went out)
         KIND_COUNT
     };
 
@@ -31,31 +32,39 @@ public:
         }
         uint64_t Dropped() const {
             uint64_t dropped = 0;
-            for (int kind = MALFORMED_SUBMESSAGES; kind < KIND_COUNT; ++kind) {
+            for (int kind = MALFORMED_SUBMESSAGES; kind <= UNDECODABLE_SAMPLES; ++kind) {
                 dropped += values[kind];
             }
             return dropped;
         }
-        // "N user samples, M dropped (reasons)", the reasons with their counts, only those that occurred; the frames
-        // and fragmented datagrams that the capture dropped are given by the caller.
-        std::string Text(uint64_t droppedFrames, uint64_t lostDatagrams) const {
-            static constexpr const char* REASONS[KIND_COUNT] = {
-                "", "malformed submessages", "truncated RTPS messages", "batches that do not fit",
-                "unknown writer", "undecodable samples"};
+        // "N user samples, M dropped (reasons)", the reasons with their counts, only those that occurred, then
+        // ", K handler errors" when a handler failed and ", F frames not IPv4" when the capture held such frames;
+        // the frames and fragmented datagrams that the capture dropped, and those not IPv4, are given by the caller.
+        std::string Text(uint64_t droppedFrames, uint64_t lostDatagrams, uint64_t framesNotIpv4) const {
+            static constexpr const char* REASONS[KIND_COUNT] = {"",
+                                                                "malformed submessages",
+                                                                "truncated RTPS messages",
+                                                                "batches that do not fit",
+                                                                "unknown writer",
+                                                                "undecodable samples",
+                                                                ""};
             std::string reasons;
             const auto add = [&reasons](uint64_t count, const char* reason) {
                 if (count != 0) {
                     reasons += (reasons.empty() ? "" : ", ") + std::to_string(count) + " " + reason;
                 }
             };
-            for (int kind = MALFORMED_SUBMESSAGES; kind < KIND_COUNT; ++kind) {
+            for (int kind = MALFORMED_SUBMESSAGES; kind <= UNDECODABLE_SAMPLES; ++kind) {
                 add(values[kind], REASONS[kind]);
             }
             add(droppedFrames, "truncated or malformed frames");
             add(lostDatagrams, "incomplete fragmented datagrams");
             return std::to_string(values[USER_SAMPLES]) + " user samples, " +
                    std::to_string(Dropped() + droppedFrames + lostDatagrams) + " dropped" +
-                   (reasons.empty() ? "" : " (" + reasons + ")");
+                   (reasons.empty() ? "" : " (" + reasons + ")") +
+                   (values[HANDLER_ERRORS] == 0 ? ""
+                                                : ", " + std::to_string(values[HANDLER_ERRORS]) + " handler errors") +
+                   (framesNotIpv4 == 0 ? "" : ", " + std::to_string(framesNotIpv4) + " frames not IPv4");
         }
     };
 

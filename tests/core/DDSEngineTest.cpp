@@ -68,7 +68,7 @@ struct Engine {
     explicit Engine(std::shared_ptr<EngineConfig> config = MakeConfig()) : engine(config) {
         engine.m_sampleSink = engine.MakeSampleSink();
         engine.m_engineDB = std::make_shared<EngineDB>(config, engine.m_sampleSink);
-        processor = std::make_unique<TestProcessor>(Type(), config, engine.m_sampleSink);
+        processor = std::make_unique<TestProcessor>(Type(), config, engine.m_sampleSink, engine.m_engineDB);
     }
 
     std::shared_ptr<DissectedSample> Sample(DissectedSampleDataType kind, const std::string& text = "x") {
@@ -240,7 +240,7 @@ TEST(DDSEngineTest, NonAsciiTextIsWrittenAsItIs) {
     EXPECT_NE(DissectedSampleHandles::Make(sample)->ToJson().find("\"s\":\"h\u00e9\""), std::string::npos);
 }
 
-TEST(DDSEngineTest, HandlerThatThrowsIsLoggedPerSampleAndTheBatchGoesOn) {
+TEST(DDSEngineTest, HandlerThatThrowsCostsOnlyItsOwnCall) {
     SKIP_UNLESS_LOGGED(Zendrix::error);
     CapturedLog log;
     Engine e;
@@ -249,13 +249,30 @@ TEST(DDSEngineTest, HandlerThatThrowsIsLoggedPerSampleAndTheBatchGoesOn) {
     e.engine.BindListener(&listener, 1 | 2);
     e.processor->DeliverAll({e.Sample(USER_DATA, "one"), e.Sample(USER_DATA, "two"), e.Sample(USER_DATA, "three")});
 
-    EXPECT_EQ(listener.calls, (std::vector<std::string>{"UserJson", "UserAvailable", "UserJson", "UserJson",
-                                                        "UserAvailable"}));
-    EXPECT_EQ(e.Queued(), 2u); // the failed sample was neither queued nor notified
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"UserJson", "UserAvailable", "UserJson", "UserAvailable",
+                                                        "UserJson", "UserAvailable"}));
+    EXPECT_EQ(e.Queued(), 3u); // the failed sample was still queued and notified
+    EXPECT_EQ(log.Count("error", "The listener's OnUserDataJson failed: handler failed"), 1u);
     EXPECT_EQ(
-        log.Count("error", "DeliverSample error handing a sample of type Demo::Pair to the sink : handler failed"), 1u);
+        log.Count("error", "DeliverSample error handing a sample of type Demo::Pair to the sink : handler failed"), 0u);
     // The listener lock was released: binding again works.
     EXPECT_NO_THROW(e.engine.BindListener(&listener, 1));
+}
+
+// Whether a sample's map is read is known only at its delivery: a map listener bound between the sample's
+// dissection and its delivery receives the whole map.
+TEST(DDSEngineTest, MapListenerBoundAfterTheDissectionGetsTheWholeMap) {
+    Engine e;
+    RecordingListener jsonOnly;
+    e.engine.BindListener(&jsonOnly, Zendrix::ON_USER_DATA_JSON);
+    const auto sample = e.Sample(USER_DATA, "text");
+    RecordingListener maps;
+    e.engine.BindListener(&maps, Zendrix::ON_USER_DATA_MAP);
+    e.engine.HandleDissectedSample(sample, e.processor.get());
+    ASSERT_EQ(maps.maps.size(), 1u);
+    EXPECT_EQ(maps.maps[0]->at("SampleData.b"), "2");
+    EXPECT_EQ(maps.maps[0]->at("SampleData.a"), "1");
+    EXPECT_EQ(maps.maps[0]->at("SampleData.s"), "text");
 }
 
 } // namespace

@@ -29,10 +29,25 @@ protected:
 };
 
 TEST_F(OrvantaWorkCallsTest, ListenerCallsBeforeInit) {
+    SKIP_UNLESS_LOGGED(Zendrix::error);
+    CapturedLog log;
     EXPECT_EQ(ErrorOf([&] { engine.BindListener(nullptr, ON_USER_DATA_AVAILABLE_NOTIFICATION); }),
               "Orvanta::BindListener Fatal Error: Cannot bind listener if Engine is not initialized");
     EXPECT_EQ(ErrorOf([&] { engine.UnbindListener(); }),
               "Orvanta::UnbindListener Fatal Error: Cannot unbind listener if Engine is not initialized");
+    // Binding reports the state at error before the fatal record; unbinding writes only the fatal one.
+    std::vector<std::pair<std::string, std::string>> records;
+    for (const CapturedLog::Record& record : log.Records()) {
+        if (record.severity == "error" || record.severity == "fatal") {
+            records.emplace_back(record.severity, record.message);
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"error", "Cannot bind listener if Engine is not initialized"},
+        {"fatal", "Orvanta::BindListener Fatal Error: Cannot bind listener if Engine is not initialized"},
+        {"fatal", "Orvanta::UnbindListener Fatal Error: Cannot unbind listener if Engine is not initialized"},
+    };
+    EXPECT_EQ(records, expected);
 }
 
 TEST_F(OrvantaWorkCallsTest, EventsOfAnOutputThatIsOffAreRefused) {

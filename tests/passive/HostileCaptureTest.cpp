@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -286,6 +287,84 @@ Bytes ParticipantEnd(uint8_t statusFlags) {
     return RtpsMessage(kPrefix)
         .Data(kParticipantWriter, 2, ParticipantAnnouncement(), true, false, inlineQos)
         .Message();
+}
+
+// Names in announcements are anyone's text: one with a line break and a made-up record behind it, one with control
+// bytes and bytes that are not UTF-8. Every record of the log file stays one line, the names quoted escaped.
+TEST_F(HostileCaptureTest, CapturedNamesCannotForgeLogLines) {
+    SKIP_UNLESS_LOGGED(Zendrix::debug);
+    const std::string forged = "T\n[2026-01-01 00:00:00.000000] [0x00007f0000000001] [fatal] [1] FORGED LINE";
+    const std::string binary = std::string("No\x01Such\rType\xff\xc3") + "\xc3\xa9";
+    WritePcap("names.pcap",
+              {RtpsMessage(kPrefix)
+                   .Data(kPublicationsWriter, 1,
+                         ParameterListPayload({Parameter(0x0005, CdrString(forged, true), true),
+                                               Parameter(0x0007, CdrString("KeyedSeq", true), true),
+                                               Parameter(0x005a, GuidValue(kPrefix, kWriter), true)},
+                                              true))
+                   .Data(kPublicationsWriter, 2,
+                         ParameterListPayload({Parameter(0x0005, CdrString("U", true), true),
+                                               Parameter(0x0007, CdrString(binary, true), true),
+                                               Parameter(0x005a, GuidValue(kPrefix, kWriter + 0x100), true)},
+                                              true))
+                   .Message(),
+               WriterData({1})[0]});
+    engine.DissectRecordingFile("names.pcap", true);
+    ASSERT_EQ(Seqs(listener), (std::multiset<uint64_t>{1}));
+
+    const std::regex record(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+\] \[0x[0-9a-f]+\] )"
+                            R"(\[(trace|debug|info|warning|error|fatal)\] \[\d+\] .*$)");
+    size_t lines = 0;
+    size_t forgedQuoted = 0;
+    size_t binaryQuoted = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(environment.WorkDir())) {
+        if (entry.path().extension() != ".log") {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line); ++lines) {
+            EXPECT_TRUE(std::regex_match(line, record)) << line;
+            forgedQuoted +=
+                line.find("T\\n[2026-01-01 00:00:00.000000] [0x00007f0000000001] [fatal] [1] FORGED LINE") !=
+                std::string::npos;
+            binaryQuoted += line.find("No\\x01Such\\rType\\xff\\xc3\xc3\xa9") != std::string::npos;
+        }
+    }
+    EXPECT_GT(lines, 0u);
+    EXPECT_GT(forgedQuoted, 0u);
+    EXPECT_GT(binaryQuoted, 0u);
+}
+
+// Faults that traffic can repeat at will are reported the first few times per reason and source, and the others
+// counted in the file's summary: participant announcements whose domain id has the wrong length.
+TEST_F(HostileCaptureTest, RepeatedFaultsOfAnnouncementsAreLoggedAFewTimesAndCounted) {
+    SKIP_UNLESS_LOGGED(Zendrix::error);
+    std::vector<Bytes> messages;
+    for (uint64_t sn = 1; sn <= 10; ++sn) {
+        messages.push_back(
+            RtpsMessage(kPrefix)
+                .Data(kParticipantWriter, sn,
+                      ParameterListPayload(
+                          {Parameter(0x000f, {7, 0}, true), Parameter(0x0050, GuidValue(kPrefix, 0x1c1), true)}, true))
+                .Message());
+    }
+    WritePcap("faults.pcap", messages);
+    CapturedLog log;
+    engine.DissectRecordingFile("faults.pcap", true);
+    size_t domainIdErrors = 0;
+    std::string summary;
+    const std::string path = (std::filesystem::current_path() / "faults.pcap").string();
+    for (const auto& record : log.Records()) {
+        domainIdErrors +=
+            record.message.rfind("Dissected a Data(p) message with PID_DOMAIN_ID not equal to 4 bytes", 0) == 0;
+        if (record.message.rfind("Dissected " + path + ": ", 0) == 0) {
+            summary = record.message;
+        }
+    }
+    EXPECT_EQ(domainIdErrors, 3u);
+    const std::string tail = ", 7 more warnings of malformed traffic not logged";
+    ASSERT_GE(summary.size(), tail.size()) << summary;
+    EXPECT_EQ(summary.substr(summary.size() - tail.size()), tail);
 }
 
 struct EndCase {

@@ -5,11 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Orvanta.h"
 #include "support/CapturedLog.h"
+#include "support/capture/CaptureBytes.h"
 #include "support/core/EngineTestSupport.h"
 #include "support/passive/CollectingListener.h"
 
@@ -199,6 +204,139 @@ TEST_P(RecordDissectionTest, HostDeclaredWritersAreChecked) {
     ASSERT_EQ(writers.size(), 2u);
     EXPECT_EQ(writers[0].GUID, "0110"); // key (0x1001, 0, 0, 0) sorts first
     EXPECT_EQ(writers[1].GUID, kDataWriterGuid + "f");
+}
+
+// The counts of each summary line written for that file: what stands between "Dissected PATH: " and the first ';'.
+std::vector<std::string> SummaryCounts(const CapturedLog& log, const std::string& path) {
+    const std::string prefix = "Dissected " + path + ": ";
+    std::vector<std::string> counts;
+    for (const CapturedLog::Record& record : log.Records()) {
+        if (record.severity == "info" && record.message.rfind(prefix, 0) == 0) {
+            counts.push_back(record.message.substr(prefix.size(), record.message.find(';') - prefix.size()));
+        }
+    }
+    return counts;
+}
+
+// What a listener received, comparable between two readings of the same traffic: the sample data of each sample,
+// user data and discovery data apart, in a stable order.
+std::pair<std::multiset<std::string>, std::multiset<std::string>> SampleData(const CollectingListener& listener) {
+    std::pair<std::multiset<std::string>, std::multiset<std::string>> data;
+    for (const auto& sample : listener.UserJson()) {
+        data.first.insert(sample["SampleData"].dump());
+    }
+    for (const auto& sample : listener.DiscoveryJson()) {
+        data.second.insert(sample["SampleMetaData"]["CommonMetaData"]["topic_name"].dump() +
+                           sample["SampleData"].dump());
+    }
+    return data;
+}
+
+// The frame with VLAN tags of those types (outermost first) between its addresses and its EtherType.
+Bytes Tagged(Bytes frame, const std::vector<uint16_t>& tagTypes) {
+    Bytes tags;
+    for (const uint16_t type : tagTypes) {
+        tags.insert(tags.end(), {static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type), 0x00, 0x2a});
+    }
+    frame.insert(frame.begin() + 12, tags.begin(), tags.end());
+    return frame;
+}
+
+// Captures from switch mirror ports: the shipped capture with every frame VLAN-tagged (one tag, QinQ), or with an
+// IPv6 frame (the same bytes under EtherType 0x86dd) behind every frame, gives the samples of the untagged file, and
+// the summary counts the frames that are not IPv4.
+TEST_P(RecordDissectionTest, VlanTaggedCaptureGivesTheUntaggedSamples) {
+    SKIP_UNLESS_LOGGED(Zendrix::info);
+    const std::vector<CapturedFrame> untagged = ReadPcap(CapturePath("ddsperf_keyedseq.pcap"));
+    engine.DissectRecordingFile(CapturePath("ddsperf_keyedseq.pcap"), true);
+    const auto expected = SampleData(listener);
+    ASSERT_EQ(expected.first.size(), 6u);
+    ASSERT_EQ(expected.second.size(), 52u);
+    const struct {
+        const char* name;
+        std::vector<uint16_t> tags;
+        bool ipv6Copies;
+    } rows[] = {{"dot1q", {0x8100}, false}, {"qinq", {0x88a8, 0x8100}, false}, {"ipv6 copies", {0x8100}, true}};
+    for (const auto& row : rows) {
+        std::vector<CapturedFrame> frames;
+        for (const CapturedFrame& frame : untagged) {
+            frames.push_back({Tagged(frame.bytes, row.tags), frame.seconds, frame.micros});
+            if (row.ipv6Copies) {
+                CapturedFrame ipv6 = frame;
+                ipv6.bytes[12] = 0x86;
+                ipv6.bytes[13] = 0xdd;
+                frames.push_back(ipv6);
+            }
+        }
+        const std::string path = (std::filesystem::current_path() / "tagged.pcap").string();
+        WritePcap(path, frames);
+        CollectingListener tagged;
+        engine.BindListener(&tagged, CollectingListener::ALL_OUTPUTS);
+        CapturedLog log;
+        engine.DissectRecordingFile(path, true);
+        EXPECT_EQ(SampleData(tagged), expected) << row.name;
+        const std::string notIpv4 = row.ipv6Copies ? ", " + std::to_string(untagged.size()) + " frames not IPv4" : "";
+        EXPECT_EQ(SummaryCounts(log, path), std::vector<std::string>{"6 user samples, 0 dropped" + notIpv4})
+            << row.name;
+    }
+}
+
+// A mirror port that copies every frame: twenty copies of one IPv4 fragment. The first three duplicates are
+// reported, the others counted in the file's summary.
+TEST_P(RecordDissectionTest, DuplicateFragmentsAreLoggedAFewTimesAndCounted) {
+    SKIP_UNLESS_LOGGED(Zendrix::warning);
+    const Bytes fragment = FragmentFrames(Ipv4Fields{}, UdpDatagram(Bytes(3000, 0x5a)), 1480)[0];
+    const std::string path = (std::filesystem::current_path() / "copies.pcap").string();
+    WritePcap(path, std::vector<CapturedFrame>(20, CapturedFrame{fragment}));
+    CapturedLog log;
+    engine.DissectRecordingFile(path, true);
+    EXPECT_EQ(log.Count("warning", "received a duplicate IP fragment with ID 4660. Verify proper Tap / PortMirror "
+                                   "configuration"),
+              3u);
+    const std::string tail = ", 16 more warnings of malformed traffic not logged";
+    size_t summaries = 0;
+    for (const auto& record : log.Records()) {
+        const std::string& text = record.message;
+        summaries += text.rfind("Dissected " + path + ": ", 0) == 0 && text.size() >= tail.size() &&
+                     text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    }
+    EXPECT_EQ(summaries, 1u);
+}
+
+// A discovery handler that fails, whatever it throws, costs that one call: the user samples, the map handler of the
+// same samples and a later dissection are delivered in full, and the summary counts the failures.
+TEST_P(RecordDissectionTest, FailingHandlerCostsOnlyItsOwnCall) {
+    SKIP_UNLESS_LOGGED(Zendrix::info);
+    struct ThrowingListener : CollectingListener {
+        explicit ThrowingListener(std::function<void()> fail) : fail(std::move(fail)) {}
+        void OnDiscoveryDataJson(const std::string&) override { fail(); }
+        std::function<void()> fail;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        std::string logged;
+    } rows[] = {
+        {"int", [] { throw 42; },
+         "The listener's OnDiscoveryDataJson failed with an exception that is not a std::exception"},
+        {"std", [] { throw std::runtime_error("no room"); }, "The listener's OnDiscoveryDataJson failed: no room"},
+    };
+    const std::string path = CapturePath("ddsperf_keyedseq.pcap");
+    for (const auto& row : rows) {
+        ThrowingListener throwing(row.fail);
+        engine.BindListener(&throwing, CollectingListener::ALL_OUTPUTS);
+        for (int run = 0; run < 2; ++run) {
+            CapturedLog log;
+            engine.DissectRecordingFile(path, true);
+            EXPECT_EQ(SummaryCounts(log, path),
+                      std::vector<std::string>{"6 user samples, 0 dropped, 52 handler errors"})
+                << row.name << " run " << run;
+            EXPECT_EQ(log.Count("error", row.logged), 52u) << row.name;
+        }
+        EXPECT_EQ(throwing.UserJson().size(), 12u) << row.name;
+        EXPECT_EQ(throwing.UserMaps().size(), 12u) << row.name;
+        EXPECT_EQ(throwing.DiscoveryMaps().size(), 104u) << row.name;
+    }
 }
 
 TEST_P(RecordDissectionTest, CaptureFilesAreChecked) {

@@ -12,14 +12,29 @@
 #include "core/DDSSample.h"
 #include "core/OrvantaInternals.h"
 #include "passive/PassiveDissectedSample.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
 // The samples carry no typed columns; the list outlives every sample a test keeps.
 const std::vector<Column*> kNoColumns;
 
+// The text of each handler failure that the sink logged ("The listener's HANDLER failed: TEXT"), in order.
+std::vector<std::string> HandlerFailures(const CapturedLog& log) {
+    static const std::string failed = " failed: ";
+    std::vector<std::string> failures;
+    for (const CapturedLog::Record& record : log.Records()) {
+        const size_t at = record.message.find(failed);
+        if (record.severity == "error" && record.message.rfind("The listener's ", 0) == 0 && at != std::string::npos) {
+            failures.push_back(record.message.substr(at + failed.size()));
+        }
+    }
+    return failures;
+}
+
 // Delivers count samples, each with the given type name, flat map and JSON member "text", on a new thread; the
-// interpreter lock is released meanwhile, so handlers can take it. Returns the text of each sink failure.
+// interpreter lock is released meanwhile, so handlers can take it. Returns the text of each handler failure, which
+// the sink catches and logs.
 py::list Deliver(py::object engineObject, bool discovery, const std::string& typeName,
                                  const std::map<std::string, std::string>& values, const std::string& text,
                                  int count) {
@@ -28,7 +43,7 @@ py::list Deliver(py::object engineObject, bool discovery, const std::string& typ
         throw std::runtime_error("the engine object holds no engine");
     }
     DDSEngine& engine = *impl->m_engine;
-    std::vector<std::string> failures;
+    CapturedLog log;
     {
         py::gil_scoped_release release;
         std::thread worker([&] {
@@ -39,17 +54,13 @@ py::list Deliver(py::object engineObject, bool discovery, const std::string& typ
             auto sample =
                 std::make_shared<PassiveDissectedSample>(data, nullptr, discovery ? DISCOVERY_DATA : USER_DATA);
             sample->m_typeName = typeName;
-            try {
-                engine.m_sampleSink(sample, nullptr);
-            } catch (const std::exception& e) {
-                failures.emplace_back(e.what());
-            }
+            engine.m_sampleSink(sample, nullptr);
         }
     });
         worker.join();
     }
     py::list texts;
-    for (const std::string& failure : failures) {
+    for (const std::string& failure : HandlerFailures(log)) {
         texts.append(failure);
     }
     return texts;

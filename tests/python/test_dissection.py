@@ -277,3 +277,30 @@ def test_errors_of_handlers_show_their_traceback_on_stderr_by_default(tmp_path):
     assert err.count("Traceback (most recent call last):") == 6
     assert err.count("ValueError: bad sample") == 6
     assert "Exception ignored in: <bound method" in err and "Raising.OnUserDataJson" in err
+
+
+def test_failures_of_handlers_are_counted_in_the_file_summary(tmp_path):
+    rc, out, err = run_script(tmp_path, """
+        class Raising(zo.EngineListener):
+            def OnUserDataJson(self, text):
+                if json.loads(text)["SampleData"]["seq"] % 2:
+                    raise ValueError("odd sample")
+
+            def OnDiscoveryDataJson(self, text):
+                raise KeyError("discovery")
+
+        sys.unraisablehook = lambda report: None
+        engine = zo.Orvanta()
+        engine.Init(configuration)
+        engine.BindListener(Raising(), zo.ON_USER_DATA_JSON | zo.ON_DISCOVERY_DATA_JSON)
+        engine.Run()
+        engine.DissectRecordingFile(capture)
+        engine.Shutdown()
+        zo.Orvanta.FinalizeFactory()
+        """)
+    assert rc == 0, err
+    summaries = [line.split("] Dissected ", 1)[1] for log in tmp_path.glob("*.log")
+                 for line in log.read_text().splitlines() if "] Dissected " in line]
+    # Three odd samples and the 52 discovery samples failed; every sample was still delivered.
+    assert [line.split(": ", 1)[1].split(";")[0] for line in summaries] == [
+        "6 user samples, 0 dropped, 55 handler errors"]

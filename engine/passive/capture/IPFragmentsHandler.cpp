@@ -51,8 +51,10 @@ IPFragmentsHandler::Outcome IPFragmentsHandler::AddFragment(std::shared_ptr<IPFr
             if (previousOffset == offset && previousEnd == end &&
                 previous->ip_header->more_fragments_flag == ip.more_fragments_flag) {
                 ++m_counters.duplicates;
-                ZLOG_WARNING << "received a duplicate IP fragment with ID " << ip.identification
-                             << ". Verify proper Tap / PortMirror configuration";
+                if (Warn("duplicate", ip.src_ip)) {
+                    ZLOG_WARNING << "received a duplicate IP fragment with ID " << ip.identification
+                                 << ". Verify proper Tap / PortMirror configuration";
+                }
                 return Outcome::Duplicate;
             }
             inconsistent = previousEnd > offset;
@@ -68,9 +70,11 @@ IPFragmentsHandler::Outcome IPFragmentsHandler::AddFragment(std::shared_ptr<IPFr
         }
         if (inconsistent) {
             ++m_counters.inconsistentDatagrams;
-            ZLOG_WARNING << "Discarding the IP fragments under ID " << ip.identification << " from IP " << ip.src_ip
-                         << ": fragments overlap or disagree on the datagram's end. Verify proper Tap / PortMirror "
-                            "configuration";
+            if (Warn("inconsistent", ip.src_ip)) {
+                ZLOG_WARNING << "Discarding the IP fragments under ID " << ip.identification << " from IP " << ip.src_ip
+                             << ": fragments overlap or disagree on the datagram's end. Verify proper Tap / "
+                                "PortMirror configuration";
+            }
             Drop(found);
             return Outcome::Inconsistent;
         }
@@ -79,9 +83,11 @@ IPFragmentsHandler::Outcome IPFragmentsHandler::AddFragment(std::shared_ptr<IPFr
     const size_t memory = length + FRAGMENT_OVERHEAD + (found == m_datagrams.end() ? DATAGRAM_OVERHEAD : 0);
     if (!MakeRoomFor(length, memory, key)) {
         ++m_counters.datagramsEvicted;
-        ZLOG_WARNING << "Discarding the IP datagram under ID " << ip.identification << " from IP " << ip.src_ip
-                     << ": its fragments alone take more than " << m_limits.maxHeldMemory
-                     << " bytes of IP reassembly memory";
+        if (Warn("too large", ip.src_ip)) {
+            ZLOG_WARNING << "Discarding the IP datagram under ID " << ip.identification << " from IP " << ip.src_ip
+                         << ": its fragments alone take more than " << m_limits.maxHeldMemory
+                         << " bytes of IP reassembly memory";
+        }
         if (found != m_datagrams.end()) {
             Drop(found);
         }
@@ -141,10 +147,12 @@ void IPFragmentsHandler::DropExpired(int64_t nowMicros) {
             return;
         }
         ++m_counters.datagramsTimedOut;
-        ZLOG_WARNING << "Cannot construct IP fragments under ID" << std::get<2>(oldest->first) << " from IP "
-                     << std::get<0>(oldest->first)
-                     << ". Received the last fragment before all others or one of the fragments were dropped. "
-                        "Verify proper Tap / PortMirror configuration";
+        if (Warn("timed out", std::get<0>(oldest->first))) {
+            ZLOG_WARNING << "Cannot construct IP fragments under ID" << std::get<2>(oldest->first) << " from IP "
+                         << std::get<0>(oldest->first)
+                         << ". Received the last fragment before all others or one of the fragments were dropped. "
+                            "Verify proper Tap / PortMirror configuration";
+        }
         Drop(oldest);
     }
 }
@@ -163,10 +171,20 @@ bool IPFragmentsHandler::MakeRoomFor(size_t bytes, size_t memory, const Key& kee
             oldest = m_datagrams.find(*std::next(m_arrivals.begin()));
         }
         ++m_counters.datagramsEvicted;
-        ZLOG_WARNING << "Discarding the incomplete IP datagram under ID " << std::get<2>(oldest->first)
-                     << " from IP " << std::get<0>(oldest->first) << " to keep IP reassembly within "
-                     << m_limits.maxHeldBytes << " bytes and " << m_limits.maxDatagrams << " datagrams";
+        if (Warn("evicted", std::get<0>(oldest->first))) {
+            ZLOG_WARNING << "Discarding the incomplete IP datagram under ID " << std::get<2>(oldest->first)
+                         << " from IP " << std::get<0>(oldest->first) << " to keep IP reassembly within "
+                         << m_limits.maxHeldBytes << " bytes and " << m_limits.maxDatagrams << " datagrams";
+        }
         Drop(oldest);
     }
     return memory <= m_limits.maxHeldMemory;
+}
+
+bool IPFragmentsHandler::Warn(std::string_view reason, std::string_view source) {
+    if (m_warnings.Write(reason, source)) {
+        return true;
+    }
+    ++m_counters.warningsNotLogged;
+    return false;
 }

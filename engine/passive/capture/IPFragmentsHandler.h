@@ -28,10 +28,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "passive/capture/IPCompleteMessage.h"
 #include "passive/capture/IPFragment.h"
+#include "passive/capture/RepeatedRecords.h"
 
 class IPFragmentsHandler {
 public:
@@ -62,6 +64,8 @@ public:
         uint64_t malformedFragments = 0;
         uint64_t datagramsTimedOut = 0;
         uint64_t datagramsEvicted = 0;
+        // Warnings of the above beyond the first few per reason and source, counted instead of written.
+        uint64_t warningsNotLogged = 0;
     };
 
     IPFragmentsHandler();
@@ -102,6 +106,8 @@ private:
     // with `keep` alone left.
     bool MakeRoomFor(size_t bytes, size_t memory, const Key& keep);
     std::shared_ptr<IPCompleteMessage> Assemble(Datagram& datagram) const;
+    // Whether the warning of that reason about a datagram from `source` is to be written; counts it when not.
+    bool Warn(std::string_view reason, std::string_view source);
 
     Limits m_limits;
     std::map<Key, Datagram> m_datagrams;
@@ -110,4 +116,5 @@ private:
     size_t m_heldMemory = 0;
     std::shared_ptr<IPCompleteMessage> m_complete;
     Counters m_counters;
+    RepeatedRecords m_warnings;
 };

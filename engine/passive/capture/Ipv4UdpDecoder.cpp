@@ -1,13 +1,22 @@
 #include "passive/capture/Ipv4UdpDecoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "core/Logger.h"
 #include "platform/cdr/CdrReader.h"
 
 namespace {
 
-constexpr size_t ETHERNET_HEADER = 14;
+constexpr size_t ETHERNET_ADDRESSES = 12;
+constexpr size_t ETHER_TYPE = 2;
+constexpr size_t VLAN_TAG = 4; // the tag control word and the EtherType behind it
+constexpr uint16_t ETHER_TYPE_IPV4 = 0x0800;
+// 802.1Q customer tags, 802.1ad service tags, and the pre-standard QinQ outer tag that switches still send.
+constexpr uint16_t VLAN_TAG_TYPES[] = {0x8100, 0x88a8, 0x9100};
+// Tags that one frame may stack: QinQ has two; more is no traffic of a real network.
+constexpr int MAX_VLAN_TAGS = 4;
 constexpr size_t IP_FIXED_HEADER = 20;
 constexpr size_t UDP_HEADER = 8;
 // Room for the RTPS protocol id and version, vendor and part of the GUID prefix: shorter datagrams are not RTPS.
@@ -26,17 +35,40 @@ Raw ReadFixed(platform::CdrReader& reader) {
     return raw;
 }
 
+bool IsVlanTag(uint16_t etherType) {
+    return std::find(std::begin(VLAN_TAG_TYPES), std::end(VLAN_TAG_TYPES), etherType) != std::end(VLAN_TAG_TYPES);
+}
+
 } // namespace
 
 Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Decode(const PacketHeader& frameHeader, std::span<const uint8_t> frame,
                                                std::shared_ptr<RTPSMessage>& message) {
     message.reset();
     platform::CdrReader reader = HeaderReader(frame);
-    if (reader.Remaining() < ETHERNET_HEADER + IP_FIXED_HEADER) {
+    if (reader.Remaining() < ETHERNET_ADDRESSES + ETHER_TYPE) {
+        ZLOG_DEBUG << "Discarding a frame of " << frame.size() << " bytes, too short for an Ethernet header";
+        return Count(Outcome::Truncated);
+    }
+    reader.Skip(ETHERNET_ADDRESSES);
+    uint16_t etherType = reader.ReadUnaligned<uint16_t>();
+    // VLAN tags (one, or two for QinQ) stand between the addresses and the EtherType of what the frame carries.
+    for (int tags = 0; IsVlanTag(etherType) && tags < MAX_VLAN_TAGS; ++tags) {
+        if (reader.Remaining() < VLAN_TAG) {
+            ZLOG_DEBUG << "Discarding a frame of " << frame.size() << " bytes, too short for its VLAN tags";
+            return Count(Outcome::Truncated);
+        }
+        reader.Skip(VLAN_TAG - ETHER_TYPE);
+        etherType = reader.ReadUnaligned<uint16_t>();
+    }
+    if (etherType != ETHER_TYPE_IPV4) {
+        ZLOG_DEBUG << "Discarding a frame of EtherType 0x" << std::hex << etherType << ", not IPv4";
+        return Count(Outcome::NotIpv4);
+    }
+    const size_t linkHeader = frame.size() - reader.Remaining();
+    if (reader.Remaining() < IP_FIXED_HEADER) {
         ZLOG_DEBUG << "Discarding a frame of " << frame.size() << " bytes, too short for an IPv4 header";
         return Count(Outcome::Truncated);
     }
-    reader.Skip(ETHERNET_HEADER);
     const osi_ip_header rawIp = ReadFixed<osi_ip_header>(reader);
     std::shared_ptr<DatagramRecords> records = TakeRecords();
     const std::shared_ptr<PacketHeader> packet(
@@ -47,12 +79,12 @@ Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Decode(const PacketHeader& frameHeader, 
         ZLOG_DEBUG << "Discarding non-UDP Message from " << ip->src_ip << " ip.id #" << ip->identification;
         return Count(Outcome::NotUdp);
     }
-    if (ip->header_length < IP_FIXED_HEADER || ip->total_len < ip->header_length) {
+    if (ip->version != 4 || ip->header_length < IP_FIXED_HEADER || ip->total_len < ip->header_length) {
         ZLOG_DEBUG << "Discarding a malformed IPv4 header from " << ip->src_ip << " ip.id #" << ip->identification;
         return Count(Outcome::Malformed);
     }
-    const size_t dataStart = ETHERNET_HEADER + ip->header_length;
-    const size_t dataEnd = ETHERNET_HEADER + ip->total_len;
+    const size_t dataStart = linkHeader + ip->header_length;
+    const size_t dataEnd = linkHeader + ip->total_len;
     if (dataStart > frame.size()) {
         ZLOG_DEBUG << "Discarding a truncated frame from " << ip->src_ip << " ip.id #" << ip->identification;
         return Count(Outcome::Truncated);
@@ -139,6 +171,9 @@ Ipv4UdpDecoder::Outcome Ipv4UdpDecoder::Count(Outcome outcome) {
         break;
     case Outcome::FragmentHeld:
         ++m_counters.fragmentsHeld;
+        break;
+    case Outcome::NotIpv4:
+        ++m_counters.notIpv4;
         break;
     case Outcome::NotUdp:
         ++m_counters.notUdp;

@@ -11,7 +11,8 @@
 #include "passive/capture/RecordRecycler.h"
 
 // Decodes one captured Ethernet frame down to the RTPS message that its UDP datagram carries. The Ethernet II header
-// is skipped as a fixed 14 bytes; the IPv4 header and the UDP header are decoded into their records; fragments go to
+// is skipped with its VLAN tags (802.1Q, 802.1ad QinQ), and a frame whose EtherType behind them is not IPv4 is
+// counted as such; the IPv4 header and the UDP header are decoded into their records; fragments go to
 // the reassembly and the frame that completes a datagram yields it. Every read stays within the captured bytes and
 // within what the IPv4 total length and the UDP length claim; checksums are not verified (they are wrong on a
 // loopback capture, where the kernel leaves them to the hardware). Each frame that yields no message is counted under
@@ -19,17 +20,19 @@
 class Ipv4UdpDecoder {
 public:
     enum class Outcome {
-        Rtps,             // `message` holds the RTPS message
-        FragmentHeld,     // a fragment of a datagram that is not complete yet
-        NotUdp,           // another IP protocol
-        NotRtps,          // a UDP datagram too short for an RTPS header or not beginning with "RTPS"
-        Truncated,        // the frame holds fewer bytes than its headers claim
-        Malformed,        // impossible header values, or a fragment the reassembly refused
+        Rtps,         // `message` holds the RTPS message
+        FragmentHeld, // a fragment of a datagram that is not complete yet
+        NotIpv4,      // an Ethernet frame of another EtherType (behind its VLAN tags)
+        NotUdp,       // another IP protocol
+        NotRtps,      // a UDP datagram too short for an RTPS header or not beginning with "RTPS"
+        Truncated,    // the frame holds fewer bytes than its headers claim
+        Malformed,    // impossible header values, or a fragment the reassembly refused
     };
 
     struct Counters {
         uint64_t rtps = 0;
         uint64_t fragmentsHeld = 0;
+        uint64_t notIpv4 = 0;
         uint64_t notUdp = 0;
         uint64_t notRtps = 0;
         uint64_t truncated = 0;

@@ -175,8 +175,8 @@ void PassiveEthernetPacketsProcessor::Operation() {
     }
     const Ipv4UdpDecoder::Counters& counters = m_decoder.Statistics();
     ZLOG_DEBUG << "Capture " << (m_path.empty() ? "from the adapter" : "of " + m_path) << " queued " << counters.rtps
-               << " RTPS messages and dropped " << counters.notUdp << " non-UDP, " << counters.notRtps
-               << " non-RTPS, " << counters.truncated << " truncated and " << counters.malformed
+               << " RTPS messages and dropped " << counters.notIpv4 << " non-IPv4, " << counters.notUdp << " non-UDP, "
+               << counters.notRtps << " non-RTPS, " << counters.truncated << " truncated and " << counters.malformed
                << " malformed frames; " << m_fragmentsHandler.HeldDatagrams() << " fragmented datagrams incomplete";
     LeaveLoop();
     ZLOG_TRACE << "Exiting " << "Operation";

@@ -4,7 +4,7 @@ messages for what the recorded peers never send (DATA_BATCH, DATA_SESSION, big-e
 
 Usage: python3 tests/data/fuzz/make-capture-seeds.py
   Ipv4UdpDecoderFuzzer/  inputs of length-prefixed Ethernet frames: single frames of each kind of message and the
-                         fragments of one datagram together
+                         fragments of one datagram together, and the same with VLAN tags or another EtherType
   RtpsMessageFuzzer/     UDP payloads: the first message of each distinct submessage layout, and the hand-made ones
   PassivePipelineFuzzer/ inputs of length-prefixed UDP payloads: every RTPS message of a capture in order, and a
                          writer's announcement followed by its batch
@@ -83,6 +83,23 @@ def udp_payloads(path):
             yield held, whole[8:]
         else:
             yield [frame], data[8:]
+
+
+def tagged(frame, tag_types):
+    """The frame with VLAN tags of those types (outermost first) before its EtherType."""
+    return frame[:12] + b''.join(struct.pack('>HH', t, 100 + i) for i, t in enumerate(tag_types)) + frame[12:]
+
+
+def vlan_seeds():
+    """Frames of switch mirror ports for Ipv4UdpDecoderFuzzer: 802.1Q and QinQ tags, and EtherTypes not IPv4."""
+    keyed = [f for f in frames(os.path.join(CAPTURES, 'ddsperf_keyedseq.pcap')) if f[42:46] == b'RTPS']
+    fragmented = next(fl for fl, _ in udp_payloads(os.path.join(CAPTURES, 'ddsperf_ipfragments.pcap')) if len(fl) > 1)
+    return {
+        'vlan_dot1q': prefixed([tagged(keyed[0], [0x8100])]),
+        'vlan_qinq_fragments': prefixed([tagged(f, [0x88a8, 0x8100]) for f in fragmented]),
+        'not_ipv4': prefixed([keyed[1][:12] + b'\x86\xdd' + keyed[1][14:],
+                              tagged(keyed[2][:12] + b'\x08\x06' + keyed[2][14:42], [0x8100])]),
+    }
 
 
 def layout(payload):
@@ -182,6 +199,9 @@ def main():
             if len(frame_list) == 1 and len(seen) <= 3:
                 with open(os.path.join(frame_dir, name + '.bin'), 'wb') as f:
                     f.write(prefixed(frame_list))
+    for name, contents in vlan_seeds().items():
+        with open(os.path.join(frame_dir, name + '.bin'), 'wb') as f:
+            f.write(contents)
     for name, payload in HAND_MADE.items():
         with open(os.path.join(message_dir, name + '.bin'), 'wb') as f:
             f.write(payload)

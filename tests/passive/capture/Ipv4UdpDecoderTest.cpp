@@ -56,6 +56,24 @@ Bytes Padded(Bytes frame, size_t padding) {
     return frame;
 }
 
+// The frame with VLAN tags of those tag types (outermost first) before its EtherType, VLAN ids 100, 101, ...
+Bytes Tagged(Bytes frame, const std::vector<uint16_t>& tagTypes) {
+    Bytes tags;
+    uint16_t vlan = 100;
+    for (const uint16_t type : tagTypes) {
+        tags.insert(tags.end(),
+                    {static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type), 0x00, static_cast<uint8_t>(vlan++)});
+    }
+    frame.insert(frame.begin() + 12, tags.begin(), tags.end());
+    return frame;
+}
+
+Bytes WithEtherType(Bytes frame, uint16_t etherType) {
+    frame[12] = static_cast<uint8_t>(etherType >> 8);
+    frame[13] = static_cast<uint8_t>(etherType);
+    return frame;
+}
+
 struct FrameCase {
     const char* name;
     Bytes frame;
@@ -86,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"UdpLengthNineteen", UdpFrame(RtpsPayload(11)), Outcome::NotRtps, 0},
         FrameCase{"OtherMagic", UdpFrame(Bytes{'R', 'T', 'P', 'X', 1, 2, 3, 4, 5, 6, 7, 8}), Outcome::NotRtps, 0},
         FrameCase{"OneByteWakeUp", UdpFrame(Bytes{0}), Outcome::NotRtps, 0},
-        FrameCase{"Tcp", WithProtocol(6), Outcome::NotUdp, 0},
-        FrameCase{"Icmp", WithProtocol(1), Outcome::NotUdp, 0},
+        FrameCase{"Tcp", WithProtocol(6), Outcome::NotUdp, 0}, FrameCase{"Icmp", WithProtocol(1), Outcome::NotUdp, 0},
         FrameCase{"ShorterThanIpHeader", Cut(UdpFrame(RtpsPayload(40)), 33), Outcome::Truncated, 0},
         FrameCase{"EmptyFrame", Bytes{}, Outcome::Truncated, 0},
         FrameCase{"ShorterThanUdpHeader", Cut(UdpFrame(RtpsPayload(40)), 40), Outcome::Truncated, 0},
@@ -97,7 +114,22 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"IpHeaderLengthBelowTwenty", WithHeaderLength(0x44), Outcome::Malformed, 0},
         FrameCase{"IpOptionsBeyondTheFrame", Cut(WithHeaderLength(0x4f), 60), Outcome::Truncated, 0},
         FrameCase{"TotalLengthBelowHeaderLength", WithTotalLength(10), Outcome::Malformed, 0},
-        FrameCase{"EthernetPaddingIsNotData", Padded(UdpFrame(RtpsPayload(12)), 10), Outcome::Rtps, 12}),
+        FrameCase{"EthernetPaddingIsNotData", Padded(UdpFrame(RtpsPayload(12)), 10), Outcome::Rtps, 12},
+        FrameCase{"OneVlanTag", Tagged(UdpFrame(RtpsPayload(40)), {0x8100}), Outcome::Rtps, 40},
+        FrameCase{"QinQTags", Tagged(UdpFrame(RtpsPayload(40)), {0x88a8, 0x8100}), Outcome::Rtps, 40},
+        FrameCase{"PreStandardQinQTags", Tagged(UdpFrame(RtpsPayload(40)), {0x9100, 0x8100}), Outcome::Rtps, 40},
+        FrameCase{"TaggedPaddedFrame", Padded(Tagged(UdpFrame(RtpsPayload(12)), {0x8100}), 6), Outcome::Rtps, 12},
+        FrameCase{"Ipv6", WithEtherType(UdpFrame(RtpsPayload(40)), 0x86dd), Outcome::NotIpv4, 0},
+        FrameCase{"Arp", Cut(WithEtherType(UdpFrame(RtpsPayload(40)), 0x0806), 42), Outcome::NotIpv4, 0},
+        FrameCase{"TaggedIpv6", Tagged(WithEtherType(UdpFrame(RtpsPayload(40)), 0x86dd), {0x8100}), Outcome::NotIpv4,
+                  0},
+        FrameCase{"FiveTags", Tagged(UdpFrame(RtpsPayload(40)), {0x8100, 0x8100, 0x8100, 0x8100, 0x8100}),
+                  Outcome::NotIpv4, 0},
+        FrameCase{"CutInsideItsTag", Cut(Tagged(UdpFrame(RtpsPayload(40)), {0x8100}), 16), Outcome::Truncated, 0},
+        FrameCase{"TaggedShorterThanIpHeader", Cut(Tagged(UdpFrame(RtpsPayload(40)), {0x8100}), 37), Outcome::Truncated,
+                  0},
+        FrameCase{"ShorterThanEthernetHeader", Bytes(13, 0), Outcome::Truncated, 0},
+        FrameCase{"IpVersionSix", WithHeaderLength(0x65), Outcome::Malformed, 0}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 TEST(Ipv4UdpDecoderTest, KeptMessageCarriesTheFrameHeaders) {
@@ -187,6 +219,7 @@ TEST(Ipv4UdpDecoderTest, DropsAreLoggedWithTheSource) {
         {WithProtocol(6), Outcome::NotUdp},
         {UdpFrame(RtpsPayload(11)), Outcome::NotRtps},
         {UdpFrame(Bytes{'X', 'T', 'P', 'S', 0, 0, 0, 0, 0, 0, 0, 0}), Outcome::NotRtps},
+        {Tagged(WithEtherType(UdpFrame(RtpsPayload(40)), 0x86dd), {0x8100}), Outcome::NotIpv4},
     };
     for (const auto& [frame, outcome] : drops) {
         EXPECT_EQ(decoder.Decode(Packet(frame), frame, message), outcome);
@@ -194,7 +227,9 @@ TEST(Ipv4UdpDecoderTest, DropsAreLoggedWithTheSource) {
     EXPECT_EQ(log.Count("debug", "Discarding non-UDP Message from 10.0.0.1 ip.id #4660"), 1u);
     EXPECT_EQ(log.Count("debug", "Discard non-RTPS Message from 10.0.0.1"), 1u);
     EXPECT_EQ(log.Count("debug", "Discarding a non-RTPS Message from 10.0.0.1"), 1u);
+    EXPECT_EQ(log.Count("debug", "Discarding a frame of EtherType 0x86dd, not IPv4"), 1u);
     const Ipv4UdpDecoder::Counters& counters = decoder.Statistics();
+    EXPECT_EQ(counters.notIpv4, 1u);
     EXPECT_EQ(counters.notUdp, 1u);
     EXPECT_EQ(counters.notRtps, 2u);
 }

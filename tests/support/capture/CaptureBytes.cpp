@@ -15,6 +15,13 @@ void PutNative(std::ofstream& out, T value) {
     out.write(reinterpret_cast<const char*>(&value), sizeof(value));
 }
 
+template <class T>
+T GetNative(std::ifstream& in) {
+    T value{};
+    in.read(reinterpret_cast<char*>(&value), sizeof(value));
+    return value;
+}
+
 } // namespace
 
 Bytes UdpDatagram(const Bytes& payload, uint16_t srcPort, uint16_t dstPort, int length) {
@@ -73,6 +80,28 @@ void WritePcap(const std::filesystem::path& path, const std::vector<CapturedFram
         PutNative<uint32_t>(out, static_cast<uint32_t>(frame.bytes.size()));
         PutNative<uint32_t>(out, static_cast<uint32_t>(frame.bytes.size()));
         out.write(reinterpret_cast<const char*>(frame.bytes.data()), static_cast<std::streamsize>(frame.bytes.size()));
+    }
+}
+
+std::vector<CapturedFrame> ReadPcap(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (GetNative<uint32_t>(in) != 0xa1b2c3d4) {
+        throw std::runtime_error(path.string() + " is not a classic pcap file of this byte order");
+    }
+    in.ignore(20);
+    std::vector<CapturedFrame> frames;
+    for (;;) {
+        CapturedFrame frame;
+        frame.seconds = GetNative<uint32_t>(in);
+        frame.micros = GetNative<uint32_t>(in);
+        const auto captured = GetNative<uint32_t>(in);
+        GetNative<uint32_t>(in); // the length on the wire
+        if (!in) {
+            return frames;
+        }
+        frame.bytes.resize(captured);
+        in.read(reinterpret_cast<char*>(frame.bytes.data()), static_cast<std::streamsize>(captured));
+        frames.push_back(std::move(frame));
     }
 }
 

@@ -42,6 +42,9 @@ struct CapturedFrame {
 // Writes a classic pcap file (microsecond time stamps) of `linkType` with the frames.
 void WritePcap(const std::filesystem::path& path, const std::vector<CapturedFrame>& frames, uint32_t linkType = 1);
 
+// The frames of a classic pcap file written on a machine of this byte order (as the recorded fixtures are).
+std::vector<CapturedFrame> ReadPcap(const std::filesystem::path& path);
+
 // An IPFragment as the capture loop makes it from a frame built by FragmentFrames.
 std::shared_ptr<IPFragment> FragmentRecord(const Bytes& frame, int64_t seconds = 1700000000);
 

@@ -15,8 +15,9 @@ std::shared_ptr<EngineConfig> MakeConfig() {
     return config;
 }
 
-TestProcessor::TestProcessor(platform::TypePtr type, std::shared_ptr<EngineConfig> config, DissectedSampleSink sink)
-    : DataProcessor(type->Name(), type, std::move(sink), std::move(config), nullptr) {}
+TestProcessor::TestProcessor(platform::TypePtr type, std::shared_ptr<EngineConfig> config, DissectedSampleSink sink,
+                             std::shared_ptr<EngineDB> engineDB)
+    : DataProcessor(type->Name(), type, std::move(sink), std::move(config), std::move(engineDB)) {}
 
 platform::SampleInfo TestProcessor::ActiveSampleInfo() {
     platform::SampleInfo info = platform::SampleInfo::Default();

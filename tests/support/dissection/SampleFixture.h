@@ -23,7 +23,8 @@ std::shared_ptr<EngineConfig> MakeConfig();
 // A processor of one type that hands samples to the given sink.
 class TestProcessor : public DataProcessor {
 public:
-    TestProcessor(platform::TypePtr type, std::shared_ptr<EngineConfig> config, DissectedSampleSink sink = {});
+    TestProcessor(platform::TypePtr type, std::shared_ptr<EngineConfig> config, DissectedSampleSink sink = {},
+                  std::shared_ptr<EngineDB> engineDB = nullptr);
 
     bool CreateBenchmarkLogger() override { return false; }
     void Operation() override {}
