@@ -37,6 +37,19 @@ constexpr char kLinePrefixFormat[] = "[%TimeStamp%] [%ThreadID%] [%Severity%] [%
 // The sink of the latest Init. A later Init replaces it, so that no two sinks ever write the same file.
 boost::shared_ptr<FileSink> s_fileSink;
 
+// The message is escaped where it is written, so that every record, whatever outside text it quotes, stays one
+// line; only records that pass a sink's filter pay for it.
+void WriteEscapedMessage(const logging::record_view& record, logging::formatting_ostream& line) {
+    if (const auto message = record[logging::expressions::smessage]) {
+        const std::string& text = *message;
+        if (LogLineText::NeedsEscaping(text)) {
+            line << LogLineText::Escape(text);
+        } else {
+            line << text;
+        }
+    }
+}
+
 boost::shared_ptr<FileSink> MakeFileSink(const Zendrix::LoggerConfiguration& config,
                                          const std::filesystem::path& logDir) {
     auto backend = boost::make_shared<sinks::text_file_backend>(
@@ -48,19 +61,10 @@ boost::shared_ptr<FileSink> MakeFileSink(const Zendrix::LoggerConfiguration& con
     // and numbering continues after the highest one found.
     backend->scan_for_files(sinks::file::scan_matching);
     auto sink = boost::make_shared<FileSink>(backend);
-    // The message is escaped where it is written, so that every record, whatever outside text it quotes, stays one
-    // line; only records that pass the filter pay for it.
     sink->set_formatter([prefix = logging::parse_formatter(kLinePrefixFormat)](const logging::record_view& record,
                                                                                logging::formatting_ostream& line) {
         prefix(record, line);
-        if (const auto message = record[logging::expressions::smessage]) {
-            const std::string& text = *message;
-            if (LogLineText::NeedsEscaping(text)) {
-                line << LogLineText::Escape(text);
-            } else {
-                line << text;
-            }
-        }
+        WriteEscapedMessage(record, line);
     });
     return sink;
 }
@@ -81,8 +85,10 @@ boost::shared_ptr<StreamSink> MakeStartupSink() {
     auto sink = boost::make_shared<StreamSink>(backend);
     sink->set_filter(logging::trivial::severity >= logging::trivial::warning &&
                      !logging::expressions::has_attr<bool>(kConfiguredMark));
-    sink->set_formatter(logging::expressions::stream << "Zendrix-Orvanta [" << logging::trivial::severity << "] "
-                                                     << logging::expressions::smessage);
+    sink->set_formatter([](const logging::record_view& record, logging::formatting_ostream& line) {
+        line << "Zendrix-Orvanta [" << record[logging::trivial::severity] << "] ";
+        WriteEscapedMessage(record, line);
+    });
     logging::core::get()->add_sink(sink);
     return sink;
 }
