@@ -70,6 +70,13 @@ void PassiveEngine::Init() {
     m_dataBatchProcessor->Init(m_dataBatchMessageQueue);
     m_participantDiscoveryProcessor->Init(m_participantDiscoveryMessageQueue);
     m_endpointDiscoveryProcessor->Init(m_endPointDiscoveryMessageQueue);
+    m_participantDiscoveryProcessor->OnAnnouncementDone(
+        [router = std::weak_ptr<PassiveRTPSMessageProcessor>(m_rtpsMessageProcessor)](
+            const RTPSDataSubMessage* announcement) {
+            if (auto routing = router.lock()) {
+                routing->ParticipantAnnouncementProcessed(announcement);
+            }
+        });
     m_endpointDiscoveryProcessor->OnAnnouncementDone(
         [router = std::weak_ptr<PassiveRTPSMessageProcessor>(m_rtpsMessageProcessor)](
             const RTPSDataSubMessage* announcement) {

@@ -106,6 +106,10 @@ void PassiveParticipantDiscoveryProcessor::Init(std::weak_ptr<MessageQueueManage
     m_inputQueue = std::move(inputQueue);
 }
 
+void PassiveParticipantDiscoveryProcessor::OnAnnouncementDone(std::function<void(const RTPSDataSubMessage*)> done) {
+    m_announcementDone = std::move(done);
+}
+
 void PassiveParticipantDiscoveryProcessor::Terminate() {
     ZLOG_DEBUG << "Terminate";
     m_inputQueue.reset();
@@ -117,8 +121,11 @@ bool PassiveParticipantDiscoveryProcessor::CreateBenchmarkLogger() {
 }
 
 void PassiveParticipantDiscoveryProcessor::Operation() {
-    PassiveStage::RunOneItem(CONSUMER, m_inputQueue,
-                             [this](const std::shared_ptr<RTPSDataSubMessage>& message) { Process(message); });
+    const std::shared_ptr<RTPSDataSubMessage> message = PassiveStage::RunOneItem(
+        CONSUMER, m_inputQueue, [this](const std::shared_ptr<RTPSDataSubMessage>& taken) { Process(taken); });
+    if (message && m_announcementDone) {
+        m_announcementDone(message.get());
+    }
 }
 
 void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSubMessage>& message) {
