@@ -20,7 +20,9 @@ void CaptureFileQueue::Ticket::Finish(std::optional<std::string> readError) {
 
 CaptureFileQueue::CaptureFileQueue(Dissect dissect) : m_dissect(std::move(dissect)) {}
 
-CaptureFileQueue::~CaptureFileQueue() { Stop(); }
+CaptureFileQueue::~CaptureFileQueue() {
+    Stop();
+}
 
 std::shared_ptr<CaptureFileQueue::Ticket> CaptureFileQueue::Add(std::string path) {
     auto ticket = std::make_shared<Ticket>();

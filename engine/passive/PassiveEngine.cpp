@@ -234,7 +234,9 @@ size_t PassiveEngine::Backlog() const {
            m_participantDiscoveryMessageQueue->Size() + db->QueuedUserData() + m_rtpsMessageProcessor->HeldMessages();
 }
 
-bool PassiveEngine::IsIdle() const { return m_captureFiles.Pending() == 0 && PipelineIdle(); }
+bool PassiveEngine::IsIdle() const {
+    return m_captureFiles.Pending() == 0 && PipelineIdle();
+}
 
 bool PassiveEngine::PipelineIdle() const {
     const std::shared_ptr<PassiveEngineDB> db = m_passiveEngineDB;

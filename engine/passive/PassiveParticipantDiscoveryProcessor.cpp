@@ -121,11 +121,13 @@ bool PassiveParticipantDiscoveryProcessor::CreateBenchmarkLogger() {
 }
 
 void PassiveParticipantDiscoveryProcessor::Operation() {
-    const std::shared_ptr<RTPSDataSubMessage> message = PassiveStage::RunOneItem(
-        CONSUMER, m_inputQueue, [this](const std::shared_ptr<RTPSDataSubMessage>& taken) { Process(taken); });
-    if (message && m_announcementDone) {
-        m_announcementDone(message.get());
-    }
+    PassiveStage::RunOneItemAndReport(
+        CONSUMER, m_inputQueue, [this](const std::shared_ptr<RTPSDataSubMessage>& taken) { Process(taken); },
+        [this](const RTPSDataSubMessage* announcement) {
+            if (announcement != nullptr && m_announcementDone) {
+                m_announcementDone(announcement);
+            }
+        });
 }
 
 void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSubMessage>& message) {

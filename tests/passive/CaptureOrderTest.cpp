@@ -175,6 +175,21 @@ TEST_P(RepeatableDissectionTest, EveryRunOfAFileGivesTheSameSamples) {
     }
 }
 
+// A discovery handler that throws what is not a std::exception fails its announcement's run; what waited behind the
+// announcement goes on all the same.
+TEST_P(RepeatableDissectionTest, AFailedAnnouncementHoldsNothingBack) {
+    struct ThrowingListener : CollectingListener {
+        void OnDiscoveryDataJson(const std::string&) override { throw 42; }
+    } listener;
+    PassiveEngine engine(Config(EngineOperationMode::RECORD_DISSECTION, GetParam()));
+    engine.Init();
+    engine.BindListener(&listener, ON_USER_DATA_JSON | ON_DISCOVERY_DATA_JSON);
+    engine.DissectRecordingFile(kShippedCapture, true);
+    engine.DissectRecordingFile(kShippedCapture, true);
+    engine.Terminate();
+    EXPECT_EQ(listener.UserJson().size(), 12u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, RepeatableDissectionTest, ::testing::Values(uint64_t{1}, uint64_t{2}, uint64_t{4}),
                          [](const auto& info) { return std::to_string(info.param) + "Threads"; });
 

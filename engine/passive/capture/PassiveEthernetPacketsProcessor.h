@@ -25,8 +25,9 @@ struct pcap;
 // datagrams are reassembled first; every other frame is dropped and counted (Statistics).
 //
 // The capture loop (Operation) runs on a thread of its own for an adapter (RunOnThread), as one task of a pool (Run),
-// or on the caller's thread, as the engine's file-reading thread runs it for a file. Terminate stops the loop, waits until it has left, and only then releases the queue, the reassembly
-// state and the capture handle; a loop task that starts after Terminate returns at once.
+// or on the caller's thread, as the engine's file-reading thread runs it for a file. Terminate stops the loop, waits
+// until it has left, and only then releases the queue, the reassembly state and the capture handle; a loop task that
+// starts after Terminate returns at once.
 class PassiveEthernetPacketsProcessor : public std::enable_shared_from_this<PassiveEthernetPacketsProcessor> {
 public:
     enum SourceType { NIC = 0, RECORDING_FILE = 1 };
