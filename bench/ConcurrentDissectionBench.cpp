@@ -4,8 +4,9 @@
 //             "Dissected PATH: ..." line counts, against each half dissected blocking, one after the other;
 //   twenty    the whole capture given 20 times at once: samples delivered against 20 times one file's;
 //   queued    CALLS calls of the capture at once: samples delivered, elapsed time, peak RSS and peak thread count,
-//             against the same number of blocking calls (BLOCKING_CALLS of them, the rate extrapolated).
-// A scenario waits until every file's summary line is in the log or TIMEOUT_S have passed.
+//             against blocking calls (BLOCKING_CALLS of them: the rate compares).
+// The first two wait until every file's summary line is in the log, the last until every sample has come or none
+// came for STALL_S; each at most TIMEOUT_S.
 //
 // Like RecordDissectionBench it uses the shared library only, so the same program can time another build of the
 // library with LD_LIBRARY_PATH. Set ZENDRIX_BENCH_LIBRARY_NOTE to a label to print it first.
@@ -36,6 +37,7 @@ constexpr int TWENTY = 20;
 constexpr int CALLS = 1000;
 constexpr int BLOCKING_CALLS = 100;
 constexpr int TIMEOUT_S = 120;
+constexpr int STALL_S = 5;
 
 const std::string kCapture = std::string(ZENDRIX_TEST_DATA_DIR) + "/../../examples/captures/ddsperf_keyedseq.pcap";
 
@@ -202,18 +204,32 @@ void Twenty(const std::filesystem::path&) {
 void Queued(bool blocking) {
     Engine engine(4);
     const int calls = blocking ? BLOCKING_CALLS : CALLS;
+    const size_t expected = static_cast<size_t>(calls) * 58; // the samples of one file, user and discovery
+    const auto delivered = [&engine] { return engine.listener.user + engine.listener.discovery; };
     const auto start = std::chrono::steady_clock::now();
     size_t peakThreads = Status("Threads:");
     for (int call = 0; call < calls; ++call) {
         engine.orvanta.DissectRecordingFile(kCapture, blocking);
         peakThreads = std::max(peakThreads, Status("Threads:"));
     }
-    peakThreads = std::max(peakThreads, engine.WaitForSummaries(static_cast<size_t>(calls)));
-    const double elapsed = Seconds(start);
-    const size_t delivered = engine.listener.user + engine.listener.discovery;
-    std::printf("%s: %d calls delivered %zu samples in %.2f s (%.0f samples/s), peak RSS %zu kB, peak threads %zu\n",
-                blocking ? "blocking" : "queued", calls, delivered, elapsed, static_cast<double>(delivered) / elapsed,
-                Status("VmHWM:"), peakThreads);
+    // Until every sample is there, or none came for STALL_S, or the time is up; the time is that of the last sample.
+    auto lastChange = std::chrono::steady_clock::now();
+    for (size_t seen = delivered(); seen < expected; seen = delivered()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        peakThreads = std::max(peakThreads, Status("Threads:"));
+        const auto now = std::chrono::steady_clock::now();
+        if (delivered() != seen) {
+            lastChange = now;
+        } else if (now - lastChange > std::chrono::seconds(STALL_S) || now - start > std::chrono::seconds(TIMEOUT_S)) {
+            break;
+        }
+    }
+    const double elapsed = std::chrono::duration<double>(lastChange - start).count();
+    const size_t peakRss = Status("VmHWM:"); // before the log is read below
+    std::printf("%s: %d calls delivered %zu of %zu samples in %.2f s (%.0f samples/s), peak RSS %zu kB, peak threads "
+                "%zu, %zu summary lines\n",
+                blocking ? "blocking" : "queued", calls, delivered(), expected, elapsed,
+                static_cast<double>(delivered()) / elapsed, peakRss, peakThreads, engine.OwnSummaries().size());
 }
 
 // Runs the scenario in a child process, so that its peak memory is its own.
