@@ -1,6 +1,9 @@
 #include "passive/CaptureFileQueue.h"
 
+#include <exception>
 #include <stdexcept>
+
+#include "core/Logger.h"
 
 bool CaptureFileQueue::Ticket::Wait() {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -72,11 +75,15 @@ void CaptureFileQueue::Loop() {
         m_files.pop_front();
         m_dissecting = true;
         lock.unlock();
+        // An exception leaves the file undissected for its waiter; it must not end the thread, and with it the
+        // process.
         std::optional<std::string> readError;
         try {
             readError = m_dissect(next.path);
+        } catch (const std::exception& error) {
+            ZLOG_ERROR << "Dissecting " << next.path << " failed: " << error.what();
         } catch (...) {
-            readError.reset(); // the engine reports what failed; the waiter learns that the file was not dissected
+            ZLOG_ERROR << "Dissecting " << next.path << " failed with an exception that is not a std::exception";
         }
         next.ticket->Finish(std::move(readError));
         lock.lock();

@@ -17,9 +17,8 @@
 // pending announcement processed. Capture files are read one at a time, in the order given, on the file queue's
 // thread, which waits while more than MAX_BACKLOG messages are in the pipeline, so memory does not grow with the
 // file; a file starts once the one before it is through the pipeline, so the counts of its summary and its
-// repeated-sample window are its own. The database owns the user-data
-// processors; the tasks of their queues refer to them without owning them, so Terminate joins both pools before the
-// database releases them.
+// repeated-sample window are its own. The database owns the user-data processors; the tasks of their queues refer to
+// them without owning them, so Terminate joins both pools before the database releases them.
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
