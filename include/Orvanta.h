@@ -66,7 +66,8 @@ public:
     // Declares a data writer whose discovery announcement was not captured; writerGuid is 32 hexadecimal digits.
     void AddWriterDiscoveryData(const std::string& writerGuid, const std::string& topicName,
                                 const std::string& typeName);
-    // Feeds a pcap capture file through the passive engine; with blocking, returns when it has been processed.
+    // Feeds a pcap capture file through the passive engine, after the files given before it (files are dissected
+    // one at a time, in call order); with blocking, returns when it has been processed.
     void DissectRecordingFile(const std::string& recordFilePath, bool blocking);
     // Writes one sample through a data writer of the participant definition (MESSAGE_INJECTION).
     void InjectMessage(const std::string& dataWriterName, const std::map<std::string, std::string>& sampleMap,

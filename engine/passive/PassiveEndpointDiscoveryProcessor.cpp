@@ -90,11 +90,13 @@ bool PassiveEndpointDiscoveryProcessor::CreateBenchmarkLogger() {
 
 void PassiveEndpointDiscoveryProcessor::Operation() {
     ZLOG_DEBUG << "Operation";
-    const std::shared_ptr<RTPSDataSubMessage> message = PassiveStage::RunOneItem(
-        CONSUMER, m_inputQueue, [this](const std::shared_ptr<RTPSDataSubMessage>& taken) { Process(taken); });
-    if (message && m_announcementDone) {
-        m_announcementDone(message.get());
-    }
+    PassiveStage::RunOneItemAndReport(
+        CONSUMER, m_inputQueue, [this](const std::shared_ptr<RTPSDataSubMessage>& taken) { Process(taken); },
+        [this](const RTPSDataSubMessage* announcement) {
+            if (announcement != nullptr && m_announcementDone) {
+                m_announcementDone(announcement);
+            }
+        });
 }
 
 RTPSGuidKey PassiveEndpointDiscoveryProcessor::AnnouncedEndpointKey(const RTPSDataSubMessage& message) {

@@ -76,6 +76,13 @@ void PassiveEngine::Init() {
     m_dataBatchProcessor->Init(m_dataBatchMessageQueue);
     m_participantDiscoveryProcessor->Init(m_participantDiscoveryMessageQueue);
     m_endpointDiscoveryProcessor->Init(m_endPointDiscoveryMessageQueue);
+    m_participantDiscoveryProcessor->OnAnnouncementDone(
+        [router = std::weak_ptr<PassiveRTPSMessageProcessor>(m_rtpsMessageProcessor)](
+            const RTPSDataSubMessage* announcement) {
+            if (auto routing = router.lock()) {
+                routing->ParticipantAnnouncementProcessed(announcement);
+            }
+        });
     m_endpointDiscoveryProcessor->OnAnnouncementDone(
         [router = std::weak_ptr<PassiveRTPSMessageProcessor>(m_rtpsMessageProcessor)](
             const RTPSDataSubMessage* announcement) {
@@ -113,62 +120,72 @@ void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool
         throw std::runtime_error("DissectRecordingFile" + recordFilePath + " is not a pcap file.");
     }
 
-    auto processor = std::make_shared<PassiveEthernetPacketsProcessor>();
     {
+        // Opened now, so that a file that cannot be read is refused to the caller, and closed again: a queued file
+        // holds no descriptor and no buffer until its turn.
+        PassiveEthernetPacketsProcessor probe;
+        probe.Init(recordFilePath, nullptr, PassiveEthernetPacketsProcessor::RECORDING_FILE);
+    }
+    std::shared_ptr<CaptureFileQueue::Ticket> ticket;
+    {
+        // Terminate stops the file queue only after it has taken this lock once m_terminating is set.
         const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
         if (m_terminating || !m_rtpsMessageQueue) {
             throw std::runtime_error("DissectRecordingFile" + recordFilePath +
                                      " cannot be read: the engine is shut down.");
         }
-        DropReadFiles();
-        m_rtpsMessageProcessor->ForgetDeliveries();
-        if (m_filesBeingRead == 0) {
-            m_passiveEngineDB->StartCapture();
-        }
-        processor->Init(recordFilePath, m_rtpsMessageQueue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
-        // Read on a thread of its own, not on the pool: the reading waits for the stages, which need the pool's
-        // threads.
-        processor->LimitBacklog([this] { return Backlog(); }, MAX_BACKLOG);
-        const PipelineCounters::Snapshot before = m_passiveEngineDB->Counters().Take();
-        const RepeatCounts repeatsBefore = TakeRepeatCounts();
-        // The reading counts as pipeline work from now on, until its summary is written.
-        ++m_filesBeingRead;
-        try {
-            processor->RunOnThread([this, &reader = *processor, before, repeatsBefore] {
-                FinishReading(reader, before, repeatsBefore);
-                --m_filesBeingRead;
-            });
-        } catch (...) {
-            --m_filesBeingRead;
-            throw;
-        }
-        m_packetsProcessors.push_back(processor);
-        if (!blocking) {
-            return;
-        }
-        // Registered under the lock, so that Terminate, once it holds the lock, only waits for waits begun before.
-        ++m_blockingWaits;
+        ticket = m_captureFiles.Add(recordFilePath);
     }
-    // The wait holds no lock: a handler may start another (non-blocking) dissection meanwhile.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    bool interrupted = false;
-    while (!IsIdle()) {
-        if (m_terminating) {
-            interrupted = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!blocking) {
+        return;
     }
-    --m_blockingWaits; // from here on this call reads nothing that Terminate releases
-    if (interrupted) {
+    // The wait reads the ticket only: a handler may queue another (non-blocking) dissection meanwhile, and Terminate
+    // releases nothing it reads.
+    if (!ticket->Wait()) {
         throw std::runtime_error("DissectRecordingFile" + recordFilePath +
                                  " was not dissected completely: the engine is shutting down.");
     }
-    const std::string readError = processor->ReadError();
-    if (!readError.empty()) {
+    if (!ticket->ReadError().empty()) {
         throw std::runtime_error("DissectRecordingFile" + recordFilePath +
-                                 " was dissected only up to a damaged record: " + readError);
+                                 " was dissected only up to a damaged record: " + ticket->ReadError());
     }
+}
+
+std::optional<std::string> PassiveEngine::DissectQueuedFile(const std::string& path) {
+    auto processor = std::make_shared<PassiveEthernetPacketsProcessor>();
+    {
+        const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
+        if (m_terminating) {
+            return std::nullopt;
+        }
+        try {
+            processor->Init(path, m_rtpsMessageQueue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
+        } catch (const std::exception& error) {
+            // It could be opened when it was given: it changed meanwhile.
+            ZLOG_ERROR << "DissectRecordingFile" << path << " cannot be read any more: " << error.what();
+            return std::nullopt;
+        }
+        m_packetsProcessors.push_back(processor);
+    }
+    processor->LimitBacklog([this] { return Backlog(); }, MAX_BACKLOG);
+    // The files before this one are through the pipeline: from here on until its summary, what passes is this file's.
+    m_rtpsMessageProcessor->ForgetDeliveries();
+    m_passiveEngineDB->StartCapture();
+    const PipelineCounters::Snapshot before = m_passiveEngineDB->Counters().Take();
+    const RepeatCounts repeatsBefore = TakeRepeatCounts();
+    processor->Operation();
+    FinishReading(*processor, before, repeatsBefore);
+    {
+        const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
+        if (std::erase(m_packetsProcessors, processor) == 0) {
+            return std::nullopt; // Terminate took it over and terminates it
+        }
+    }
+    processor->Terminate();
+    if (m_terminating) {
+        return std::nullopt;
+    }
+    return processor->ReadError();
 }
 
 PassiveEngine::RepeatCounts PassiveEngine::TakeRepeatCounts() const {
@@ -192,22 +209,12 @@ void PassiveEngine::LogCaptureSummary(const std::string& source) const {
               << " oldest discovery records evicted";
 }
 
-void PassiveEngine::DropReadFiles() {
-    std::erase_if(m_packetsProcessors, [](const std::shared_ptr<PassiveEthernetPacketsProcessor>& processor) {
-        if (!processor->FileRead()) {
-            return false;
-        }
-        processor->Terminate();
-        return true;
-    });
-}
-
 void PassiveEngine::FinishReading(const PassiveEthernetPacketsProcessor& processor,
                                   const PipelineCounters::Snapshot& before, const RepeatCounts& repeatsBefore) {
     while (!m_terminating && !PipelineIdle()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (!m_terminating && m_filesBeingRead == 1) {
+    if (!m_terminating) {
         // The pipeline is idle: nothing reads their records any more.
         m_passiveEngineDB->EraseEndedParticipantsNotSeenInCapture();
     }
@@ -239,7 +246,9 @@ size_t PassiveEngine::Backlog() const {
            m_participantDiscoveryMessageQueue->Size() + db->QueuedUserData() + m_rtpsMessageProcessor->HeldMessages();
 }
 
-bool PassiveEngine::IsIdle() const { return m_filesBeingRead == 0 && PipelineIdle(); }
+bool PassiveEngine::IsIdle() const {
+    return m_captureFiles.Pending() == 0 && PipelineIdle();
+}
 
 bool PassiveEngine::PipelineIdle() const {
     const std::shared_ptr<PassiveEngineDB> db = m_passiveEngineDB;
@@ -301,16 +310,14 @@ void PassiveEngine::TearDown() {
         const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
         processors.swap(m_packetsProcessors);
     }
-    // A blocking dissection on another thread reads the pipeline until it sees m_terminating, within one poll.
-    while (m_blockingWaits.load() > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     // Terminate of a capture processor stops its loop and waits until the loop has left the capture handle; a
-    // file's loop thus ends at its next packet and the main pool can finish.
+    // file's loop thus ends at its next packet, and the file queue's thread, which reads the pipeline, can be joined
+    // before the pipeline goes.
     for (const auto& processor : processors) {
         ZLOG_TRACE << "Stop";
         processor->Terminate();
     }
+    m_captureFiles.Stop();
     if (m_mainThreadPool) {
         m_mainThreadPool->stop();
         m_mainThreadPool->join();

@@ -14,20 +14,23 @@
 // Every queue posts one run of its consumer per item on the main pool, except the endpoint-discovery queue, which in
 // RECORD_DISSECTION has a one-thread pool of its own so that announcements are handled one at a time in capture
 // order. The router routes in capture order and holds a writer's data until the endpoint stage reports the writer's
-// pending announcement processed. A capture file is read on a thread of its own that waits while more than
-// MAX_BACKLOG messages are in the pipeline, so memory does not grow with the file. The database owns the user-data
-// processors; the tasks of their queues refer to them without owning them, so Terminate joins both pools before the
-// database releases them.
+// pending announcement processed. Capture files are read one at a time, in the order given, on the file queue's
+// thread, which waits while more than MAX_BACKLOG messages are in the pipeline, so memory does not grow with the
+// file; a file starts once the one before it is through the pipeline, so the counts of its summary and its
+// repeated-sample window are its own. The database owns the user-data processors; the tasks of their queues refer to
+// them without owning them, so Terminate joins both pools before the database releases them.
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "EndpointInfo.h"
 #include "core/DDSEngine.h"
+#include "passive/CaptureFileQueue.h"
 #include "passive/EngineThreadPool.h"
 #include "passive/PipelineCounters.h"
 #include "passive/capture/MessageQueueManager.h"
@@ -56,11 +59,12 @@ public:
     // Starts one more live capture on the configured adapter, on a thread of its own. Throws what opening the
     // adapter throws.
     void RunNICMonitoring();
-    // Feeds a pcap file through the pipeline, read on a thread of its own. With `blocking`, returns once every
-    // packet of the file has been read and every sample derived from it has reached the sample sink. Throws
-    // std::runtime_error for a path that is not a readable ".pcap" file of Ethernet frames, when the engine terminates
-    // during the wait, and, once what was read has been delivered, when a damaged record ended the reading. The wait
-    // holds no lock, so a listener handler may start further (non-blocking) dissections meanwhile.
+    // Queues a pcap file to be fed through the pipeline after the files queued before it. With `blocking`, returns
+    // once every packet of the file has been read and every sample derived from it has reached the sample sink.
+    // Throws std::runtime_error for a path that is not a readable ".pcap" file of Ethernet frames, when the engine
+    // terminates before the file is done, and, once what was read has been delivered, when a damaged record ended
+    // the reading. The wait holds no lock, so a listener handler may queue further (non-blocking) dissections
+    // meanwhile.
     void DissectRecordingFile(const std::string& recordFilePath, bool blocking);
     // Whether nothing is queued or being processed anywhere in the pipeline, capture files included.
     bool IsIdle() const;
@@ -95,12 +99,14 @@ private:
         uint64_t malformedAnnouncementWarnings = 0; // not written
     };
     RepeatCounts TakeRepeatCounts() const;
-    // On the reading thread once a file has been read: waits until its messages are through the pipeline and logs
-    // the summary of the run at info.
+    // On the file queue's thread, with the pipeline idle: reads one file, waits until its messages are through the
+    // pipeline and logs its summary. Returns the read error (empty when none), or nothing when the engine's end cut
+    // the file short or it could not be opened any more.
+    std::optional<std::string> DissectQueuedFile(const std::string& path);
+    // Once a file has been read: waits until its messages are through the pipeline and logs the summary of the run
+    // at info.
     void FinishReading(const PassiveEthernetPacketsProcessor& processor, const PipelineCounters::Snapshot& before,
                        const RepeatCounts& repeatsBefore);
-    // Terminates and drops the processors of files that have been read; under m_packetsProcessorsMutex.
-    void DropReadFiles();
     // Logs what the pipeline did not log again or dropped over the engine's life (live captures included).
     void LogCaptureSummary(const std::string& source) const;
 
@@ -119,8 +125,7 @@ private:
     std::shared_ptr<PassiveEngineDB> m_passiveEngineDB;
     // Set first by Terminate: a blocking dissection stops waiting, and no capture starts any more.
     std::atomic<bool> m_terminating{false};
-    // Capture files whose reading or summary has not finished.
-    std::atomic<int> m_filesBeingRead{0};
-    // Blocking dissections waiting for the pipeline; Terminate releases the pipeline only once none is left.
-    std::atomic<int> m_blockingWaits{0};
+    // The capture files given and not done yet; its thread reads the pipeline, so Terminate stops it before it
+    // releases the pipeline.
+    CaptureFileQueue m_captureFiles{[this](const std::string& path) { return DissectQueuedFile(path); }};
 };

@@ -106,6 +106,10 @@ void PassiveParticipantDiscoveryProcessor::Init(std::weak_ptr<MessageQueueManage
     m_inputQueue = std::move(inputQueue);
 }
 
+void PassiveParticipantDiscoveryProcessor::OnAnnouncementDone(std::function<void(const RTPSDataSubMessage*)> done) {
+    m_announcementDone = std::move(done);
+}
+
 void PassiveParticipantDiscoveryProcessor::Terminate() {
     ZLOG_DEBUG << "Terminate";
     m_inputQueue.reset();
@@ -117,8 +121,13 @@ bool PassiveParticipantDiscoveryProcessor::CreateBenchmarkLogger() {
 }
 
 void PassiveParticipantDiscoveryProcessor::Operation() {
-    PassiveStage::RunOneItem(CONSUMER, m_inputQueue,
-                             [this](const std::shared_ptr<RTPSDataSubMessage>& message) { Process(message); });
+    PassiveStage::RunOneItemAndReport(
+        CONSUMER, m_inputQueue, [this](const std::shared_ptr<RTPSDataSubMessage>& taken) { Process(taken); },
+        [this](const RTPSDataSubMessage* announcement) {
+            if (announcement != nullptr && m_announcementDone) {
+                m_announcementDone(announcement);
+            }
+        });
 }
 
 void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSubMessage>& message) {

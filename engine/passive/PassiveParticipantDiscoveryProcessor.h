@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -23,6 +24,9 @@ public:
 
     using DataProcessor::Init;
     void Init(std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> inputQueue);
+    // Called with every announcement taken from the queue once it has been processed, also when that failed. Set
+    // before the first announcement is queued.
+    void OnAnnouncementDone(std::function<void(const RTPSDataSubMessage*)> done);
     void Terminate() override;
     bool CreateBenchmarkLogger() override;
     // Processes one queued announcement; lets no exception out.
@@ -40,4 +44,5 @@ private:
 
     PassiveEngineDB& m_passiveEngineDB;
     std::weak_ptr<MessageQueueManager<RTPSDataSubMessage>> m_inputQueue;
+    std::function<void(const RTPSDataSubMessage*)> m_announcementDone;
 };

@@ -207,9 +207,7 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
             if (m_passiveEngineDB != nullptr) {
                 m_passiveEngineDB->ParticipantAnnounced(current->guid_prefix_words); // a participant announces itself
             }
-            if (auto queue = m_participantQueue.lock()) {
-                queue->Enqueue(std::move(record));
-            }
+            RouteParticipant(std::move(record));
         } else {
             RouteParticipantDisposal(submessage, *header, *current);
         }
@@ -218,11 +216,7 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
     if (builtin != nullptr) {
         if (header->data_flag) {
             ZLOG_TRACE << "Enqueuing a Endpoint Discovery RTPS message #" << sn << " from GUID 0x" << guid << writer;
-            if (builtin->announces == RTPSAnnouncement::PUBLICATION) {
-                RoutePublication(std::move(record));
-            } else if (auto queue = m_endpointQueue.lock()) {
-                queue->Enqueue(std::move(record));
-            }
+            RouteEndpoint(std::move(record), builtin->announces == RTPSAnnouncement::PUBLICATION);
         }
         return;
     }
@@ -234,20 +228,71 @@ void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& 
     HoldOrDeliver(MakeRTPSGuidKey(current->guid_prefix_words, header->writer_id), Held{std::move(record), nullptr});
 }
 
-void PassiveRTPSMessageProcessor::RoutePublication(std::shared_ptr<RTPSDataSubMessage> record) {
+void PassiveRTPSMessageProcessor::RouteParticipant(std::shared_ptr<RTPSDataSubMessage> record) {
+    auto queue = m_participantQueue.lock();
+    if (!queue) {
+        return;
+    }
+    {
+        // Registered before it is queued: the participant stage may report it processed at once.
+        const std::lock_guard<std::mutex> lock(m_heldMutex);
+        m_pendingParticipants.emplace(record.get(), ++m_participantsRouted);
+        m_pendingParticipantNumbers.insert(m_participantsRouted);
+    }
+    queue->Enqueue(std::move(record));
+}
+
+void PassiveRTPSMessageProcessor::RouteEndpoint(std::shared_ptr<RTPSDataSubMessage> record, bool publication) {
     auto queue = m_endpointQueue.lock();
     if (!queue) {
         return;
     }
-    const RTPSDataSubMessage* const announcement = record.get();
-    const RTPSGuidKey writer = PassiveEndpointDiscoveryProcessor::AnnouncedEndpointKey(*record);
-    {
+    // Queued under the lock, so that announcements released by the participant stage keep their place before it.
+    const std::lock_guard<std::mutex> lock(m_heldMutex);
+    if (publication) {
         // Registered before it is queued: the endpoint stage may report it processed at once.
-        const std::lock_guard<std::mutex> lock(m_heldMutex);
-        m_pendingAnnouncements.emplace(announcement, writer);
+        const RTPSGuidKey writer = PassiveEndpointDiscoveryProcessor::AnnouncedEndpointKey(*record);
+        m_pendingAnnouncements.emplace(record.get(), writer);
         ++m_heldWriters[writer].pendingAnnouncements;
     }
+    if (BehindParticipantsLocked()) {
+        ZLOG_TRACE << "Holding an endpoint announcement until the participant announcements before it are processed";
+        m_behindParticipants.push_back(BehindParticipants{m_participantsRouted, std::move(record), {}, {}});
+        return;
+    }
     queue->Enqueue(std::move(record));
+}
+
+bool PassiveRTPSMessageProcessor::BehindParticipantsLocked() const {
+    return !m_pendingParticipantNumbers.empty() || !m_behindParticipants.empty();
+}
+
+void PassiveRTPSMessageProcessor::ParticipantAnnouncementProcessed(const RTPSDataSubMessage* announcement) {
+    const std::lock_guard<std::mutex> lock(m_heldMutex);
+    const auto pending = m_pendingParticipants.find(announcement);
+    if (pending == m_pendingParticipants.end()) {
+        return;
+    }
+    m_pendingParticipantNumbers.erase(pending->second);
+    m_pendingParticipants.erase(pending);
+    ReleaseBehindParticipantsLocked();
+}
+
+void PassiveRTPSMessageProcessor::ReleaseBehindParticipantsLocked() {
+    const auto queue = m_endpointQueue.lock();
+    while (!m_behindParticipants.empty() &&
+           (m_pendingParticipantNumbers.empty() ||
+            *m_pendingParticipantNumbers.begin() > m_behindParticipants.front().lastParticipantBefore)) {
+        BehindParticipants next = std::move(m_behindParticipants.front());
+        m_behindParticipants.pop_front();
+        if (next.announcement) {
+            if (queue) {
+                queue->Enqueue(std::move(next.announcement));
+            }
+        } else {
+            HoldForWriterOrDeliverLocked(next.writer, std::move(next.item), true);
+        }
+    }
 }
 
 void PassiveRTPSMessageProcessor::AnnouncementProcessed(const RTPSDataSubMessage* announcement) {
@@ -270,11 +315,19 @@ void PassiveRTPSMessageProcessor::AnnouncementProcessed(const RTPSDataSubMessage
 
 size_t PassiveRTPSMessageProcessor::HeldMessages() const {
     const std::lock_guard<std::mutex> lock(m_heldMutex);
-    return m_heldCount;
+    return m_heldCount + m_behindParticipants.size();
 }
 
 void PassiveRTPSMessageProcessor::HoldOrDeliver(const RTPSGuidKey& writer, Held item) {
     const std::lock_guard<std::mutex> lock(m_heldMutex);
+    if (BehindParticipantsLocked()) {
+        m_behindParticipants.push_back(BehindParticipants{m_participantsRouted, nullptr, writer, std::move(item)});
+        return;
+    }
+    HoldForWriterOrDeliverLocked(writer, std::move(item), false);
+}
+
+void PassiveRTPSMessageProcessor::HoldForWriterOrDeliverLocked(const RTPSGuidKey& writer, Held item, bool wasHeld) {
     const auto pending = m_heldWriters.find(writer);
     if (pending != m_heldWriters.end()) {
         ZLOG_TRACE << "Holding a UserData RTPS message until the announcement of its writer is processed";
@@ -282,7 +335,7 @@ void PassiveRTPSMessageProcessor::HoldOrDeliver(const RTPSGuidKey& writer, Held 
         ++m_heldCount;
         return;
     }
-    Deliver(writer, item, false);
+    Deliver(writer, item, wasHeld);
 }
 
 void PassiveRTPSMessageProcessor::Deliver(const RTPSGuidKey& writer, const Held& item, bool wasHeld) {

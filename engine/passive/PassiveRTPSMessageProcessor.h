@@ -1,9 +1,11 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,10 @@ class RTPSMessageHeader;
 // routing leaves its message to that run and returns, so no pool thread waits here. User data of a writer whose
 // publication announcement was routed but not processed yet is held, in order, and handed on when the endpoint stage
 // reports the announcement processed (AnnouncementProcessed): a writer announced earlier in capture order is known
-// when its data is looked up, also when both came back to back or in one message. Decoding stays parallel in the
-// stages behind.
+// when its data is looked up, also when both came back to back or in one message. Likewise endpoint announcements
+// and user data routed while a participant announcement before them is pending wait, in routing order, until the
+// participant stage reports every such announcement processed (ParticipantAnnouncementProcessed), so that they find
+// their participant's record (its domain) on every run. Decoding stays parallel in the stages behind.
 class PassiveRTPSMessageProcessor {
 public:
     PassiveRTPSMessageProcessor(std::shared_ptr<EngineConfig> engineConfig, std::shared_ptr<EngineDB> engineDB);
@@ -53,6 +57,9 @@ public:
     // The endpoint stage has processed (or failed) an announcement that this router queued; releases the data held
     // for its writer once no announcement of that writer is pending.
     void AnnouncementProcessed(const RTPSDataSubMessage* announcement);
+    // The participant stage has processed (or failed) an announcement that this router queued; hands on what waited
+    // for it.
+    void ParticipantAnnouncementProcessed(const RTPSDataSubMessage* announcement);
     // User data and batches held for announcements still pending.
     size_t HeldMessages() const;
 
@@ -71,6 +78,14 @@ private:
     struct Held {
         std::shared_ptr<RTPSDataSubMessage> data;
         std::shared_ptr<RTPSDataBatchSubMessage> batch;
+    };
+    // What was routed while a participant announcement before it was pending: an endpoint announcement, or user data
+    // or a batch of `writer`.
+    struct BehindParticipants {
+        uint64_t lastParticipantBefore; // routing number of the last participant announcement routed before it
+        std::shared_ptr<RTPSDataSubMessage> announcement;
+        RTPSGuidKey writer;
+        Held item;
     };
     struct HeldWriter {
         size_t pendingAnnouncements = 0;
@@ -92,11 +107,21 @@ private:
                    const std::shared_ptr<RTPSMessageHeader>& current);
     void RouteBatch(const std::shared_ptr<RTPSMessage>& message, const RTPSSubmessageWalker::Submessage& submessage,
                     const std::shared_ptr<RTPSMessageHeader>& current);
-    void RoutePublication(std::shared_ptr<RTPSDataSubMessage> record);
-    // Holds the user data or batch while its writer has an announcement pending, else hands it on.
+    void RouteParticipant(std::shared_ptr<RTPSDataSubMessage> record);
+    void RouteEndpoint(std::shared_ptr<RTPSDataSubMessage> record, bool publication);
+    // Under m_heldMutex: whether what is routed now waits for participant announcements (one routed before is
+    // pending, or something routed before waits already).
+    bool BehindParticipantsLocked() const;
+    // Under m_heldMutex: hands on what no pending participant announcement holds any more, in routing order.
+    void ReleaseBehindParticipantsLocked();
+    // Holds the user data or batch while a participant announcement before it or its writer's announcement is
+    // pending, else hands it on.
     void HoldOrDeliver(const RTPSGuidKey& writer, Held item);
+    // Under m_heldMutex: HoldOrDeliver past the participant announcements; `wasHeld` as for Deliver.
+    void HoldForWriterOrDeliverLocked(const RTPSGuidKey& writer, Held item, bool wasHeld);
     // Hands the user data to its writer's processor, or the batch to the data-batch queue; drops it (warning) when
-    // the writer is unknown.
+    // the writer is unknown. `wasHeld`: the item waited, so it was routed before whatever came after it (such as
+    // its participant's end).
     void Deliver(const RTPSGuidKey& writer, const Held& item, bool wasHeld);
     std::shared_ptr<PassiveUserDataProcessor> UserDataProcessorOf(const RTPSGuidKey& writer,
                                                                   bool evenAfterItsEnd) const;
@@ -115,11 +140,17 @@ private:
     PassiveEngineDB* m_passiveEngineDB; // null when the database is of another kind: no writer is then found
     // Runs that asked to route a message; the run that raised it from 0 routes until it falls back to 0.
     std::atomic<uint64_t> m_routeRequests{0};
-    // Guards the two maps below; held data is handed on under it, so a writer's data leaves in routing order.
+    // Guards the maps and the list below; held data is handed on under it, so a writer's data leaves in routing
+    // order.
     mutable std::mutex m_heldMutex;
     std::map<const RTPSDataSubMessage*, RTPSGuidKey> m_pendingAnnouncements;
     std::map<RTPSGuidKey, HeldWriter> m_heldWriters;
     size_t m_heldCount = 0;
+    // Participant announcements queued and not processed yet, by routing number (numbered from 1).
+    std::map<const RTPSDataSubMessage*, uint64_t> m_pendingParticipants;
+    std::set<uint64_t> m_pendingParticipantNumbers;
+    uint64_t m_participantsRouted = 0;
+    std::deque<BehindParticipants> m_behindParticipants;
     RepeatedWarnings m_vendorWarnings;
     RepeatedWarnings m_unknownWriterWarnings;
     DeliveredSequenceWindow m_deliveredData;

@@ -69,6 +69,26 @@ auto RunOneItem(const Consumer& consumer, Queue& queue, Process&& process) -> de
     return item;
 }
 
+// RunOneItem for a stage whose items others wait for: `done` gets the item taken, once it is processed or failed,
+// also when an exception that RunOneItem does not keep inside ends the run (it passes on afterwards).
+template <class Item, class Process, class Done>
+void RunOneItemAndReport(const Consumer& consumer, const std::weak_ptr<MessageQueueManager<Item>>& queue,
+                         Process&& process, const Done& done) {
+    std::shared_ptr<Item> taken; // kept until reported: the item's address identifies it to whoever waits
+    try {
+        RunOneItem(consumer, queue, [&](const std::shared_ptr<Item>& item) {
+            taken = item;
+            process(item);
+        });
+    } catch (...) {
+        done(taken.get());
+        throw;
+    }
+    if (taken) {
+        done(taken.get());
+    }
+}
+
 // Keeps the headers of the announcing message with the record.
 void KeepHeaders(PassiveDiscoveryRecord& record, const RTPSDataSubMessage& message);
 

@@ -4,7 +4,11 @@
 // RTPS message.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -112,6 +116,82 @@ TEST_P(CaptureOrderTest, DataRightBehindItsAnnouncementIsDecoded) {
         EXPECT_EQ(samples.size(), expected) << "run " << run;
     }
 }
+
+// Every sample of a run as text, user and discovery samples alike, and the user samples' sequence numbers per
+// writer in delivery order.
+struct DissectionRun {
+    std::multiset<std::string> samples;
+    std::vector<nlohmann::json> discovery;
+    std::map<std::string, std::vector<uint64_t>> sequenceNumbersByWriter;
+};
+
+DissectionRun DissectEverything(uint64_t threads, const std::string& path) {
+    CollectingListener listener;
+    PassiveEngine engine(Config(EngineOperationMode::RECORD_DISSECTION, threads));
+    engine.Init();
+    engine.BindListener(&listener, ON_USER_DATA_JSON | ON_DISCOVERY_DATA_JSON);
+    engine.DissectRecordingFile(path, true);
+    engine.Terminate();
+    DissectionRun run;
+    for (const auto& sample : listener.UserJson()) {
+        run.samples.insert(sample.dump());
+        run.sequenceNumbersByWriter[sample["SampleMetaData"]["DDSSampleInfo"]["publication_handle"].dump()].push_back(
+            sample["SampleMetaData"]["DDSSampleInfo"]["publication_sequence_number"].get<uint64_t>());
+    }
+    run.discovery = listener.DiscoveryJson();
+    for (const auto& sample : run.discovery) {
+        run.samples.insert(sample.dump());
+    }
+    return run;
+}
+
+class RepeatableDissectionTest : public ::testing::TestWithParam<uint64_t> {
+protected:
+    EngineTestEnvironment environment;
+};
+
+// Both participants of the shipped capture announce themselves before any endpoint does, so every discovery sample
+// knows its domain, on every run and whatever the pool size.
+TEST_P(RepeatableDissectionTest, EveryRunOfAFileGivesTheSameSamples) {
+    const uint64_t threads = GetParam();
+    std::vector<DissectionRun> runs;
+    for (int run = 0; run < 10; ++run) {
+        runs.push_back(DissectEverything(threads, kShippedCapture));
+    }
+    ASSERT_EQ(runs[0].discovery.size(), 52u);
+    ASSERT_EQ(runs[0].samples.size(), 58u);
+    for (size_t run = 0; run < runs.size(); ++run) {
+        const DissectionRun& again = runs[run];
+        EXPECT_EQ(again.samples, runs[0].samples) << "run " << run;
+        for (const auto& sample : again.discovery) {
+            EXPECT_EQ(sample["SampleMetaData"]["CommonMetaData"].value("domain_id", -1), 0)
+                << "run " << run << ": " << sample["SampleMetaData"]["CommonMetaData"].dump();
+        }
+        if (threads == 1) {
+            for (const auto& [writer, numbers] : again.sequenceNumbersByWriter) {
+                EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << "run " << run << ", writer " << writer;
+            }
+        }
+    }
+}
+
+// A discovery handler that throws what is not a std::exception fails its announcement's run; what waited behind the
+// announcement goes on all the same.
+TEST_P(RepeatableDissectionTest, AFailedAnnouncementHoldsNothingBack) {
+    struct ThrowingListener : CollectingListener {
+        void OnDiscoveryDataJson(const std::string&) override { throw 42; }
+    } listener;
+    PassiveEngine engine(Config(EngineOperationMode::RECORD_DISSECTION, GetParam()));
+    engine.Init();
+    engine.BindListener(&listener, ON_USER_DATA_JSON | ON_DISCOVERY_DATA_JSON);
+    engine.DissectRecordingFile(kShippedCapture, true);
+    engine.DissectRecordingFile(kShippedCapture, true);
+    engine.Terminate();
+    EXPECT_EQ(listener.UserJson().size(), 12u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, RepeatableDissectionTest, ::testing::Values(uint64_t{1}, uint64_t{2}, uint64_t{4}),
+                         [](const auto& info) { return std::to_string(info.param) + "Threads"; });
 
 std::string Name(const ::testing::TestParamInfo<CaptureOrderTest::ParamType>& info) {
     const auto [mode, threads] = info.param;

@@ -1,6 +1,6 @@
 // The router alone, over queues whose consumers do nothing, so that what it routed stays queued to be looked at: its
-// routing table, the source time stamp that INFO_TS submessages set, and user data held while the announcement of
-// its writer is pending. The database and its user-data processor come from a passive engine built for the purpose.
+// routing table, the source time stamp that INFO_TS submessages set, and what is held while an announcement before it
+// is pending. The database and its user-data processor come from a passive engine built for the purpose.
 #include <gtest/gtest.h>
 
 #include <boost/asio/thread_pool.hpp>
@@ -145,10 +145,11 @@ TEST_F(PassiveRTPSMessageProcessorTest, SubmessagesGoToTheirStage) {
         EXPECT_EQ(batches->Size(), row.batches) << row.name;
         EXPECT_EQ(DeliveredUserSamples() - samplesBefore, row.userSamples) << row.name;
         EXPECT_EQ(Counted(PipelineCounters::UNKNOWN_WRITERS) - unknownBefore, row.unknownWriters) << row.name;
-        for (auto* queue : {participants.get(), endpoints.get()}) {
-            while (const auto record = queue->Pop()) {
-                router->AnnouncementProcessed(record.get());
-            }
+        while (const auto record = participants->Pop()) {
+            router->ParticipantAnnouncementProcessed(record.get());
+        }
+        while (const auto record = endpoints->Pop()) {
+            router->AnnouncementProcessed(record.get());
         }
         while (batches->Pop()) {
         }
@@ -227,6 +228,38 @@ TEST_F(PassiveRTPSMessageProcessorTest, DataIsHeldUntilThePendingAnnouncementOfI
     // Reported twice, or for a record it never routed: nothing happens.
     router->AnnouncementProcessed(second.get());
     router->AnnouncementProcessed(nullptr);
+    EXPECT_EQ(router->HeldMessages(), 0u);
+}
+
+TEST_F(PassiveRTPSMessageProcessorTest, WhatFollowsAParticipantAnnouncementWaitsUntilItIsProcessed) {
+    const Bytes participant = ParameterListPayload({}, true);
+    const Bytes endpoint = ParameterListPayload({}, true);
+    // A participant announces itself, then an endpoint and the known writer's data follow it; a second participant
+    // announcement comes after them.
+    Route(RtpsMessage(kPrefix)
+              .Data(kParticipantWriter, 1, participant)
+              .Data(kSubscriptionsWriter, 1, endpoint)
+              .Data(kKnownWriter, 1, KeyedSeqPayload(1, 7, {}))
+              .Data(kParticipantWriter, 2, participant)
+              .Data(kKnownWriter, 2, KeyedSeqPayload(2, 7, {}))
+              .Message());
+    EXPECT_EQ(endpoints->Size(), 0u);
+    EXPECT_EQ(router->HeldMessages(), 3u);
+    EXPECT_EQ(DeliveredUserSamples(), 0u);
+
+    const auto first = participants->Pop();
+    const auto second = participants->Pop();
+    ASSERT_NE(second, nullptr);
+    router->ParticipantAnnouncementProcessed(second.get());
+    EXPECT_EQ(router->HeldMessages(), 3u) << "the first announcement is still pending";
+    router->ParticipantAnnouncementProcessed(first.get());
+    EXPECT_EQ(router->HeldMessages(), 0u);
+    EXPECT_EQ(endpoints->Size(), 1u);
+    EXPECT_EQ(DeliveredUserSamples(), 2u);
+    // Nothing pending: routed at once.
+    Route(RtpsMessage(kPrefix).Data(kSubscriptionsWriter, 2, endpoint).Message());
+    EXPECT_EQ(endpoints->Size(), 2u);
+    router->ParticipantAnnouncementProcessed(first.get());
     EXPECT_EQ(router->HeldMessages(), 0u);
 }
 

@@ -197,7 +197,6 @@ void PassiveEthernetPacketsProcessor::LeaveLoop() {
         m_inLoop = false;
         if (!m_path.empty()) {
             // A file is read once: its descriptor is not kept until the engine shuts down.
-            m_fileRead = true;
             if (m_handle != nullptr) {
                 pcap_close(m_handle);
                 m_handle = nullptr;
@@ -211,19 +210,8 @@ void PassiveEthernetPacketsProcessor::Run(std::shared_ptr<boost::asio::thread_po
     boost::asio::post(*threadPool, [self = shared_from_this()]() { self->Operation(); });
 }
 
-void PassiveEthernetPacketsProcessor::RunOnThread(std::function<void()> afterLoop) {
-    {
-        const std::lock_guard<std::mutex> lock(m_loopMutex);
-        m_afterLoopPending = true;
-    }
-    m_thread = std::thread([this, afterLoop = std::move(afterLoop)]() {
-        Operation();
-        if (afterLoop) {
-            afterLoop();
-        }
-        const std::lock_guard<std::mutex> lock(m_loopMutex);
-        m_afterLoopPending = false;
-    });
+void PassiveEthernetPacketsProcessor::RunOnThread() {
+    m_thread = std::thread([this]() { Operation(); });
 }
 
 void PassiveEthernetPacketsProcessor::LimitBacklog(std::function<size_t()> backlog, size_t limit) {
@@ -264,11 +252,6 @@ void PassiveEthernetPacketsProcessor::Terminate() {
         pcap_close(m_handle);
         m_handle = nullptr;
     }
-}
-
-bool PassiveEthernetPacketsProcessor::FileRead() const {
-    const std::lock_guard<std::mutex> lock(m_loopMutex);
-    return m_fileRead && !m_afterLoopPending;
 }
 
 std::string PassiveEthernetPacketsProcessor::ReadError() const {

@@ -24,9 +24,10 @@ struct pcap;
 // a pcap file, and appends every UDP datagram whose payload begins with "RTPS" to the RTPS message queue. Fragmented
 // datagrams are reassembled first; every other frame is dropped and counted (Statistics).
 //
-// The capture loop (Operation) runs on a thread of its own for an adapter (RunOnThread) or as one task of a pool for
-// a file (Run). Terminate stops the loop, waits until it has left, and only then releases the queue, the reassembly
-// state and the capture handle; a loop task that starts after Terminate returns at once.
+// The capture loop (Operation) runs on a thread of its own for an adapter (RunOnThread), as one task of a pool (Run),
+// or on the caller's thread, as the engine's file-reading thread runs it for a file. Terminate stops the loop, waits
+// until it has left, and only then releases the queue, the reassembly state and the capture handle; a loop task that
+// starts after Terminate returns at once.
 class PassiveEthernetPacketsProcessor : public std::enable_shared_from_this<PassiveEthernetPacketsProcessor> {
 public:
     enum SourceType { NIC = 0, RECORDING_FILE = 1 };
@@ -50,9 +51,8 @@ public:
     // which must therefore be owned by a std::shared_ptr.
     void Run(std::shared_ptr<boost::asio::thread_pool> threadPool);
 
-    // Starts the capture loop on a thread of its own; `afterLoop`, when given, runs on that thread once the loop has
-    // returned.
-    void RunOnThread(std::function<void()> afterLoop = {});
+    // Starts the capture loop on a thread of its own.
+    void RunOnThread();
 
     // Makes the loop wait before it queues a message while `backlog` counts more than `limit` messages in the
     // pipeline, so that reading a file does not outrun the stages behind it. Set before the loop runs.
@@ -61,9 +61,6 @@ public:
     void Terminate();
 
     const std::string& Path() const { return m_path; }
-    // Whether the loop over a file, and what RunOnThread runs after it, have ended; its capture handle is then
-    // closed.
-    bool FileRead() const;
     // libpcap's text for the read error that ended the loop (a truncated record, an oversized one); empty when the
     // loop ended otherwise.
     std::string ReadError() const;
@@ -98,8 +95,5 @@ private:
     std::condition_variable m_loopLeft;
     bool m_inLoop = false;
     bool m_terminated = false;
-    bool m_fileRead = false;
-    // RunOnThread's thread has yet to run or finish `afterLoop`.
-    bool m_afterLoopPending = false;
     std::string m_readError;
 };
