@@ -8,6 +8,7 @@
 
 #include "config/EngineConfig.h"
 #include "core/Logger.h"
+#include "passive/LiveCaptureReports.h"
 #include "passive/PassiveDataBatchProcessor.h"
 #include "passive/PassiveEndPointDiscoveryRecord.h"
 #include "passive/PassiveEndpointDiscoveryProcessor.h"
@@ -56,14 +57,15 @@ void PassiveEngine::Init() {
         m_mainThreadPool, m_sampleSink, m_engineConfig, m_engineDB);
 
     m_rtpsMessageQueue = std::make_shared<MessageQueueManager<RTPSMessage>>(
-        m_mainThreadPool, CountedTask(m_rtpsMessageProcessor, m_passiveEngineDB));
+        m_mainThreadPool, CountedTask(m_rtpsMessageProcessor, m_passiveEngineDB),
+        MessageQueueManager<RTPSMessage>::HandOff::POST, RTPS_QUEUE_BOUND);
     m_participantDiscoveryMessageQueue = std::make_shared<MessageQueueManager<RTPSDataSubMessage>>(
         m_mainThreadPool, CountedTask(m_participantDiscoveryProcessor, m_passiveEngineDB));
     m_endPointDiscoveryMessageQueue = std::make_shared<MessageQueueManager<RTPSDataSubMessage>>(
         m_endpointDiscoveryThreadPool, CountedTask(m_endpointDiscoveryProcessor, m_passiveEngineDB));
     m_dataBatchMessageQueue = std::make_shared<MessageQueueManager<RTPSDataBatchSubMessage>>(
         m_mainThreadPool, CountedTask(m_dataBatchProcessor, m_passiveEngineDB),
-        MessageQueueManager<RTPSDataBatchSubMessage>::HandOff::DEFER);
+        MessageQueueManager<RTPSDataBatchSubMessage>::HandOff::DEFER, BATCH_QUEUE_BOUND);
 
     m_rtpsMessageProcessor->Init(m_rtpsMessageQueue, m_participantDiscoveryMessageQueue,
                                  m_endPointDiscoveryMessageQueue, m_dataBatchMessageQueue);
@@ -87,8 +89,13 @@ void PassiveEngine::RunNICMonitoring() {
     auto processor = std::make_shared<PassiveEthernetPacketsProcessor>();
     processor->Init(m_engineConfig->m_monitoredInterfaceName, m_rtpsMessageQueue,
                     PassiveEthernetPacketsProcessor::NIC);
-    processor->RunOnThread();
+    m_passiveEngineDB->StartDroppingAtBounds();
     const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
+    if (!m_liveCaptureReports) {
+        m_liveCaptureReports = std::make_unique<LiveCaptureReports>(m_passiveEngineDB);
+    }
+    m_liveCaptureReports->Add(m_engineConfig->m_monitoredInterfaceName, processor);
+    processor->RunOnThread();
     m_packetsProcessors.push_back(std::move(processor));
 }
 
@@ -284,6 +291,9 @@ void PassiveEngine::Terminate() {
 
 void PassiveEngine::TearDown() {
     m_terminating = true;
+    if (m_liveCaptureReports) {
+        m_liveCaptureReports->Stop();
+    }
     std::vector<std::shared_ptr<PassiveEthernetPacketsProcessor>> processors;
     {
         const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
@@ -303,12 +313,17 @@ void PassiveEngine::TearDown() {
         m_mainThreadPool->stop();
         m_mainThreadPool->join();
     }
-    if (m_rtpsMessageProcessor && m_passiveEngineDB) {
-        LogCaptureSummary("the engine's captures");
-    }
     if (m_endpointDiscoveryThreadPool && m_endpointDiscoveryThreadPool != m_mainThreadPool) {
         m_endpointDiscoveryThreadPool->stop();
         m_endpointDiscoveryThreadPool->join();
+    }
+    if (m_rtpsMessageProcessor && m_passiveEngineDB) {
+        // What the stopped pools will never process is lost as surely as what a bound dropped.
+        m_passiveEngineDB->Counters().Add(PipelineCounters::QUEUED_AT_SHUTDOWN, Backlog());
+        if (m_liveCaptureReports) {
+            m_liveCaptureReports->LogStopped();
+        }
+        LogCaptureSummary("the engine's captures");
     }
     processors.clear();
     if (m_passiveEngineDB) {
@@ -332,6 +347,7 @@ void PassiveEngine::TearDown() {
     // references to the stage processors.
     m_endpointDiscoveryThreadPool.reset();
     m_mainThreadPool.reset();
+    m_liveCaptureReports.reset();
     m_passiveEngineDB.reset();
     m_engineDB.reset();
     m_engineConfig.reset();

@@ -15,7 +15,10 @@
 // RECORD_DISSECTION has a one-thread pool of its own so that announcements are handled one at a time in capture
 // order. The router routes in capture order and holds a writer's data until the endpoint stage reports the writer's
 // pending announcement processed. A capture file is read on a thread of its own that waits while more than
-// MAX_BACKLOG messages are in the pipeline, so memory does not grow with the file. The database owns the user-data
+// MAX_BACKLOG messages are in the pipeline, so memory does not grow with the file. A live capture cannot wait: from
+// its start on, every stage drops what comes beyond its bound (RTPS_QUEUE_BOUND, the router's held data,
+// BATCH_QUEUE_BOUND, the user-data queues' bound) before decoding it, counts it, and LiveCaptureReports tells the
+// counts. The database owns the user-data
 // processors; the tasks of their queues refer to them without owning them, so Terminate joins both pools before the
 // database releases them.
 #include <boost/asio/thread_pool.hpp>
@@ -32,6 +35,7 @@
 #include "passive/PipelineCounters.h"
 #include "passive/capture/MessageQueueManager.h"
 
+class LiveCaptureReports;
 class PassiveDataBatchProcessor;
 class PassiveEndpointDiscoveryProcessor;
 class PassiveEngineDB;
@@ -46,6 +50,10 @@ class PassiveEngine : public DDSEngine {
 public:
     // Messages queued or held in the pipeline above which the reading of a capture file waits.
     static constexpr size_t MAX_BACKLOG = 1024;
+    // What the RTPS message queue and the data-batch queue hold at most while a live capture runs: messages, and
+    // bytes of their datagrams (with PassiveEthernetPacketsProcessor::MESSAGE_OVERHEAD each in the first).
+    static constexpr MessageQueueManager<RTPSMessage>::Bound RTPS_QUEUE_BOUND{8192, 64 * 1024 * 1024};
+    static constexpr MessageQueueManager<RTPSDataBatchSubMessage>::Bound BATCH_QUEUE_BOUND{1024, 32 * 1024 * 1024};
 
     explicit PassiveEngine(std::shared_ptr<EngineConfig> engineConfig);
     // Tears down what is left, also after an Init that failed half way or without Terminate.
@@ -116,6 +124,7 @@ private:
     std::shared_ptr<MessageQueueManager<RTPSDataBatchSubMessage>> m_dataBatchMessageQueue;
     std::shared_mutex m_packetsProcessorsMutex;
     std::shared_ptr<PassiveEngineDB> m_passiveEngineDB;
+    std::unique_ptr<LiveCaptureReports> m_liveCaptureReports;
     // Set first by Terminate: a blocking dissection stops waiting, and no capture starts any more.
     std::atomic<bool> m_terminating{false};
     // Capture files whose reading or summary has not finished.

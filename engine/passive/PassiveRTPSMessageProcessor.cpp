@@ -75,12 +75,37 @@ void PassiveRTPSMessageProcessor::Init(std::weak_ptr<MessageQueueManager<RTPSMes
 std::string PassiveRTPSMessageProcessor::RTPSSubMessageTypeToName(uint8_t id) { return RTPSSubmessageKinds::Name(id); }
 
 void PassiveRTPSMessageProcessor::Operation() {
-    if (m_routeRequests.fetch_add(1, std::memory_order_acq_rel) != 0) {
-        return; // the run that is routing takes this run's message too, in queue order
+    const std::shared_ptr<MessageQueueManager<RTPSMessage>> queue = m_rtpsMessageQueue.lock();
+    if (!queue) {
+        ZLOG(CONSUMER.noItemLevel) << "Operation" << CONSUMER.noItem;
+        return;
     }
-    do {
+    for (;;) {
+        if (m_routing.exchange(true)) {
+            return; // the run that is routing, or one after it, takes this run's message too, in queue order
+        }
+        const size_t routed = RouteSome(*queue);
+        m_routing.store(false);
+        // A message whose run found the routing taken may have come after the last look at the queue.
+        if (queue->IsEmpty()) {
+            return;
+        }
+        if (routed == MESSAGES_PER_RUN) {
+            // The runs of the messages left may all have returned already.
+            queue->PostRun();
+            return;
+        }
+    }
+}
+
+size_t PassiveRTPSMessageProcessor::RouteSome(MessageQueueManager<RTPSMessage>& queue) {
+    size_t routed = 0;
+    // Only the routing run takes messages, so a queue found not empty has a message for it.
+    while (routed < MESSAGES_PER_RUN && !queue.IsEmpty()) {
         RouteNext();
-    } while (m_routeRequests.fetch_sub(1, std::memory_order_acq_rel) != 1);
+        ++routed;
+    }
+    return routed;
 }
 
 void PassiveRTPSMessageProcessor::RouteNext() {
@@ -262,6 +287,7 @@ void PassiveRTPSMessageProcessor::AnnouncementProcessed(const RTPSDataSubMessage
         return;
     }
     for (const Held& item : writer->second.held) {
+        m_heldBytes -= HeldBytes(item);
         Deliver(writer->first, item, true);
     }
     m_heldCount -= writer->second.held.size();
@@ -273,11 +299,22 @@ size_t PassiveRTPSMessageProcessor::HeldMessages() const {
     return m_heldCount;
 }
 
+size_t PassiveRTPSMessageProcessor::HeldBytes(const Held& item) {
+    const RTPSUserDataMessage& record = item.data ? static_cast<const RTPSUserDataMessage&>(*item.data) : *item.batch;
+    return record.header->payload_length + HELD_ITEM_OVERHEAD;
+}
+
 void PassiveRTPSMessageProcessor::HoldOrDeliver(const RTPSGuidKey& writer, Held item) {
     const std::lock_guard<std::mutex> lock(m_heldMutex);
     const auto pending = m_heldWriters.find(writer);
     if (pending != m_heldWriters.end()) {
+        if (m_heldCount >= MAX_HELD_MESSAGES || m_heldBytes >= MAX_HELD_BYTES) {
+            ZLOG_DEBUG << "Dropping a UserData RTPS message: the data held for announcements is at its bound";
+            Count(PipelineCounters::HELD_OVER_BOUND);
+            return;
+        }
         ZLOG_TRACE << "Holding a UserData RTPS message until the announcement of its writer is processed";
+        m_heldBytes += HeldBytes(item);
         pending->second.held.push_back(std::move(item));
         ++m_heldCount;
         return;
@@ -307,11 +344,19 @@ void PassiveRTPSMessageProcessor::Deliver(const RTPSGuidKey& writer, const Held&
         return;
     }
     if (item.data) {
+        if (processor->QueueFull()) {
+            Count(PipelineCounters::SAMPLES_OVER_BOUND);
+            return;
+        }
         ZLOG_TRACE << "Enqueuing a UserData RTPS message #" << sn << " from Writer GUID 0x" << guid << writerText;
         processor->Enqueue(item.data);
     } else if (auto queue = m_dataBatchQueue.lock()) {
+        if (m_passiveEngineDB->DropsAtBounds() && queue->Full()) {
+            Count(PipelineCounters::BATCHES_OVER_BOUND);
+            return;
+        }
         ZLOG_TRACE << "Enqueuing a DataBatch RTPS message #" << sn << " from Writer GUID 0x" << guid << writerText;
-        queue->Enqueue(item.batch);
+        queue->Enqueue(item.batch, item.batch->data->size());
     }
 }
 

@@ -45,7 +45,7 @@ PassiveUserDataProcessor::PassiveUserDataProcessor(std::string typeName, platfor
                 const PipelineActivity::Scope run(activity);
                 Operation();
             },
-            MessageQueueManager<RTPSUserDataMessage>::HandOff::DEFER);
+            MessageQueueManager<RTPSUserDataMessage>::HandOff::DEFER, QUEUE_BOUND);
 }
 
 PassiveUserDataProcessor::~PassiveUserDataProcessor() {
@@ -58,7 +58,12 @@ bool PassiveUserDataProcessor::CreateBenchmarkLogger() {
 }
 
 void PassiveUserDataProcessor::Enqueue(std::shared_ptr<RTPSUserDataMessage> message) {
-    m_messageQueue->Enqueue(std::move(message));
+    const size_t bytes = message->header->payload_length + ITEM_OVERHEAD;
+    m_messageQueue->Enqueue(std::move(message), bytes);
+}
+
+bool PassiveUserDataProcessor::QueueFull() const {
+    return m_passiveEngineDB.DropsAtBounds() && m_messageQueue->Full();
 }
 
 bool PassiveUserDataProcessor::HasQueuedMessages() const { return !m_messageQueue->IsEmpty(); }

@@ -4,6 +4,7 @@
 // The counters only grow; a run reports the difference between two snapshots.
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 class PipelineCounters {
@@ -15,6 +16,10 @@ public:
         BATCHES_NOT_FITTING,  // batches whose sample list does not fit their submessage (whole or rest dropped)
         UNKNOWN_WRITERS,      // user samples or batches of a writer that discovery has not mapped
         UNDECODABLE_SAMPLES,  // user samples whose payload does not decode as the writer's type
+        HELD_OVER_BOUND,      // user samples or batches beyond the bound of what waits for its writer's announcement
+        BATCHES_OVER_BOUND,   // batches that a live capture dropped with the data-batch queue at its bound
+        SAMPLES_OVER_BOUND,   // user samples that a live capture dropped with their type's queue at its bound
+        QUEUED_AT_SHUTDOWN,   // messages still queued in a stage when the engine shut down
         KIND_COUNT
     };
 
@@ -36,12 +41,21 @@ public:
             }
             return dropped;
         }
+        // A count of the capture's own and the reason it stands for.
+        struct Reason {
+            uint64_t count;
+            const char* text;
+        };
+
         // "N user samples, M dropped (reasons)", the reasons with their counts, only those that occurred; the frames
-        // and fragmented datagrams that the capture dropped are given by the caller.
-        std::string Text(uint64_t droppedFrames, uint64_t lostDatagrams) const {
+        // and fragmented datagrams that the capture dropped are given by the caller, and so are the capture's own
+        // further reasons (`more`), which come last.
+        std::string Text(uint64_t droppedFrames, uint64_t lostDatagrams, std::initializer_list<Reason> more = {}) const {
             static constexpr const char* REASONS[KIND_COUNT] = {
                 "", "malformed submessages", "truncated RTPS messages", "batches that do not fit",
-                "unknown writer", "undecodable samples"};
+                "unknown writer", "undecodable samples", "held for an announcement over the bound",
+                "batches over the data-batch queue bound", "samples over the user-data queue bound",
+                "queued at shutdown"};
             std::string reasons;
             const auto add = [&reasons](uint64_t count, const char* reason) {
                 if (count != 0) {
@@ -53,8 +67,13 @@ public:
             }
             add(droppedFrames, "truncated or malformed frames");
             add(lostDatagrams, "incomplete fragmented datagrams");
+            uint64_t moreDropped = 0;
+            for (const Reason& reason : more) {
+                add(reason.count, reason.text);
+                moreDropped += reason.count;
+            }
             return std::to_string(values[USER_SAMPLES]) + " user samples, " +
-                   std::to_string(Dropped() + droppedFrames + lostDatagrams) + " dropped" +
+                   std::to_string(Dropped() + droppedFrames + lostDatagrams + moreDropped) + " dropped" +
                    (reasons.empty() ? "" : " (" + reasons + ")");
         }
     };
