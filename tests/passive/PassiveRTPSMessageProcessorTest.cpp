@@ -72,10 +72,13 @@ protected:
         pool->join();
     }
 
-    void Route(const Bytes& bytes) {
+    void Queue(const Bytes& bytes) {
         messages->Enqueue(std::make_shared<RTPSMessage>(std::make_shared<PacketHeader>(), std::make_shared<IPHeader>(),
                                                         std::make_shared<UDPHeader>(),
                                                         std::make_shared<std::vector<uint8_t>>(bytes)));
+    }
+    void Route(const Bytes& bytes) {
+        Queue(bytes);
         router->Operation();
     }
 
@@ -228,6 +231,36 @@ TEST_F(PassiveRTPSMessageProcessorTest, DataIsHeldUntilThePendingAnnouncementOfI
     router->AnnouncementProcessed(second.get());
     router->AnnouncementProcessed(nullptr);
     EXPECT_EQ(router->HeldMessages(), 0u);
+}
+
+// The samples a run hands on wait for the end of that run: a run that went on routing while messages keep coming
+// would hold them back for good.
+TEST_F(PassiveRTPSMessageProcessorTest, ARunRoutesABoundedNumberOfMessagesAndLeavesTheRestToARunOfItsOwn) {
+    const size_t queued = 2 * PassiveRTPSMessageProcessor::MESSAGES_PER_RUN + 10;
+    for (size_t i = 0; i < queued; ++i) {
+        Queue(RtpsMessage(kPrefix).Data(kUnknownWriter, i + 1, KeyedSeqPayload(1, 7, {})).Message());
+    }
+    router->Operation();
+    EXPECT_EQ(Counted(PipelineCounters::UNKNOWN_WRITERS), PassiveRTPSMessageProcessor::MESSAGES_PER_RUN);
+    EXPECT_EQ(messages->Size(), queued - PassiveRTPSMessageProcessor::MESSAGES_PER_RUN);
+    router->Operation();
+    router->Operation();
+    EXPECT_EQ(Counted(PipelineCounters::UNKNOWN_WRITERS), queued);
+    EXPECT_TRUE(messages->IsEmpty());
+}
+
+TEST_F(PassiveRTPSMessageProcessorTest, DataHeldForAnAnnouncementStopsAtItsBoundAndTheRestIsCounted) {
+    const Bytes announcement = ParameterListPayload({Parameter(0x0005, CdrString("Known", true), true),
+                                                     Parameter(0x0007, CdrString("KeyedSeq", true), true),
+                                                     Parameter(0x005a, GuidValue(kPrefix, kKnownWriter), true)},
+                                                    true);
+    Route(RtpsMessage(kPrefix).Data(kPublicationsWriter, 1, announcement).Message());
+    const size_t routed = PassiveRTPSMessageProcessor::MAX_HELD_MESSAGES + 3;
+    for (size_t i = 0; i < routed; ++i) {
+        Route(RtpsMessage(kPrefix).Data(kKnownWriter, i + 1, KeyedSeqPayload(1, 7, {})).Message());
+    }
+    EXPECT_EQ(router->HeldMessages(), PassiveRTPSMessageProcessor::MAX_HELD_MESSAGES);
+    EXPECT_EQ(Counted(PipelineCounters::HELD_OVER_BOUND), 3u);
 }
 
 TEST_F(PassiveRTPSMessageProcessorTest, BrokenInputIsCountedAsDropped) {

@@ -85,7 +85,7 @@ public:
         uint64_t overQueueBound = 0;
     };
     // The kernel's capture buffer of an adapter, in bytes.
-    static constexpr int KERNEL_BUFFER_BYTES = 32 * 1024 * 1024;
+    static constexpr int KERNEL_BUFFER_BYTES = 64 * 1024 * 1024;
     LiveDrops LiveDropCounts() const;
     // Bytes an RTPS message counts against the queue's bound besides its datagram: its records and its run.
     static constexpr size_t MESSAGE_OVERHEAD = 512;

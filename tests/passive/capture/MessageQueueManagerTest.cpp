@@ -174,6 +174,47 @@ TEST(MessageQueueManagerTest, ATaskThatThrowsIsLoggedAndThePoolGoesOn) {
     EXPECT_EQ(log.Count("error", "Work queue task failed: first run fails"), 1u);
 }
 
+// Full() is what a live capture asks before it hands an item on; the bound counts items and the bytes declared for
+// them until a run takes them.
+TEST(MessageQueueManagerTest, FullComparesTheWaitingItemsAndTheirBytesWithTheBound) {
+    using Bound = MessageQueueManager<Item>::Bound;
+    struct Case {
+        const char* name;
+        Bound bound;
+        size_t itemBytes;
+        size_t itemsWhenFull; // 0: never full
+    };
+    const Case cases[] = {{"items", {3, 0}, 100, 3},
+                          {"bytes", {0, 250}, 100, 3},
+                          {"items first", {2, 1000}, 100, 2},
+                          {"bytes first", {10, 150}, 100, 2},
+                          {"no bound", {}, 100, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pool = std::make_shared<boost::asio::thread_pool>(1);
+        pool->stop(); // the items stay queued until popped here
+        pool->join();
+        MessageQueueManager<Item> queue(pool, [] {}, MessageQueueManager<Item>::HandOff::POST, c.bound);
+        for (size_t i = 1; i <= 5; ++i) {
+            queue.Enqueue(std::make_shared<Item>(Item{static_cast<int>(i)}), c.itemBytes);
+            EXPECT_EQ(queue.Full(), c.itemsWhenFull != 0 && i >= c.itemsWhenFull) << i << " items";
+        }
+        while (queue.Pop()) {
+        }
+        EXPECT_FALSE(queue.Full()) << "a taken item no longer counts";
+    }
+}
+
+// A consumer whose run takes several items leaves the rest to a run of its own: PostRun adds one run and no item.
+TEST(MessageQueueManagerTest, PostRunAddsARunWithoutAnItem) {
+    Stage stage(1);
+    stage.queue->Enqueue(std::make_shared<Item>(Item{1}));
+    stage.queue->PostRun();
+    stage.pool->join();
+    EXPECT_EQ(stage.consumer->m_runs, 2);
+    EXPECT_EQ(stage.consumer->m_taken, std::vector<int>{1});
+}
+
 TEST(MessageQueueManagerTest, EveryEnqueueAndPopIsLoggedAtTrace) {
     SKIP_UNLESS_LOGGED(Zendrix::trace);
     CapturedLog log;
