@@ -20,6 +20,7 @@
 #include "passive/capture/RTPSDataBatchSubMessage.h"
 #include "passive/capture/RTPSDataSubMessage.h"
 #include "passive/capture/RTPSMessage.h"
+#include "passive/capture/RTPSSubmessageWalker.h"
 
 namespace {
 
@@ -224,6 +225,14 @@ void PassiveEngine::FinishReading(const PassiveEthernetPacketsProcessor& process
               << repeats.evicted - repeatsBefore.evicted << " oldest discovery records evicted";
 }
 
+uint64_t PassiveEngine::QueuedAtShutdown() {
+    uint64_t queued = Backlog() - m_rtpsMessageQueue->Size();
+    while (const std::shared_ptr<RTPSMessage> message = m_rtpsMessageQueue->Pop()) {
+        queued += RTPSSubmessageWalker::CountSamples(*message->payload);
+    }
+    return queued;
+}
+
 size_t PassiveEngine::Backlog() const {
     const std::shared_ptr<PassiveEngineDB> db = m_passiveEngineDB;
     if (!db || !m_rtpsMessageQueue || !m_endPointDiscoveryMessageQueue || !m_dataBatchMessageQueue ||
@@ -319,7 +328,7 @@ void PassiveEngine::TearDown() {
     }
     if (m_rtpsMessageProcessor && m_passiveEngineDB) {
         // What the stopped pools will never process is lost as surely as what a bound dropped.
-        m_passiveEngineDB->Counters().Add(PipelineCounters::QUEUED_AT_SHUTDOWN, Backlog());
+        m_passiveEngineDB->Counters().Add(PipelineCounters::QUEUED_AT_SHUTDOWN, QueuedAtShutdown());
         if (m_liveCaptureReports) {
             m_liveCaptureReports->LogStopped();
         }

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "core/Logger.h"
-#include "passive/capture/RTPSSubmessageKinds.h"
 #include "passive/capture/RTPSSubmessageWalker.h"
 
 namespace {
@@ -191,7 +190,8 @@ void PassiveEthernetPacketsProcessor::Operation() {
         if (m_live && m_queue->Full()) {
             // Dropped before the router decodes anything of it; its samples are counted, as a sample dropped
             // further on is.
-            m_samplesOverQueueBound.fetch_add(CountSamples(*message->payload), std::memory_order_relaxed);
+            m_samplesOverQueueBound.fetch_add(RTPSSubmessageWalker::CountSamples(*message->payload),
+                                             std::memory_order_relaxed);
             continue;
         }
         WaitForRoom();
@@ -302,23 +302,6 @@ bool PassiveEthernetPacketsProcessor::FileRead() const {
 std::string PassiveEthernetPacketsProcessor::ReadError() const {
     const std::lock_guard<std::mutex> lock(m_loopMutex);
     return m_readError;
-}
-
-uint64_t PassiveEthernetPacketsProcessor::CountSamples(std::vector<uint8_t>& rtpsMessage) {
-    constexpr size_t RTPS_HEADER_SIZE = 20;
-    if (rtpsMessage.size() < RTPS_HEADER_SIZE) {
-        return 0;
-    }
-    uint64_t samples = 0;
-    RTPSSubmessageWalker walker(rtpsMessage, RTPS_HEADER_SIZE);
-    RTPSSubmessageWalker::Submessage submessage;
-    while (walker.Next(submessage) == RTPSSubmessageWalker::Step::Submessage) {
-        if (submessage.id == RTPSSubmessageKinds::DATA || submessage.id == RTPSSubmessageKinds::DATA_BATCH ||
-            submessage.id == RTPSSubmessageKinds::DATA_SESSION) {
-            ++samples;
-        }
-    }
-    return samples;
 }
 
 void PassiveEthernetPacketsProcessor::ReadKernelDrops() {

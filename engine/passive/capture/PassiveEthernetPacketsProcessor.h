@@ -100,8 +100,6 @@ private:
     // for, and the limit may be passed by that many messages.
     void WaitForRoom();
     static constexpr size_t BACKLOG_CHECK_INTERVAL = 64;
-    // The DATA and batch submessages of an RTPS message (its samples, a batch counted as one).
-    static uint64_t CountSamples(std::vector<uint8_t>& rtpsMessage);
     // Reads libpcap's statistics of a live capture into m_kernelDrops.
     void ReadKernelDrops();
     static constexpr std::chrono::milliseconds STATISTICS_INTERVAL{200};
