@@ -78,6 +78,6 @@ for pool in ${POOLS:-1 4}; do
                 printf "pool %s size %s: peak RSS %.0f MB (last 10 s of flood %.0f-%.0f MB)%s; written %d, delivered %d, dropped %d, (delivered+dropped)/written %.1f%%; listener kcalls/s %s; seconds without a call during the flood %d; Shutdown %.2f s\n",
                     pool, size, peak, low, high, guard, written, delivered, dropped, ratio, series, stalled, shutdown
             }' "$work/bench.txt"
-        grep -h "Captured lo\|Capture summary" "$work"/log/*.log | sed 's/^/    /' | cut -c1-400 || true
+        grep -h "Capturing lo\|Captured lo" "$work"/log/*.log | sed 's/^/    /' | cut -c1-400 || true
     done
 done

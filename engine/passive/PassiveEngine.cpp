@@ -225,12 +225,14 @@ void PassiveEngine::FinishReading(const PassiveEthernetPacketsProcessor& process
               << repeats.evicted - repeatsBefore.evicted << " oldest discovery records evicted";
 }
 
-uint64_t PassiveEngine::QueuedAtShutdown() {
-    uint64_t queued = Backlog() - m_rtpsMessageQueue->Size();
-    while (const std::shared_ptr<RTPSMessage> message = m_rtpsMessageQueue->Pop()) {
-        queued += RTPSSubmessageWalker::CountSamples(*message->payload);
+uint64_t PassiveEngine::DiscardUnrouted() {
+    uint64_t samples = 0;
+    if (m_rtpsMessageQueue) {
+        while (const std::shared_ptr<RTPSMessage> message = m_rtpsMessageQueue->Pop()) {
+            samples += RTPSSubmessageWalker::CountSamples(*message->payload);
+        }
     }
-    return queued;
+    return samples;
 }
 
 size_t PassiveEngine::Backlog() const {
@@ -318,8 +320,11 @@ void PassiveEngine::TearDown() {
         ZLOG_TRACE << "Stop";
         processor->Terminate();
     }
+    uint64_t unrouted = 0;
     if (m_mainThreadPool) {
         m_mainThreadPool->stop();
+        // Taken before the join: a routing run would otherwise route all of them first.
+        unrouted = DiscardUnrouted();
         m_mainThreadPool->join();
     }
     if (m_endpointDiscoveryThreadPool && m_endpointDiscoveryThreadPool != m_mainThreadPool) {
@@ -328,7 +333,7 @@ void PassiveEngine::TearDown() {
     }
     if (m_rtpsMessageProcessor && m_passiveEngineDB) {
         // What the stopped pools will never process is lost as surely as what a bound dropped.
-        m_passiveEngineDB->Counters().Add(PipelineCounters::QUEUED_AT_SHUTDOWN, QueuedAtShutdown());
+        m_passiveEngineDB->Counters().Add(PipelineCounters::QUEUED_AT_SHUTDOWN, unrouted + Backlog());
         if (m_liveCaptureReports) {
             m_liveCaptureReports->LogStopped();
         }

@@ -106,9 +106,9 @@ private:
     // the summary of the run at info.
     void FinishReading(const PassiveEthernetPacketsProcessor& processor, const PipelineCounters::Snapshot& before,
                        const RepeatCounts& repeatsBefore);
-    // Once the pools have stopped: what the stages will never process, the captured messages counted by their
-    // samples (they are taken off their queue).
-    uint64_t QueuedAtShutdown();
+    // Once the main pool has stopped: takes the captured messages that were not routed off their queue and returns
+    // their samples.
+    uint64_t DiscardUnrouted();
     // Terminates and drops the processors of files that have been read; under m_packetsProcessorsMutex.
     void DropReadFiles();
     // Logs what the pipeline did not log again or dropped over the engine's life (live captures included).

@@ -75,37 +75,13 @@ void PassiveRTPSMessageProcessor::Init(std::weak_ptr<MessageQueueManager<RTPSMes
 std::string PassiveRTPSMessageProcessor::RTPSSubMessageTypeToName(uint8_t id) { return RTPSSubmessageKinds::Name(id); }
 
 void PassiveRTPSMessageProcessor::Operation() {
-    const std::shared_ptr<MessageQueueManager<RTPSMessage>> queue = m_rtpsMessageQueue.lock();
-    if (!queue) {
-        ZLOG(CONSUMER.noItemLevel) << "Operation" << CONSUMER.noItem;
-        return;
+    if (m_routeRequests.fetch_add(1, std::memory_order_acq_rel) != 0) {
+        return; // the run that is routing takes this run's message too, in queue order
     }
-    for (;;) {
-        if (m_routing.exchange(true)) {
-            return; // the run that is routing, or one after it, takes this run's message too, in queue order
-        }
-        const size_t routed = RouteSome(*queue);
-        m_routing.store(false);
-        // A message whose run found the routing taken may have come after the last look at the queue.
-        if (queue->IsEmpty()) {
-            return;
-        }
-        if (routed == MESSAGES_PER_RUN) {
-            // The runs of the messages left may all have returned already.
-            queue->PostRun();
-            return;
-        }
-    }
-}
-
-size_t PassiveRTPSMessageProcessor::RouteSome(MessageQueueManager<RTPSMessage>& queue) {
-    size_t routed = 0;
-    // Only the routing run takes messages, so a queue found not empty has a message for it.
-    while (routed < MESSAGES_PER_RUN && !queue.IsEmpty()) {
+    m_deferredThisRun = 0;
+    do {
         RouteNext();
-        ++routed;
-    }
-    return routed;
+    } while (m_routeRequests.fetch_sub(1, std::memory_order_acq_rel) != 1);
 }
 
 void PassiveRTPSMessageProcessor::RouteNext() {
@@ -343,20 +319,23 @@ void PassiveRTPSMessageProcessor::Deliver(const RTPSGuidKey& writer, const Held&
                    << " from Writer GUID 0x" << guid << writerText;
         return;
     }
+    // Held data is handed on by the endpoint stage's run, not by the routing run.
+    const bool mayDefer = !wasHeld && m_deferredThisRun < DEFERRED_PER_RUN;
+    m_deferredThisRun += mayDefer ? 1 : 0;
     if (item.data) {
         if (processor->QueueFull()) {
             Count(PipelineCounters::SAMPLES_OVER_BOUND);
             return;
         }
         ZLOG_TRACE << "Enqueuing a UserData RTPS message #" << sn << " from Writer GUID 0x" << guid << writerText;
-        processor->Enqueue(item.data);
+        processor->Enqueue(item.data, mayDefer);
     } else if (auto queue = m_dataBatchQueue.lock()) {
         if (m_passiveEngineDB->DropsAtBounds() && queue->Full()) {
             Count(PipelineCounters::BATCHES_OVER_BOUND);
             return;
         }
         ZLOG_TRACE << "Enqueuing a DataBatch RTPS message #" << sn << " from Writer GUID 0x" << guid << writerText;
-        queue->Enqueue(item.batch, item.batch->data->size());
+        queue->Enqueue(item.batch, item.batch->data->size(), mayDefer);
     }
 }
 

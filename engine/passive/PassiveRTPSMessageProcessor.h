@@ -30,10 +30,10 @@ class RTPSMessageHeader;
 // the writer's user-data processor, batches to the data-batch queue. Everything else is ignored with a log line.
 //
 // Messages are routed one at a time in queue (capture) order, whatever the pool size: a run that finds another run
-// routing leaves its message to that run and returns, so no pool thread waits here. A run routes at most
-// MESSAGES_PER_RUN messages and leaves the rest to the runs behind it (posting one when none may come): the samples it
-// hands on wait, deferred, for the end of the run that routed them, so a run that went on routing while a live
-// capture keeps the queue full would hold them back for as long as the capture lasts. User data of a writer whose
+// routing leaves its message to that run and returns, so no pool thread waits here. The runs of the samples and
+// batches that a routing run hands on wait, deferred, until that run returns; with several pool threads a run may go
+// on routing for as long as messages keep coming (a busy live capture), so only its first DEFERRED_PER_RUN hand-offs
+// are deferred and the later ones posted, which other threads take at once. User data of a writer whose
 // publication announcement was routed but not processed yet is held, in order, and handed on when the endpoint stage
 // reports the announcement processed (AnnouncementProcessed): a writer announced earlier in capture order is known
 // when its data is looked up, also when both came back to back or in one message. Decoding stays parallel in the
@@ -45,7 +45,7 @@ class RTPSMessageHeader;
 // here, before it is decoded, and counted.
 class PassiveRTPSMessageProcessor {
 public:
-    static constexpr size_t MESSAGES_PER_RUN = 64;
+    static constexpr size_t DEFERRED_PER_RUN = 64;
     static constexpr size_t MAX_HELD_MESSAGES = 8192;
     static constexpr size_t MAX_HELD_BYTES = 32 * 1024 * 1024;
     static constexpr size_t HELD_ITEM_OVERHEAD = 512;
@@ -92,8 +92,6 @@ private:
         std::vector<Held> held;
     };
 
-    // Routes up to MESSAGES_PER_RUN queued messages; returns how many.
-    size_t RouteSome(MessageQueueManager<RTPSMessage>& queue);
     void RouteNext();
     void Route(const std::shared_ptr<RTPSMessage>& message);
     // Updates the decoded header's source time from an INFO_TS; true when it changed.
@@ -130,8 +128,10 @@ private:
     std::shared_ptr<EngineConfig> m_engineConfig;
     std::shared_ptr<EngineDB> m_engineDB;
     PassiveEngineDB* m_passiveEngineDB; // null when the database is of another kind: no writer is then found
-    // Set while a run routes.
-    std::atomic<bool> m_routing{false};
+    // Runs that asked to route a message; the run that raised it from 0 routes until it falls back to 0.
+    std::atomic<uint64_t> m_routeRequests{0};
+    // Hand-offs the current routing run deferred; only that run reads and writes it.
+    size_t m_deferredThisRun = 0;
     // Guards the two maps below; held data is handed on under it, so a writer's data leaves in routing order.
     mutable std::mutex m_heldMutex;
     std::map<const RTPSDataSubMessage*, RTPSGuidKey> m_pendingAnnouncements;

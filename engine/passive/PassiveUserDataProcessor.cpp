@@ -57,9 +57,9 @@ bool PassiveUserDataProcessor::CreateBenchmarkLogger() {
     throw std::runtime_error("CreateBenchmarkLogger deprecated");
 }
 
-void PassiveUserDataProcessor::Enqueue(std::shared_ptr<RTPSUserDataMessage> message) {
+void PassiveUserDataProcessor::Enqueue(std::shared_ptr<RTPSUserDataMessage> message, bool mayDefer) {
     const size_t bytes = message->header->payload_length + ITEM_OVERHEAD;
-    m_messageQueue->Enqueue(std::move(message), bytes);
+    m_messageQueue->Enqueue(std::move(message), bytes, mayDefer);
 }
 
 bool PassiveUserDataProcessor::QueueFull() const {

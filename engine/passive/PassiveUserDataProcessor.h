@@ -35,7 +35,8 @@ public:
     void Operation() override;
     void Terminate() override {}
 
-    void Enqueue(std::shared_ptr<RTPSUserDataMessage> message);
+    // `mayDefer`: as MessageQueueManager::Enqueue.
+    void Enqueue(std::shared_ptr<RTPSUserDataMessage> message, bool mayDefer = true);
     // Whether a live capture runs and the queue is at its bound: the sample is to be dropped, not enqueued.
     bool QueueFull() const;
     bool HasQueuedMessages() const;

@@ -233,22 +233,6 @@ TEST_F(PassiveRTPSMessageProcessorTest, DataIsHeldUntilThePendingAnnouncementOfI
     EXPECT_EQ(router->HeldMessages(), 0u);
 }
 
-// The samples a run hands on wait for the end of that run: a run that went on routing while messages keep coming
-// would hold them back for good.
-TEST_F(PassiveRTPSMessageProcessorTest, ARunRoutesABoundedNumberOfMessagesAndLeavesTheRestToARunOfItsOwn) {
-    const size_t queued = 2 * PassiveRTPSMessageProcessor::MESSAGES_PER_RUN + 10;
-    for (size_t i = 0; i < queued; ++i) {
-        Queue(RtpsMessage(kPrefix).Data(kUnknownWriter, i + 1, KeyedSeqPayload(1, 7, {})).Message());
-    }
-    router->Operation();
-    EXPECT_EQ(Counted(PipelineCounters::UNKNOWN_WRITERS), PassiveRTPSMessageProcessor::MESSAGES_PER_RUN);
-    EXPECT_EQ(messages->Size(), queued - PassiveRTPSMessageProcessor::MESSAGES_PER_RUN);
-    router->Operation();
-    router->Operation();
-    EXPECT_EQ(Counted(PipelineCounters::UNKNOWN_WRITERS), queued);
-    EXPECT_TRUE(messages->IsEmpty());
-}
-
 TEST_F(PassiveRTPSMessageProcessorTest, DataHeldForAnAnnouncementStopsAtItsBoundAndTheRestIsCounted) {
     const Bytes announcement = ParameterListPayload({Parameter(0x0005, CdrString("Known", true), true),
                                                      Parameter(0x0007, CdrString("KeyedSeq", true), true),

@@ -81,8 +81,9 @@ public:
     // Appends the item and hands one run of the consumer task to the pool as the queue's HandOff says; the run
     // never executes on the calling thread. A deferred run waits for the current run of its thread to return, hence
     // no run on the pool may enqueue to a deferring queue and then keep its thread for long.
-    // `bytes` is what the item counts against the bound's bytes until a run takes it.
-    void Enqueue(std::shared_ptr<T> item, size_t bytes = 0) {
+    // `bytes` is what the item counts against the bound's bytes until a run takes it. Without `mayDefer` the run is
+    // posted whatever the HandOff: for a caller whose run may go on for long.
+    void Enqueue(std::shared_ptr<T> item, size_t bytes = 0, bool mayDefer = true) {
         ZLOG_TRACE << "Enqueue";
         if (m_stopped) {
             return;
@@ -94,17 +95,9 @@ public:
             m_bytes.store(m_bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
         }
         m_condition.notify_one();
-        if (m_handOff == HandOff::DEFER) {
+        if (m_handOff == HandOff::DEFER && mayDefer) {
             boost::asio::defer(*m_threadPool, [task = m_task]() { RunGuarded(*task); });
         } else {
-            boost::asio::post(*m_threadPool, [task = m_task]() { RunGuarded(*task); });
-        }
-    }
-
-    // Posts one more run of the consumer task, for no new item: a consumer whose runs may take several items and
-    // end before the queue is empty has the rest taken by a run of its own.
-    void PostRun() {
-        if (!m_stopped) {
             boost::asio::post(*m_threadPool, [task = m_task]() { RunGuarded(*task); });
         }
     }

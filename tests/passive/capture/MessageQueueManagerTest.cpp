@@ -102,23 +102,31 @@ TEST(MessageQueueManagerTest, ProducersOnSeveralThreadsLoseNothing) {
 }
 
 // A run on the pool that enqueues and then goes on: a posted item starts on another thread meanwhile (discovery
-// records are stored while the router goes on), a deferred one only once the enqueuing run returned.
+// records are stored while the router goes on), a deferred one only once the enqueuing run returned, unless the
+// enqueuing run does not allow it (a routing run that may go on for as long as a live capture lasts).
 TEST(MessageQueueManagerTest, PostedRunsStartAtOnceAndDeferredOnesAfterTheEnqueuingRun) {
     using HandOff = MessageQueueManager<Item>::HandOff;
-    for (const HandOff handOff : {HandOff::POST, HandOff::DEFER}) {
-        SCOPED_TRACE(handOff == HandOff::POST ? "post" : "defer");
+    struct Case {
+        const char* name;
+        HandOff handOff;
+        bool mayDefer;
+        bool startsDuringTheRun;
+    };
+    for (const Case& c : {Case{"post", HandOff::POST, true, true}, Case{"defer", HandOff::DEFER, true, false},
+                          Case{"defer not allowed", HandOff::DEFER, false, true}}) {
+        SCOPED_TRACE(c.name);
         auto pool = std::make_shared<boost::asio::thread_pool>(2);
         std::promise<void> started;
         std::future<void> start = started.get_future();
-        auto queue = std::make_shared<MessageQueueManager<Item>>(pool, [&started] { started.set_value(); }, handOff);
+        auto queue = std::make_shared<MessageQueueManager<Item>>(pool, [&started] { started.set_value(); }, c.handOff);
         // A posted run is waited for as long as a loaded machine may need; a deferred one cannot start meanwhile.
-        const std::chrono::milliseconds patience(handOff == HandOff::POST ? 10000 : 100);
+        const std::chrono::milliseconds patience(c.startsDuringTheRun ? 10000 : 100);
         std::promise<bool> startedDuringTheRun;
         boost::asio::post(*pool, [&] {
-            queue->Enqueue(std::make_shared<Item>(Item{1}));
+            queue->Enqueue(std::make_shared<Item>(Item{1}), 0, c.mayDefer);
             startedDuringTheRun.set_value(start.wait_for(patience) == std::future_status::ready);
         });
-        EXPECT_EQ(startedDuringTheRun.get_future().get(), handOff == HandOff::POST);
+        EXPECT_EQ(startedDuringTheRun.get_future().get(), c.startsDuringTheRun);
         pool->join();
         EXPECT_EQ(start.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     }
@@ -203,16 +211,6 @@ TEST(MessageQueueManagerTest, FullComparesTheWaitingItemsAndTheirBytesWithTheBou
         }
         EXPECT_FALSE(queue.Full()) << "a taken item no longer counts";
     }
-}
-
-// A consumer whose run takes several items leaves the rest to a run of its own: PostRun adds one run and no item.
-TEST(MessageQueueManagerTest, PostRunAddsARunWithoutAnItem) {
-    Stage stage(1);
-    stage.queue->Enqueue(std::make_shared<Item>(Item{1}));
-    stage.queue->PostRun();
-    stage.pool->join();
-    EXPECT_EQ(stage.consumer->m_runs, 2);
-    EXPECT_EQ(stage.consumer->m_taken, std::vector<int>{1});
 }
 
 TEST(MessageQueueManagerTest, EveryEnqueueAndPopIsLoggedAtTrace) {
