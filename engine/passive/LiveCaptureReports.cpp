@@ -6,7 +6,9 @@
 
 LiveCaptureReports::LiveCaptureReports(std::shared_ptr<PassiveEngineDB> db) : m_db(std::move(db)) {}
 
-LiveCaptureReports::~LiveCaptureReports() { Stop(); }
+LiveCaptureReports::~LiveCaptureReports() {
+    Stop();
+}
 
 void LiveCaptureReports::Add(std::string adapter, std::shared_ptr<const PassiveEthernetPacketsProcessor> capture) {
     const std::lock_guard<std::mutex> lock(m_mutex);

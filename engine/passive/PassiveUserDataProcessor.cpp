@@ -38,14 +38,13 @@ PassiveUserDataProcessor::PassiveUserDataProcessor(std::string typeName, platfor
       m_passiveEngineDB(PassiveStage::Database(m_engineDB, CONSUMER.name)) {
     ZLOG_TRACE << "PassiveUserDataProcessor" << " Created for type = " << this->typeName;
     PipelineActivity& activity = m_passiveEngineDB.Activity();
-    m_messageQueue =
-        std::make_unique<MessageQueueManager<RTPSUserDataMessage>>(
-            std::move(threadPool),
-            [this, &activity] {
-                const PipelineActivity::Scope run(activity);
-                Operation();
-            },
-            MessageQueueManager<RTPSUserDataMessage>::HandOff::DEFER, QUEUE_BOUND);
+    m_messageQueue = std::make_unique<MessageQueueManager<RTPSUserDataMessage>>(
+        std::move(threadPool),
+        [this, &activity] {
+            const PipelineActivity::Scope run(activity);
+            Operation();
+        },
+        MessageQueueManager<RTPSUserDataMessage>::HandOff::DEFER, QUEUE_BOUND);
 }
 
 PassiveUserDataProcessor::~PassiveUserDataProcessor() {

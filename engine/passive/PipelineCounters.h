@@ -50,7 +50,8 @@ public:
         // "N user samples, M dropped (reasons)", the reasons with their counts, only those that occurred; the frames
         // and fragmented datagrams that the capture dropped are given by the caller, and so are the capture's own
         // further reasons (`more`), which come last.
-        std::string Text(uint64_t droppedFrames, uint64_t lostDatagrams, std::initializer_list<Reason> more = {}) const {
+        std::string Text(uint64_t droppedFrames, uint64_t lostDatagrams,
+                         std::initializer_list<Reason> more = {}) const {
             static constexpr const char* REASONS[KIND_COUNT] = {
                 "", "malformed submessages", "truncated RTPS messages", "batches that do not fit",
                 "unknown writer", "undecodable samples", "held for an announcement over the bound",

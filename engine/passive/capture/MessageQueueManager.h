@@ -60,10 +60,8 @@ public:
 
     MessageQueueManager(std::shared_ptr<boost::asio::thread_pool> threadPool, boost::function<void()> task,
                         HandOff handOff = HandOff::POST, Bound bound = {})
-        : m_threadPool(std::move(threadPool)),
-          m_task(std::make_shared<const boost::function<void()>>(std::move(task))),
-          m_handOff(handOff),
-          m_bound(bound) {
+        : m_threadPool(std::move(threadPool)), m_task(std::make_shared<const boost::function<void()>>(std::move(task))),
+          m_handOff(handOff), m_bound(bound) {
         ZLOG_DEBUG << "MessageQueueManager";
     }
 
@@ -144,12 +142,12 @@ private:
         }
     }
 
-    std::shared_ptr<boost::asio::thread_pool> m_threadPool;
     struct Entry {
         std::shared_ptr<T> item;
         size_t bytes;
     };
 
+    std::shared_ptr<boost::asio::thread_pool> m_threadPool;
     std::atomic<bool> m_stopped{false};
     std::deque<Entry> m_queue;
     // Copies of the queue's length and of its items' bytes, written under m_mutex, read by Full() without it.

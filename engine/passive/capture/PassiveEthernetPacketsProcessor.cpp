@@ -108,8 +108,7 @@ void PassiveEthernetPacketsProcessor::OpenAdapter(const std::string& name) {
     const int activated = pcap_activate(handle.handle);
     if (activated < 0) {
         const std::string reason = activated == PCAP_ERROR ? pcap_geterr(handle.handle) : pcap_statustostr(activated);
-        throw std::runtime_error(std::string("Init") + " Unable to open the adapter." + selected->name + ". " +
-                                 reason);
+        throw std::runtime_error(std::string("Init") + " Unable to open the adapter." + selected->name + ". " + reason);
     }
     if (pcap_datalink(handle.handle) != DLT_EN10MB) {
         throw std::runtime_error(std::string("Init") + " The  engine only supports Ethernet networks");
@@ -191,7 +190,7 @@ void PassiveEthernetPacketsProcessor::Operation() {
             // Dropped before the router decodes anything of it; its samples are counted, as a sample dropped
             // further on is.
             m_samplesOverQueueBound.fetch_add(RTPSSubmessageWalker::CountSamples(*message->payload),
-                                             std::memory_order_relaxed);
+                                              std::memory_order_relaxed);
             continue;
         }
         WaitForRoom();

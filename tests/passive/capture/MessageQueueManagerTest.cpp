@@ -118,7 +118,8 @@ TEST(MessageQueueManagerTest, PostedRunsStartAtOnceAndDeferredOnesAfterTheEnqueu
         auto pool = std::make_shared<boost::asio::thread_pool>(2);
         std::promise<void> started;
         std::future<void> start = started.get_future();
-        auto queue = std::make_shared<MessageQueueManager<Item>>(pool, [&started] { started.set_value(); }, c.handOff);
+        auto queue = std::make_shared<MessageQueueManager<Item>>(
+            pool, [&started] { started.set_value(); }, c.handOff);
         // A posted run is waited for as long as a loaded machine may need; a deferred one cannot start meanwhile.
         const std::chrono::milliseconds patience(c.startsDuringTheRun ? 10000 : 100);
         std::promise<bool> startedDuringTheRun;
@@ -202,7 +203,8 @@ TEST(MessageQueueManagerTest, FullComparesTheWaitingItemsAndTheirBytesWithTheBou
         auto pool = std::make_shared<boost::asio::thread_pool>(1);
         pool->stop(); // the items stay queued until popped here
         pool->join();
-        MessageQueueManager<Item> queue(pool, [] {}, MessageQueueManager<Item>::HandOff::POST, c.bound);
+        MessageQueueManager<Item> queue(
+            pool, [] {}, MessageQueueManager<Item>::HandOff::POST, c.bound);
         for (size_t i = 1; i <= 5; ++i) {
             queue.Enqueue(std::make_shared<Item>(Item{static_cast<int>(i)}), c.itemBytes);
             EXPECT_EQ(queue.Full(), c.itemsWhenFull != 0 && i >= c.itemsWhenFull) << i << " items";
