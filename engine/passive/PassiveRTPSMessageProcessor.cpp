@@ -319,8 +319,10 @@ void PassiveRTPSMessageProcessor::Deliver(const RTPSGuidKey& writer, const Held&
                    << " from Writer GUID 0x" << guid << writerText;
         return;
     }
-    // Held data is handed on by the endpoint stage's run, not by the routing run.
-    const bool mayDefer = !wasHeld && m_deferredThisRun < DEFERRED_PER_RUN;
+    // Held data is handed on by the endpoint stage's run, not by the routing run. A file's reading waits for the
+    // stages, so its routing runs end soon; a live capture's may not.
+    const bool mayDefer = !wasHeld && (m_deferredThisRun < DEFERRED_PER_RUN || m_passiveEngineDB == nullptr ||
+                                       !m_passiveEngineDB->DropsAtBounds());
     m_deferredThisRun += mayDefer ? 1 : 0;
     if (item.data) {
         if (processor->QueueFull()) {

@@ -32,8 +32,9 @@ class RTPSMessageHeader;
 // Messages are routed one at a time in queue (capture) order, whatever the pool size: a run that finds another run
 // routing leaves its message to that run and returns, so no pool thread waits here. The runs of the samples and
 // batches that a routing run hands on wait, deferred, until that run returns; with several pool threads a run may go
-// on routing for as long as messages keep coming (a busy live capture), so only its first DEFERRED_PER_RUN hand-offs
-// are deferred and the later ones posted, which other threads take at once. User data of a writer whose
+// on routing for as long as a busy live capture keeps messages coming, so while a live capture runs only its first
+// DEFERRED_PER_RUN hand-offs are deferred and the later ones posted, which other threads take at once. (The reading
+// of a capture file waits for the stages, which lets every routing run end soon.) User data of a writer whose
 // publication announcement was routed but not processed yet is held, in order, and handed on when the endpoint stage
 // reports the announcement processed (AnnouncementProcessed): a writer announced earlier in capture order is known
 // when its data is looked up, also when both came back to back or in one message. Decoding stays parallel in the
