@@ -84,8 +84,21 @@ void PassiveDataBatchProcessor::Split(const RTPSDataBatchSubMessage& batch) {
                 throw std::out_of_range("the inline QoS of a sample runs past the sample-info list");
             }
 
+            const bool hasData = (flags & FLAG_DATA) != 0;
+            if (hasData && (length > MAX_SAMPLE_LENGTH || length > dataEnd - dataCursor)) {
+                throw std::out_of_range("a sample of " + std::to_string(length) + " bytes runs past the sample list");
+            }
+            const std::shared_ptr<PassiveUserDataProcessor> processor =
+                m_passiveEngineDB.GetPassiveUserDataProcessor(writerKey);
+            if (processor && processor->QueueFull()) {
+                // Dropped before it is copied out of the batch.
+                m_passiveEngineDB.Counters().Add(PipelineCounters::SAMPLES_OVER_BOUND);
+                dataCursor += hasData ? length : 0;
+                ++sequenceNumber;
+                continue;
+            }
             auto sampleHeader = std::make_shared<RTPSUserDataMessageHeader>(header);
-            sampleHeader->data_flag = (flags & FLAG_DATA) != 0;
+            sampleHeader->data_flag = hasData;
             sampleHeader->key_flag = (flags & FLAG_KEY) != 0;
             sampleHeader->writer_sn = sequenceNumber;
             sampleHeader->writer_sn_high = sequenceNumber >> 32;
@@ -93,10 +106,6 @@ void PassiveDataBatchProcessor::Split(const RTPSDataBatchSubMessage& batch) {
             sampleHeader->payload_offset = 0;
             std::shared_ptr<std::vector<uint8_t>> payload;
             if (sampleHeader->data_flag) {
-                if (length > MAX_SAMPLE_LENGTH || length > dataEnd - dataCursor) {
-                    throw std::out_of_range("a sample of " + std::to_string(length) +
-                                            " bytes runs past the sample list");
-                }
                 sampleHeader->payload_length = static_cast<uint16_t>(length + 4);
                 payload = std::make_shared<std::vector<uint8_t>>(length + 4);
                 (*payload)[0] = static_cast<uint8_t>(header.encapsulation_id >> 8);
@@ -109,7 +118,7 @@ void PassiveDataBatchProcessor::Split(const RTPSDataBatchSubMessage& batch) {
             auto sample = std::make_shared<RTPSUserDataMessage>(batch.packet_header, batch.ip_header, batch.udp_header,
                                                                 batch.rtps_header, std::move(payload), 0,
                                                                 std::move(sampleHeader));
-            if (auto processor = m_passiveEngineDB.GetPassiveUserDataProcessor(writerKey)) {
+            if (processor) {
                 ZLOG_TRACE << "Enqueuing a UserData RTPS message #" << sequenceNumber << " from Writer GUID 0x"
                            << rtpsHeader.guid_prefix_text << header.writer_id_text;
                 processor->Enqueue(std::move(sample));

@@ -8,6 +8,7 @@
 
 #include "config/EngineConfig.h"
 #include "core/Logger.h"
+#include "passive/LiveCaptureReports.h"
 #include "passive/PassiveDataBatchProcessor.h"
 #include "passive/PassiveEndPointDiscoveryRecord.h"
 #include "passive/PassiveEndpointDiscoveryProcessor.h"
@@ -19,6 +20,7 @@
 #include "passive/capture/RTPSDataBatchSubMessage.h"
 #include "passive/capture/RTPSDataSubMessage.h"
 #include "passive/capture/RTPSMessage.h"
+#include "passive/capture/RTPSSubmessageWalker.h"
 
 namespace {
 
@@ -62,14 +64,15 @@ void PassiveEngine::Init() {
         m_mainThreadPool, m_sampleSink, m_engineConfig, m_engineDB);
 
     m_rtpsMessageQueue = std::make_shared<MessageQueueManager<RTPSMessage>>(
-        m_mainThreadPool, CountedTask(m_rtpsMessageProcessor, m_passiveEngineDB));
+        m_mainThreadPool, CountedTask(m_rtpsMessageProcessor, m_passiveEngineDB),
+        MessageQueueManager<RTPSMessage>::HandOff::POST, RTPS_QUEUE_BOUND);
     m_participantDiscoveryMessageQueue = std::make_shared<MessageQueueManager<RTPSDataSubMessage>>(
         m_mainThreadPool, CountedTask(m_participantDiscoveryProcessor, m_passiveEngineDB));
     m_endPointDiscoveryMessageQueue = std::make_shared<MessageQueueManager<RTPSDataSubMessage>>(
         m_endpointDiscoveryThreadPool, CountedTask(m_endpointDiscoveryProcessor, m_passiveEngineDB));
     m_dataBatchMessageQueue = std::make_shared<MessageQueueManager<RTPSDataBatchSubMessage>>(
         m_mainThreadPool, CountedTask(m_dataBatchProcessor, m_passiveEngineDB),
-        MessageQueueManager<RTPSDataBatchSubMessage>::HandOff::DEFER);
+        MessageQueueManager<RTPSDataBatchSubMessage>::HandOff::DEFER, BATCH_QUEUE_BOUND);
 
     m_rtpsMessageProcessor->Init(m_rtpsMessageQueue, m_participantDiscoveryMessageQueue,
                                  m_endPointDiscoveryMessageQueue, m_dataBatchMessageQueue);
@@ -100,8 +103,13 @@ void PassiveEngine::RunNICMonitoring() {
     auto processor = std::make_shared<PassiveEthernetPacketsProcessor>();
     processor->Init(m_engineConfig->m_monitoredInterfaceName, m_rtpsMessageQueue,
                     PassiveEthernetPacketsProcessor::NIC);
-    processor->RunOnThread();
+    m_passiveEngineDB->StartDroppingAtBounds();
     const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
+    if (!m_liveCaptureReports) {
+        m_liveCaptureReports = std::make_unique<LiveCaptureReports>(m_passiveEngineDB);
+    }
+    m_liveCaptureReports->Add(m_engineConfig->m_monitoredInterfaceName, processor);
+    processor->RunOnThread();
     m_packetsProcessors.push_back(std::move(processor));
 }
 
@@ -236,6 +244,16 @@ void PassiveEngine::FinishReading(const PassiveEthernetPacketsProcessor& process
                                        repeatsBefore.malformedAnnouncementWarnings + fragments.warningsNotLogged);
 }
 
+uint64_t PassiveEngine::DiscardUnrouted() {
+    uint64_t samples = 0;
+    if (m_rtpsMessageQueue) {
+        while (const std::shared_ptr<RTPSMessage> message = m_rtpsMessageQueue->Pop()) {
+            samples += RTPSSubmessageWalker::CountSamples(*message->payload);
+        }
+    }
+    return samples;
+}
+
 size_t PassiveEngine::Backlog() const {
     const std::shared_ptr<PassiveEngineDB> db = m_passiveEngineDB;
     if (!db || !m_rtpsMessageQueue || !m_endPointDiscoveryMessageQueue || !m_dataBatchMessageQueue ||
@@ -305,6 +323,9 @@ void PassiveEngine::Terminate() {
 
 void PassiveEngine::TearDown() {
     m_terminating = true;
+    if (m_liveCaptureReports) {
+        m_liveCaptureReports->Stop();
+    }
     std::vector<std::shared_ptr<PassiveEthernetPacketsProcessor>> processors;
     {
         const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
@@ -318,16 +339,24 @@ void PassiveEngine::TearDown() {
         processor->Terminate();
     }
     m_captureFiles.Stop();
+    uint64_t unrouted = 0;
     if (m_mainThreadPool) {
         m_mainThreadPool->stop();
+        // Taken before the join: a routing run would otherwise route all of them first.
+        unrouted = DiscardUnrouted();
         m_mainThreadPool->join();
-    }
-    if (m_rtpsMessageProcessor && m_passiveEngineDB) {
-        LogCaptureSummary("the engine's captures");
     }
     if (m_endpointDiscoveryThreadPool && m_endpointDiscoveryThreadPool != m_mainThreadPool) {
         m_endpointDiscoveryThreadPool->stop();
         m_endpointDiscoveryThreadPool->join();
+    }
+    if (m_rtpsMessageProcessor && m_passiveEngineDB) {
+        // What the stopped pools will never process is lost as surely as what a bound dropped.
+        m_passiveEngineDB->Counters().Add(PipelineCounters::QUEUED_AT_SHUTDOWN, unrouted + Backlog());
+        if (m_liveCaptureReports) {
+            m_liveCaptureReports->LogStopped();
+        }
+        LogCaptureSummary("the engine's captures");
     }
     processors.clear();
     if (m_passiveEngineDB) {
@@ -351,6 +380,7 @@ void PassiveEngine::TearDown() {
     // references to the stage processors.
     m_endpointDiscoveryThreadPool.reset();
     m_mainThreadPool.reset();
+    m_liveCaptureReports.reset();
     m_passiveEngineDB.reset();
     m_engineDB.reset();
     m_engineConfig.reset();

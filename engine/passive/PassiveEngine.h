@@ -17,8 +17,11 @@
 // pending announcement processed. Capture files are read one at a time, in the order given, on the file queue's
 // thread, which waits while more than MAX_BACKLOG messages are in the pipeline, so memory does not grow with the
 // file; a file starts once the one before it is through the pipeline, so the counts of its summary and its
-// repeated-sample window are its own. The database owns the user-data processors; the tasks of their queues refer to
-// them without owning them, so Terminate joins both pools before the database releases them.
+// repeated-sample window are its own. A live capture cannot wait: from its start on, every stage drops what comes
+// beyond its bound (RTPS_QUEUE_BOUND, the router's held data, BATCH_QUEUE_BOUND, the user-data queues' bound) before
+// decoding it, counts it, and LiveCaptureReports tells the counts. The database owns the user-data processors; the
+// tasks of their queues refer to them without owning them, so Terminate joins both pools before the database
+// releases them.
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -35,6 +38,7 @@
 #include "passive/PipelineCounters.h"
 #include "passive/capture/MessageQueueManager.h"
 
+class LiveCaptureReports;
 class PassiveDataBatchProcessor;
 class PassiveEndpointDiscoveryProcessor;
 class PassiveEngineDB;
@@ -49,6 +53,10 @@ class PassiveEngine : public DDSEngine {
 public:
     // Messages queued or held in the pipeline above which the reading of a capture file waits.
     static constexpr size_t MAX_BACKLOG = 1024;
+    // What the RTPS message queue and the data-batch queue hold at most while a live capture runs: messages, and
+    // bytes of their datagrams (with PassiveEthernetPacketsProcessor::MESSAGE_OVERHEAD each in the first).
+    static constexpr MessageQueueManager<RTPSMessage>::Bound RTPS_QUEUE_BOUND{8192, 64 * 1024 * 1024};
+    static constexpr MessageQueueManager<RTPSDataBatchSubMessage>::Bound BATCH_QUEUE_BOUND{1024, 32 * 1024 * 1024};
 
     explicit PassiveEngine(std::shared_ptr<EngineConfig> engineConfig);
     // Tears down what is left, also after an Init that failed half way or without Terminate.
@@ -107,6 +115,9 @@ private:
     // at info.
     void FinishReading(const PassiveEthernetPacketsProcessor& processor, const PipelineCounters::Snapshot& before,
                        const RepeatCounts& repeatsBefore);
+    // Once the main pool has stopped: takes the captured messages that were not routed off their queue and returns
+    // their samples.
+    uint64_t DiscardUnrouted();
     // Logs what the pipeline did not log again or dropped over the engine's life (live captures included).
     void LogCaptureSummary(const std::string& source) const;
 
@@ -123,6 +134,7 @@ private:
     std::shared_ptr<MessageQueueManager<RTPSDataBatchSubMessage>> m_dataBatchMessageQueue;
     std::shared_mutex m_packetsProcessorsMutex;
     std::shared_ptr<PassiveEngineDB> m_passiveEngineDB;
+    std::unique_ptr<LiveCaptureReports> m_liveCaptureReports;
     // Set first by Terminate: a blocking dissection stops waiting, and no capture starts any more.
     std::atomic<bool> m_terminating{false};
     // The capture files given and not done yet; its thread reads the pipeline, so Terminate stops it before it

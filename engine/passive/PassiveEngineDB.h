@@ -102,6 +102,10 @@ public:
     PipelineActivity& Activity() { return m_activity; }
     // What the stages delivered and dropped so far.
     PipelineCounters& Counters() { return m_counters; }
+    // A live capture cannot be held back: from its start on, the stages drop what arrives beyond their bounds
+    // instead of queuing it (a capture file's reading waits for room instead).
+    void StartDroppingAtBounds() { m_dropsAtBounds.store(true, std::memory_order_relaxed); }
+    bool DropsAtBounds() const { return m_dropsAtBounds.load(std::memory_order_relaxed); }
 
 private:
     // Under m_recordsMutex held exclusively; the removed records go to `removed`, to be released after the lock.
@@ -124,4 +128,5 @@ private:
     PipelineActivity m_activity;
     PipelineCounters m_counters;
     RepeatedRecords m_malformedTrafficWarnings;
+    std::atomic<bool> m_dropsAtBounds{false};
 };

@@ -78,6 +78,7 @@ void PassiveRTPSMessageProcessor::Operation() {
     if (m_routeRequests.fetch_add(1, std::memory_order_acq_rel) != 0) {
         return; // the run that is routing takes this run's message too, in queue order
     }
+    m_deferredThisRun = 0;
     do {
         RouteNext();
     } while (m_routeRequests.fetch_sub(1, std::memory_order_acq_rel) != 1);
@@ -290,6 +291,7 @@ void PassiveRTPSMessageProcessor::ReleaseBehindParticipantsLocked() {
                 queue->Enqueue(std::move(next.announcement));
             }
         } else {
+            m_heldBytes -= HeldBytes(next.item);
             HoldForWriterOrDeliverLocked(next.writer, std::move(next.item), true);
         }
     }
@@ -307,6 +309,7 @@ void PassiveRTPSMessageProcessor::AnnouncementProcessed(const RTPSDataSubMessage
         return;
     }
     for (const Held& item : writer->second.held) {
+        m_heldBytes -= HeldBytes(item);
         Deliver(writer->first, item, true);
     }
     m_heldCount -= writer->second.held.size();
@@ -318,19 +321,40 @@ size_t PassiveRTPSMessageProcessor::HeldMessages() const {
     return m_heldCount + m_behindParticipants.size();
 }
 
+size_t PassiveRTPSMessageProcessor::HeldBytes(const Held& item) {
+    const RTPSUserDataMessage& record = item.data ? static_cast<const RTPSUserDataMessage&>(*item.data) : *item.batch;
+    return record.header->payload_length + HELD_ITEM_OVERHEAD;
+}
+
 void PassiveRTPSMessageProcessor::HoldOrDeliver(const RTPSGuidKey& writer, Held item) {
     const std::lock_guard<std::mutex> lock(m_heldMutex);
     if (BehindParticipantsLocked()) {
+        if (HeldAtBoundLocked()) {
+            ZLOG_DEBUG << "Dropping a UserData RTPS message: the data held for announcements is at its bound";
+            Count(PipelineCounters::HELD_OVER_BOUND);
+            return;
+        }
+        m_heldBytes += HeldBytes(item);
         m_behindParticipants.push_back(BehindParticipants{m_participantsRouted, nullptr, writer, std::move(item)});
         return;
     }
     HoldForWriterOrDeliverLocked(writer, std::move(item), false);
 }
 
+bool PassiveRTPSMessageProcessor::HeldAtBoundLocked() const {
+    return m_heldCount + m_behindParticipants.size() >= MAX_HELD_MESSAGES || m_heldBytes >= MAX_HELD_BYTES;
+}
+
 void PassiveRTPSMessageProcessor::HoldForWriterOrDeliverLocked(const RTPSGuidKey& writer, Held item, bool wasHeld) {
     const auto pending = m_heldWriters.find(writer);
     if (pending != m_heldWriters.end()) {
+        if (HeldAtBoundLocked()) {
+            ZLOG_DEBUG << "Dropping a UserData RTPS message: the data held for announcements is at its bound";
+            Count(PipelineCounters::HELD_OVER_BOUND);
+            return;
+        }
         ZLOG_TRACE << "Holding a UserData RTPS message until the announcement of its writer is processed";
+        m_heldBytes += HeldBytes(item);
         pending->second.held.push_back(std::move(item));
         ++m_heldCount;
         return;
@@ -359,12 +383,25 @@ void PassiveRTPSMessageProcessor::Deliver(const RTPSGuidKey& writer, const Held&
                    << " from Writer GUID 0x" << guid << writerText;
         return;
     }
+    // Held data is handed on by the endpoint stage's run, not by the routing run. A file's reading waits for the
+    // stages, so its routing runs end soon; a live capture's may not.
+    const bool mayDefer = !wasHeld && (m_deferredThisRun < DEFERRED_PER_RUN || m_passiveEngineDB == nullptr ||
+                                       !m_passiveEngineDB->DropsAtBounds());
+    m_deferredThisRun += mayDefer ? 1 : 0;
     if (item.data) {
+        if (processor->QueueFull()) {
+            Count(PipelineCounters::SAMPLES_OVER_BOUND);
+            return;
+        }
         ZLOG_TRACE << "Enqueuing a UserData RTPS message #" << sn << " from Writer GUID 0x" << guid << writerText;
-        processor->Enqueue(item.data);
+        processor->Enqueue(item.data, mayDefer);
     } else if (auto queue = m_dataBatchQueue.lock()) {
+        if (m_passiveEngineDB->DropsAtBounds() && queue->Full()) {
+            Count(PipelineCounters::BATCHES_OVER_BOUND);
+            return;
+        }
         ZLOG_TRACE << "Enqueuing a DataBatch RTPS message #" << sn << " from Writer GUID 0x" << guid << writerText;
-        queue->Enqueue(item.batch);
+        queue->Enqueue(item.batch, item.batch->data->size(), mayDefer);
     }
 }
 

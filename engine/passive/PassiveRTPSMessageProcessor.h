@@ -32,15 +32,30 @@ class RTPSMessageHeader;
 // the writer's user-data processor, batches to the data-batch queue. Everything else is ignored with a log line.
 //
 // Messages are routed one at a time in queue (capture) order, whatever the pool size: a run that finds another run
-// routing leaves its message to that run and returns, so no pool thread waits here. User data of a writer whose
+// routing leaves its message to that run and returns, so no pool thread waits here. The runs of the samples and
+// batches that a routing run hands on wait, deferred, until that run returns; with several pool threads a run may go
+// on routing for as long as a busy live capture keeps messages coming, so while a live capture runs only its first
+// DEFERRED_PER_RUN hand-offs are deferred and the later ones posted, which other threads take at once. (The reading
+// of a capture file waits for the stages, which lets every routing run end soon.) User data of a writer whose
 // publication announcement was routed but not processed yet is held, in order, and handed on when the endpoint stage
 // reports the announcement processed (AnnouncementProcessed): a writer announced earlier in capture order is known
 // when its data is looked up, also when both came back to back or in one message. Likewise endpoint announcements
 // and user data routed while a participant announcement before them is pending wait, in routing order, until the
 // participant stage reports every such announcement processed (ParticipantAnnouncementProcessed), so that they find
 // their participant's record (its domain) on every run. Decoding stays parallel in the stages behind.
+//
+// Bounds: at most MAX_HELD_MESSAGES user data, batches and endpoint announcements, MAX_HELD_BYTES of the data's bytes
+// (each counted as its own bytes plus HELD_ITEM_OVERHEAD), are held for pending announcements; beyond, user data and
+// batches are dropped and counted (announcements are never dropped). While a live capture runs, a sample whose
+// type's queue, or a batch when the data-batch queue, is at its bound is dropped here, before it is decoded, and
+// counted.
 class PassiveRTPSMessageProcessor {
 public:
+    static constexpr size_t DEFERRED_PER_RUN = 64;
+    static constexpr size_t MAX_HELD_MESSAGES = 8192;
+    static constexpr size_t MAX_HELD_BYTES = 32 * 1024 * 1024;
+    static constexpr size_t HELD_ITEM_OVERHEAD = 512;
+
     PassiveRTPSMessageProcessor(std::shared_ptr<EngineConfig> engineConfig, std::shared_ptr<EngineDB> engineDB);
     ~PassiveRTPSMessageProcessor();
     PassiveRTPSMessageProcessor(const PassiveRTPSMessageProcessor&) = delete;
@@ -87,6 +102,10 @@ private:
         RTPSGuidKey writer;
         Held item;
     };
+    // What a held item counts against MAX_HELD_BYTES.
+    static size_t HeldBytes(const Held& item);
+    // Whether what is held, for writers' and for participants' announcements together, is at its bound.
+    bool HeldAtBoundLocked() const;
     struct HeldWriter {
         size_t pendingAnnouncements = 0;
         std::vector<Held> held;
@@ -140,6 +159,8 @@ private:
     PassiveEngineDB* m_passiveEngineDB; // null when the database is of another kind: no writer is then found
     // Runs that asked to route a message; the run that raised it from 0 routes until it falls back to 0.
     std::atomic<uint64_t> m_routeRequests{0};
+    // Hand-offs the current routing run deferred; only that run reads and writes it.
+    size_t m_deferredThisRun = 0;
     // Guards the maps and the list below; held data is handed on under it, so a writer's data leaves in routing
     // order.
     mutable std::mutex m_heldMutex;
@@ -151,6 +172,7 @@ private:
     std::set<uint64_t> m_pendingParticipantNumbers;
     uint64_t m_participantsRouted = 0;
     std::deque<BehindParticipants> m_behindParticipants;
+    size_t m_heldBytes = 0;
     RepeatedWarnings m_vendorWarnings;
     RepeatedWarnings m_unknownWriterWarnings;
     DeliveredSequenceWindow m_deliveredData;

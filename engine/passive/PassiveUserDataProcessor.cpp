@@ -38,14 +38,13 @@ PassiveUserDataProcessor::PassiveUserDataProcessor(std::string typeName, platfor
       m_passiveEngineDB(PassiveStage::Database(m_engineDB, CONSUMER.name)) {
     ZLOG_TRACE << "PassiveUserDataProcessor" << " Created for type = " << this->typeName;
     PipelineActivity& activity = m_passiveEngineDB.Activity();
-    m_messageQueue =
-        std::make_unique<MessageQueueManager<RTPSUserDataMessage>>(
-            std::move(threadPool),
-            [this, &activity] {
-                const PipelineActivity::Scope run(activity);
-                Operation();
-            },
-            MessageQueueManager<RTPSUserDataMessage>::HandOff::DEFER);
+    m_messageQueue = std::make_unique<MessageQueueManager<RTPSUserDataMessage>>(
+        std::move(threadPool),
+        [this, &activity] {
+            const PipelineActivity::Scope run(activity);
+            Operation();
+        },
+        MessageQueueManager<RTPSUserDataMessage>::HandOff::DEFER, QUEUE_BOUND);
 }
 
 PassiveUserDataProcessor::~PassiveUserDataProcessor() {
@@ -57,8 +56,13 @@ bool PassiveUserDataProcessor::CreateBenchmarkLogger() {
     throw std::runtime_error("CreateBenchmarkLogger deprecated");
 }
 
-void PassiveUserDataProcessor::Enqueue(std::shared_ptr<RTPSUserDataMessage> message) {
-    m_messageQueue->Enqueue(std::move(message));
+void PassiveUserDataProcessor::Enqueue(std::shared_ptr<RTPSUserDataMessage> message, bool mayDefer) {
+    const size_t bytes = message->header->payload_length + ITEM_OVERHEAD;
+    m_messageQueue->Enqueue(std::move(message), bytes, mayDefer);
+}
+
+bool PassiveUserDataProcessor::QueueFull() const {
+    return m_passiveEngineDB.DropsAtBounds() && m_messageQueue->Full();
 }
 
 bool PassiveUserDataProcessor::HasQueuedMessages() const { return !m_messageQueue->IsEmpty(); }

@@ -72,10 +72,13 @@ protected:
         pool->join();
     }
 
-    void Route(const Bytes& bytes) {
+    void Queue(const Bytes& bytes) {
         messages->Enqueue(std::make_shared<RTPSMessage>(std::make_shared<PacketHeader>(), std::make_shared<IPHeader>(),
                                                         std::make_shared<UDPHeader>(),
                                                         std::make_shared<std::vector<uint8_t>>(bytes)));
+    }
+    void Route(const Bytes& bytes) {
+        Queue(bytes);
         router->Operation();
     }
 
@@ -261,6 +264,33 @@ TEST_F(PassiveRTPSMessageProcessorTest, WhatFollowsAParticipantAnnouncementWaits
     EXPECT_EQ(endpoints->Size(), 2u);
     router->ParticipantAnnouncementProcessed(first.get());
     EXPECT_EQ(router->HeldMessages(), 0u);
+}
+
+TEST_F(PassiveRTPSMessageProcessorTest, DataHeldForAnAnnouncementStopsAtItsBoundAndTheRestIsCounted) {
+    const Bytes announcement = ParameterListPayload({Parameter(0x0005, CdrString("Known", true), true),
+                                                     Parameter(0x0007, CdrString("KeyedSeq", true), true),
+                                                     Parameter(0x005a, GuidValue(kPrefix, kKnownWriter), true)},
+                                                    true);
+    Route(RtpsMessage(kPrefix).Data(kPublicationsWriter, 1, announcement).Message());
+    const size_t routed = PassiveRTPSMessageProcessor::MAX_HELD_MESSAGES + 3;
+    for (size_t i = 0; i < routed; ++i) {
+        Route(RtpsMessage(kPrefix).Data(kKnownWriter, i + 1, KeyedSeqPayload(1, 7, {})).Message());
+    }
+    EXPECT_EQ(router->HeldMessages(), PassiveRTPSMessageProcessor::MAX_HELD_MESSAGES);
+    EXPECT_EQ(Counted(PipelineCounters::HELD_OVER_BOUND), 3u);
+}
+
+TEST_F(PassiveRTPSMessageProcessorTest, DataBehindAPendingParticipantAnnouncementStopsAtTheSameBound) {
+    Route(RtpsMessage(kPrefix).Data(kParticipantWriter, 1, ParameterListPayload({}, true)).Message());
+    const size_t routed = PassiveRTPSMessageProcessor::MAX_HELD_MESSAGES + 3;
+    for (size_t i = 0; i < routed; ++i) {
+        Route(RtpsMessage(kPrefix).Data(kKnownWriter, i + 1, KeyedSeqPayload(1, 7, {})).Message());
+    }
+    EXPECT_EQ(router->HeldMessages(), PassiveRTPSMessageProcessor::MAX_HELD_MESSAGES);
+    EXPECT_EQ(Counted(PipelineCounters::HELD_OVER_BOUND), 3u);
+    router->ParticipantAnnouncementProcessed(participants->Pop().get());
+    EXPECT_EQ(router->HeldMessages(), 0u);
+    EXPECT_EQ(DeliveredUserSamples(), PassiveRTPSMessageProcessor::MAX_HELD_MESSAGES);
 }
 
 TEST_F(PassiveRTPSMessageProcessorTest, BrokenInputIsCountedAsDropped) {

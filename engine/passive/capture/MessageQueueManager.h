@@ -13,9 +13,11 @@
 // task holds (a shared reference to its consumer) lives until the last posted run has executed or the pool has been
 // destroyed.
 //
-// What bounds it: nothing but memory. A producer faster than its consumers grows the item queue and the pool's own
-// task queue together. Stopping the pool leaves appended items in the queue (their runs never execute) until the
-// queue is destroyed, which discards them.
+// What bounds it: its Bound, in items and in the bytes that producers declare for them, once a producer asks Full()
+// before appending and drops what does not fit (a live capture, which cannot be held back); a queue whose producers
+// never ask is bounded by nothing but memory, and a producer faster than its consumers grows the item queue and the
+// pool's own task queue together (one run per item). Stopping the pool leaves appended items in the queue (their
+// runs never execute) until the queue is destroyed, which discards them.
 //
 // A run never lets an exception out into the pool's thread (that would end the process): what escapes the
 // consumer is logged at error and the run ends.
@@ -50,11 +52,16 @@ public:
         DEFER
     };
 
+    // What Full() compares the queue's content with; zero: no limit of that kind.
+    struct Bound {
+        size_t items = 0;
+        size_t bytes = 0;
+    };
+
     MessageQueueManager(std::shared_ptr<boost::asio::thread_pool> threadPool, boost::function<void()> task,
-                        HandOff handOff = HandOff::POST)
-        : m_threadPool(std::move(threadPool)),
-          m_task(std::make_shared<const boost::function<void()>>(std::move(task))),
-          m_handOff(handOff) {
+                        HandOff handOff = HandOff::POST, Bound bound = {})
+        : m_threadPool(std::move(threadPool)), m_task(std::make_shared<const boost::function<void()>>(std::move(task))),
+          m_handOff(handOff), m_bound(bound) {
         ZLOG_DEBUG << "MessageQueueManager";
     }
 
@@ -72,17 +79,21 @@ public:
     // Appends the item and hands one run of the consumer task to the pool as the queue's HandOff says; the run
     // never executes on the calling thread. A deferred run waits for the current run of its thread to return, hence
     // no run on the pool may enqueue to a deferring queue and then keep its thread for long.
-    void Enqueue(std::shared_ptr<T> item) {
+    // `bytes` is what the item counts against the bound's bytes until a run takes it. Without `mayDefer` the run is
+    // posted whatever the HandOff: for a caller whose run may go on for long.
+    void Enqueue(std::shared_ptr<T> item, size_t bytes = 0, bool mayDefer = true) {
         ZLOG_TRACE << "Enqueue";
         if (m_stopped) {
             return;
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.push_back(std::move(item));
+            m_queue.push_back(Entry{std::move(item), bytes});
+            m_items.store(m_queue.size(), std::memory_order_relaxed);
+            m_bytes.store(m_bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
         }
         m_condition.notify_one();
-        if (m_handOff == HandOff::DEFER) {
+        if (m_handOff == HandOff::DEFER && mayDefer) {
             boost::asio::defer(*m_threadPool, [task = m_task]() { RunGuarded(*task); });
         } else {
             boost::asio::post(*m_threadPool, [task = m_task]() { RunGuarded(*task); });
@@ -96,9 +107,18 @@ public:
         if (m_queue.empty()) {
             return nullptr;
         }
-        std::shared_ptr<T> item = std::move(m_queue.front());
+        std::shared_ptr<T> item = std::move(m_queue.front().item);
+        m_bytes.store(m_bytes.load(std::memory_order_relaxed) - m_queue.front().bytes, std::memory_order_relaxed);
         m_queue.pop_front();
+        m_items.store(m_queue.size(), std::memory_order_relaxed);
         return item;
+    }
+
+    // Whether the queue holds as many items or bytes as its bound allows. Takes no lock, so that a producer can ask
+    // for every item it is about to make; producers on several threads may each append one item past the bound.
+    bool Full() const {
+        return (m_bound.items != 0 && m_items.load(std::memory_order_relaxed) >= m_bound.items) ||
+               (m_bound.bytes != 0 && m_bytes.load(std::memory_order_relaxed) >= m_bound.bytes);
     }
 
     bool IsEmpty() const {
@@ -122,12 +142,21 @@ private:
         }
     }
 
+    struct Entry {
+        std::shared_ptr<T> item;
+        size_t bytes;
+    };
+
     std::shared_ptr<boost::asio::thread_pool> m_threadPool;
     std::atomic<bool> m_stopped{false};
-    std::deque<std::shared_ptr<T>> m_queue;
+    std::deque<Entry> m_queue;
+    // Copies of the queue's length and of its items' bytes, written under m_mutex, read by Full() without it.
+    std::atomic<size_t> m_items{0};
+    std::atomic<size_t> m_bytes{0};
     mutable std::mutex m_mutex;
     // Notified after every append; no stage waits on it.
     std::condition_variable m_condition;
     std::shared_ptr<const boost::function<void()>> m_task;
     HandOff m_handOff;
+    Bound m_bound;
 };

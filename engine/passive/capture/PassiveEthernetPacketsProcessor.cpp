@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/Logger.h"
+#include "passive/capture/RTPSSubmessageWalker.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void PassiveEthernetPacketsProcessor::Init(const std::string& sourceName,
     m_running = true;
     m_queue = std::move(queue);
     if (sourceType == NIC) {
+        m_live = true;
         OpenAdapter(sourceName);
     } else {
         OpenFile(sourceName);
@@ -93,9 +95,20 @@ void PassiveEthernetPacketsProcessor::OpenAdapter(const std::string& name) {
         throw std::runtime_error(std::string("Init") + " Interface name '" + name +
                                  "' was not found. List of detected NICs : " + detected);
     }
-    HandleGuard handle{pcap_open_live(selected->name, SNAPSHOT_LENGTH, PROMISCUOUS, READ_TIMEOUT_MS, error)};
+    // As pcap_open_live opens it, with a kernel buffer of a known size: libpcap's default (2 MB) holds only tens of
+    // milliseconds of a busy adapter, so a capture thread that the scheduler holds back briefly would lose frames.
+    HandleGuard handle{pcap_create(selected->name, error)};
     if (handle.handle == nullptr) {
         throw std::runtime_error(std::string("Init") + " Unable to open the adapter." + selected->name + ". " + error);
+    }
+    pcap_set_snaplen(handle.handle, SNAPSHOT_LENGTH);
+    pcap_set_promisc(handle.handle, PROMISCUOUS);
+    pcap_set_timeout(handle.handle, READ_TIMEOUT_MS);
+    pcap_set_buffer_size(handle.handle, KERNEL_BUFFER_BYTES);
+    const int activated = pcap_activate(handle.handle);
+    if (activated < 0) {
+        const std::string reason = activated == PCAP_ERROR ? pcap_geterr(handle.handle) : pcap_statustostr(activated);
+        throw std::runtime_error(std::string("Init") + " Unable to open the adapter." + selected->name + ". " + reason);
     }
     if (pcap_datalink(handle.handle) != DLT_EN10MB) {
         throw std::runtime_error(std::string("Init") + " The  engine only supports Ethernet networks");
@@ -157,6 +170,9 @@ void PassiveEthernetPacketsProcessor::Operation() {
             }
             break;
         }
+        if (m_live && std::chrono::steady_clock::now() - m_statisticsRead >= STATISTICS_INTERVAL) {
+            ReadKernelDrops();
+        }
         if (result == 0) {
             continue;
         }
@@ -170,8 +186,19 @@ void PassiveEthernetPacketsProcessor::Operation() {
         ZLOG_TRACE << "Enqueuing a UDP RTPS Message from " << message->ip_header->src_ip << ":"
                    << message->udp_header->src_port << " ip.id #" << message->ip_header->identification
                    << " of size (bytes) " << message->udp_header->length;
+        if (m_live && m_queue->Full()) {
+            // Dropped before the router decodes anything of it; its samples are counted, as a sample dropped
+            // further on is.
+            m_samplesOverQueueBound.fetch_add(RTPSSubmessageWalker::CountSamples(*message->payload),
+                                              std::memory_order_relaxed);
+            continue;
+        }
         WaitForRoom();
-        m_queue->Enqueue(std::move(message));
+        const size_t bytes = message->payload->size() + MESSAGE_OVERHEAD;
+        m_queue->Enqueue(std::move(message), bytes);
+    }
+    if (m_live) {
+        ReadKernelDrops();
     }
     const Ipv4UdpDecoder::Counters& counters = m_decoder.Statistics();
     ZLOG_DEBUG << "Capture " << (m_path.empty() ? "from the adapter" : "of " + m_path) << " queued " << counters.rtps
@@ -257,6 +284,20 @@ void PassiveEthernetPacketsProcessor::Terminate() {
 std::string PassiveEthernetPacketsProcessor::ReadError() const {
     const std::lock_guard<std::mutex> lock(m_loopMutex);
     return m_readError;
+}
+
+void PassiveEthernetPacketsProcessor::ReadKernelDrops() {
+    m_statisticsRead = std::chrono::steady_clock::now();
+    pcap_stat statistics{};
+    if (pcap_stats(m_handle, &statistics) == 0) {
+        m_kernelDrops.store(static_cast<uint64_t>(statistics.ps_drop) + statistics.ps_ifdrop,
+                            std::memory_order_relaxed);
+    }
+}
+
+PassiveEthernetPacketsProcessor::LiveDrops PassiveEthernetPacketsProcessor::LiveDropCounts() const {
+    return LiveDrops{m_kernelDrops.load(std::memory_order_relaxed),
+                     m_samplesOverQueueBound.load(std::memory_order_relaxed)};
 }
 
 Ipv4UdpDecoder::Counters PassiveEthernetPacketsProcessor::Statistics() const { return m_decoder.Statistics(); }

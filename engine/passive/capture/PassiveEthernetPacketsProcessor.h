@@ -6,7 +6,9 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,10 @@ struct pcap;
 // The front end of the passive pipeline: reads Ethernet frames through libpcap, live from a network adapter or from
 // a pcap file, and appends every UDP datagram whose payload begins with "RTPS" to the RTPS message queue. Fragmented
 // datagrams are reassembled first; every other frame is dropped and counted (Statistics).
+//
+// An adapter cannot be held back: when the RTPS message queue is at its bound, a live capture drops the RTPS message
+// before the router decodes anything of it and counts its samples (DATA and batch submessages; LiveDrops); the
+// kernel counts the frames that did not fit the capture buffer (KERNEL_BUFFER_BYTES).
 //
 // The capture loop (Operation) runs on a thread of its own for an adapter (RunOnThread), as one task of a pool (Run),
 // or on the caller's thread, as the engine's file-reading thread runs it for a file. Terminate stops the loop, waits
@@ -68,6 +74,19 @@ public:
     Ipv4UdpDecoder::Counters Statistics() const;
     IPFragmentsHandler::Counters ReassemblyStatistics() const;
 
+    // What a live capture lost: the frames the kernel dropped, its buffer being full (libpcap's ps_drop and
+    // ps_ifdrop, read every STATISTICS_INTERVAL while frames come and when the loop ends), and the samples of the
+    // messages dropped with the RTPS message queue at its bound. Readable at any time.
+    struct LiveDrops {
+        uint64_t byKernel = 0;
+        uint64_t overQueueBound = 0;
+    };
+    // The kernel's capture buffer of an adapter, in bytes.
+    static constexpr int KERNEL_BUFFER_BYTES = 64 * 1024 * 1024;
+    LiveDrops LiveDropCounts() const;
+    // Bytes an RTPS message counts against the queue's bound besides its datagram: its records and its run.
+    static constexpr size_t MESSAGE_OVERHEAD = 512;
+
 private:
     void OpenAdapter(const std::string& name);
     void OpenFile(const std::string& name);
@@ -78,6 +97,9 @@ private:
     // for, and the limit may be passed by that many messages.
     void WaitForRoom();
     static constexpr size_t BACKLOG_CHECK_INTERVAL = 64;
+    // Reads libpcap's statistics of a live capture into m_kernelDrops.
+    void ReadKernelDrops();
+    static constexpr std::chrono::milliseconds STATISTICS_INTERVAL{200};
 
     IPFragmentsHandler m_fragmentsHandler;
     Ipv4UdpDecoder m_decoder{m_fragmentsHandler};
@@ -89,6 +111,10 @@ private:
     std::function<size_t()> m_backlog;
     size_t m_backlogLimit = 0;
     size_t m_sinceBacklogCheck = 0;
+    bool m_live = false;
+    std::chrono::steady_clock::time_point m_statisticsRead;
+    std::atomic<uint64_t> m_kernelDrops{0};
+    std::atomic<uint64_t> m_samplesOverQueueBound{0};
 
     // Terminate waits on this until no loop is inside the capture handle.
     mutable std::mutex m_loopMutex;

@@ -43,3 +43,20 @@ RTPSSubmessageWalker::Step RTPSSubmessageWalker::Next(Submessage& submessage) {
     m_position = start + length;
     return Step::Submessage;
 }
+
+uint64_t RTPSSubmessageWalker::CountSamples(std::vector<uint8_t>& rtpsMessage) {
+    constexpr size_t RTPS_HEADER_SIZE = 20;
+    if (rtpsMessage.size() < RTPS_HEADER_SIZE) {
+        return 0;
+    }
+    uint64_t samples = 0;
+    RTPSSubmessageWalker walker(rtpsMessage, RTPS_HEADER_SIZE);
+    RTPSSubmessageWalker::Submessage submessage;
+    while (walker.Next(submessage) == RTPSSubmessageWalker::Step::Submessage) {
+        if (submessage.id == RTPSSubmessageKinds::DATA || submessage.id == RTPSSubmessageKinds::DATA_BATCH ||
+            submessage.id == RTPSSubmessageKinds::DATA_SESSION) {
+            ++samples;
+        }
+    }
+    return samples;
+}

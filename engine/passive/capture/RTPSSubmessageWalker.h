@@ -30,6 +30,10 @@ public:
     // The next submessage into `submessage`; End or Truncated when there is none.
     [[nodiscard]] Step Next(Submessage& submessage);
 
+    // The samples of an RTPS message that is dropped undecoded: its DATA and batch submessages (a batch counts as
+    // one). Walks (and so normalises) the message.
+    static uint64_t CountSamples(std::vector<uint8_t>& rtpsMessage);
+
 private:
     std::vector<uint8_t>& m_message;
     size_t m_position;

@@ -102,23 +102,32 @@ TEST(MessageQueueManagerTest, ProducersOnSeveralThreadsLoseNothing) {
 }
 
 // A run on the pool that enqueues and then goes on: a posted item starts on another thread meanwhile (discovery
-// records are stored while the router goes on), a deferred one only once the enqueuing run returned.
+// records are stored while the router goes on), a deferred one only once the enqueuing run returned, unless the
+// enqueuing run does not allow it (a routing run that may go on for as long as a live capture lasts).
 TEST(MessageQueueManagerTest, PostedRunsStartAtOnceAndDeferredOnesAfterTheEnqueuingRun) {
     using HandOff = MessageQueueManager<Item>::HandOff;
-    for (const HandOff handOff : {HandOff::POST, HandOff::DEFER}) {
-        SCOPED_TRACE(handOff == HandOff::POST ? "post" : "defer");
+    struct Case {
+        const char* name;
+        HandOff handOff;
+        bool mayDefer;
+        bool startsDuringTheRun;
+    };
+    for (const Case& c : {Case{"post", HandOff::POST, true, true}, Case{"defer", HandOff::DEFER, true, false},
+                          Case{"defer not allowed", HandOff::DEFER, false, true}}) {
+        SCOPED_TRACE(c.name);
         auto pool = std::make_shared<boost::asio::thread_pool>(2);
         std::promise<void> started;
         std::future<void> start = started.get_future();
-        auto queue = std::make_shared<MessageQueueManager<Item>>(pool, [&started] { started.set_value(); }, handOff);
+        auto queue = std::make_shared<MessageQueueManager<Item>>(
+            pool, [&started] { started.set_value(); }, c.handOff);
         // A posted run is waited for as long as a loaded machine may need; a deferred one cannot start meanwhile.
-        const std::chrono::milliseconds patience(handOff == HandOff::POST ? 10000 : 100);
+        const std::chrono::milliseconds patience(c.startsDuringTheRun ? 10000 : 100);
         std::promise<bool> startedDuringTheRun;
         boost::asio::post(*pool, [&] {
-            queue->Enqueue(std::make_shared<Item>(Item{1}));
+            queue->Enqueue(std::make_shared<Item>(Item{1}), 0, c.mayDefer);
             startedDuringTheRun.set_value(start.wait_for(patience) == std::future_status::ready);
         });
-        EXPECT_EQ(startedDuringTheRun.get_future().get(), handOff == HandOff::POST);
+        EXPECT_EQ(startedDuringTheRun.get_future().get(), c.startsDuringTheRun);
         pool->join();
         EXPECT_EQ(start.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     }
@@ -172,6 +181,38 @@ TEST(MessageQueueManagerTest, ATaskThatThrowsIsLoggedAndThePoolGoesOn) {
     pool->join();
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(log.Count("error", "Work queue task failed: first run fails"), 1u);
+}
+
+// Full() is what a live capture asks before it hands an item on; the bound counts items and the bytes declared for
+// them until a run takes them.
+TEST(MessageQueueManagerTest, FullComparesTheWaitingItemsAndTheirBytesWithTheBound) {
+    using Bound = MessageQueueManager<Item>::Bound;
+    struct Case {
+        const char* name;
+        Bound bound;
+        size_t itemBytes;
+        size_t itemsWhenFull; // 0: never full
+    };
+    const Case cases[] = {{"items", {3, 0}, 100, 3},
+                          {"bytes", {0, 250}, 100, 3},
+                          {"items first", {2, 1000}, 100, 2},
+                          {"bytes first", {10, 150}, 100, 2},
+                          {"no bound", {}, 100, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pool = std::make_shared<boost::asio::thread_pool>(1);
+        pool->stop(); // the items stay queued until popped here
+        pool->join();
+        MessageQueueManager<Item> queue(
+            pool, [] {}, MessageQueueManager<Item>::HandOff::POST, c.bound);
+        for (size_t i = 1; i <= 5; ++i) {
+            queue.Enqueue(std::make_shared<Item>(Item{static_cast<int>(i)}), c.itemBytes);
+            EXPECT_EQ(queue.Full(), c.itemsWhenFull != 0 && i >= c.itemsWhenFull) << i << " items";
+        }
+        while (queue.Pop()) {
+        }
+        EXPECT_FALSE(queue.Full()) << "a taken item no longer counts";
+    }
 }
 
 TEST(MessageQueueManagerTest, EveryEnqueueAndPopIsLoggedAtTrace) {
