@@ -84,6 +84,11 @@ protected:
 
 TEST_F(ActiveEngineErrorPathLiveTest, InitFailuresNameTheirCauseAndShutdownAfterThemIsQuiet) {
     const std::vector<std::string> deepFiles = WriteDeeplyNestedType(m_environment.WorkDir(), 260);
+    // deep::L0 holds a long (2 levels): deep::L255 is the first beyond the bound, on line 259.
+    const std::string deepTypeRefused = "ActiveEngine::Init Fatal Error: Error loading Type files : <include file=\"" +
+                                        deepFiles[0] + "\"/> to engine. Error: " + deepFiles[0] +
+                                        ":259: <struct name=\"L255\">: Invalid type 'deep::L255': it nests deeper "
+                                        "than 256 levels";
     const std::string renamedWriter = "No DataWriter with Name = Publisher::AppendableWriter was not found. Make sure "
                                       "that the XML participant definition file " +
                                       FAULTY_PARTICIPANTS + " is properly defined";
@@ -109,14 +114,10 @@ TEST_F(ActiveEngineErrorPathLiveTest, InitFailuresNameTheirCauseAndShutdownAfter
              FAULTY_PARTICIPANTS + " is properly defined. Error = " + renamedWriter,
          {DataFile("peer_types.xml"), FAULTY_PARTICIPANTS}},
         {"writer of a type nested too deep", EngineOperationMode::MESSAGE_INJECTION, "DeepParticipants::Injector", 48,
-         "ActiveEngine::Init Fatal Error: Error creating  typeProcessor to type - deep::L260. Error = Type deep::L4 "
-         "at ",
-         deepFiles},
+         deepTypeRefused, deepFiles},
         {"reader of a type nested too deep", EngineOperationMode::ACTIVE_STATIC_MONITORING,
          "DeepParticipants::Monitor", 53,
-         "ActiveEngine::Init Fatal Error: CreateTopicsDissectorsByConfig Error creating topic dissector to topic "
-         "DeepTopic error = Type deep::L4 at ",
-         deepFiles},
+         deepTypeRefused, deepFiles},
         {"no participant definition", EngineOperationMode::ACTIVE_STATIC_MONITORING, "", 54,
          "ActiveEngine::Init Fatal Error: no DDS participant complient file was loaded by the engine. Cannot create "
          "participant",
@@ -247,8 +248,8 @@ TEST_F(ActiveEngineErrorPathLiveTest, RefusedInjectionsNameTheirCause) {
          nested(R"({"SampleData":{"id":1,"inner":{}}})", 50000, R"({"a":)", "}"), false, tooDeep, false},
         {"arrays nested one level beyond the bound", "Publisher::AppendableWriter", nested("{}", 258, "[", "]"), true,
          tooDeep, false},
-        {"arrays nested at the bound", "Publisher::AppendableWriter", nested("{}", 257, "[", "]"), false,
-         prefix + "Error dissecting user input to DDS message on Publisher::AppendableWriter. Error - ", true},
+        {"arrays nested at the bound, none of it a member", "Publisher::AppendableWriter",
+         nested("{}", 257, "[", "]"), false, "no error", false},
         {"integer beyond 64 bits", "Publisher::AppendableWriter", R"({"SampleData":{"big":18446744073709551616}})",
          false,
          dissecting + "Erroneous value '1.8446744073709552e+19' provided for field 'SampleData.big' Error = out of "
