@@ -34,7 +34,8 @@ platform::TypePtr KeyedSeq(bool declaredArray) {
 const std::vector<std::byte> PAYLOAD = [] {
     const unsigned char bytes[] = {0x00, 0x01, 0x00, 0x00, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<std::byte> payload;
-    for (const unsigned char b : bytes) payload.push_back(std::byte{b});
+    for (const unsigned char b : bytes)
+        payload.push_back(std::byte{b});
     return payload;
 }();
 

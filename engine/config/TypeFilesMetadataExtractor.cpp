@@ -27,8 +27,8 @@ std::string Quoted(const fs::path& path) {
 
 } // namespace
 
-TypeFilesMetadataExtractor::TypeFilesMetadataExtractor(EngineDDSConfig* config, fs::path filePath,
-                                                       fs::path baseFolder, size_t includeDepth)
+TypeFilesMetadataExtractor::TypeFilesMetadataExtractor(EngineDDSConfig* config, fs::path filePath, fs::path baseFolder,
+                                                       size_t includeDepth)
     : m_config(config), m_filePath(std::move(filePath)), m_baseFolder(std::move(baseFolder)),
       m_includeDepth(includeDepth) {}
 
@@ -82,8 +82,9 @@ void TypeFilesMetadataExtractor::FollowInclude(const pugi::xml_node& include) {
     }
     const fs::path target = m_baseFolder / file;
     if (m_includeDepth >= static_cast<size_t>(platform::MAX_ELEMENT_NESTING)) {
-        throw std::runtime_error("included file " + target.string() + " from " + FileText() + ": includes nest deeper "
-                                 "than " + std::to_string(platform::MAX_ELEMENT_NESTING) + " files");
+        throw std::runtime_error("included file " + target.string() + " from " + FileText() +
+                                 ": includes nest deeper than " + std::to_string(platform::MAX_ELEMENT_NESTING) +
+                                 " files");
     }
     std::error_code error;
     if (!fs::is_regular_file(target, error)) {

@@ -656,8 +656,9 @@ std::string DynamicDataInjector::InputToString(const std::string& text, const Co
     }
     // A CDR string ends at its first NUL for every reader, while its length would count the bytes behind it.
     if (const size_t nul = text.find('\0'); nul != std::string::npos) {
-        throw std::runtime_error("Provided string value on field '" + fieldName + "' holds a NUL character (\\u0000) "
-                                 "at position " + std::to_string(nul) + "; a DDS string cannot carry one");
+        throw std::runtime_error("Provided string value on field '" + fieldName +
+                                 "' holds a NUL character (\\u0000) at position " + std::to_string(nul) +
+                                 "; a DDS string cannot carry one");
     }
     return text;
 }
