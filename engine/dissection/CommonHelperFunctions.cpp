@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "core/Logger.h"
-#include "dissection/InjectionInput.h"
+#include "platform/types/DynamicType.h"
 
 using Zendrix::ElementTypeKind;
 
@@ -225,11 +225,12 @@ OrderedJson CommonHelperFunctions::MapToJson(const std::map<std::string, std::st
     for (const auto& [key, value] : map) {
         std::string pointer = ConvertStringToJsonPointer(key);
         // The value of a key of n parts lies in a container n - 1 levels below the top; JSON text is held to the
-        // same depth (InjectionInput::Parse).
-        if (static_cast<size_t>(std::count(pointer.begin(), pointer.end(), '/')) > InjectionInput::MAX_DEPTH + 1) {
+        // same depth, the types' nesting bound (InjectionInput::Parse).
+        constexpr size_t MAX_DEPTH = platform::DynamicType::MAX_NESTING;
+        if (static_cast<size_t>(std::count(pointer.begin(), pointer.end(), '/')) > MAX_DEPTH + 1) {
             constexpr size_t SHOWN = 64;
             throw std::runtime_error("the key '" + key.substr(0, SHOWN) + (key.size() > SHOWN ? "..." : "") +
-                                     "' nests deeper than " + std::to_string(InjectionInput::MAX_DEPTH) +
+                                     "' nests deeper than " + std::to_string(MAX_DEPTH) +
                                      " levels below its top level, deeper than any type");
         }
         flat[pointer] = value;
