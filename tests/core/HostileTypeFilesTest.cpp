@@ -306,6 +306,24 @@ TEST_F(HostileTypeFilesTest, IncludesResolveOnlyToRegularFilesAndNeverShowTheirC
     EXPECT_EQ(ErrorOf([&] { const OwnedTypeInfo main(engine.IntrospectType("M")); }), "no error");
 }
 
+TEST_F(HostileTypeFilesTest, IncludeChainsDeeperThanTheBoundAreRefused) {
+    // chain0.xml includes chain1.xml, which includes chain2.xml, ... up to chain99.xml.
+    const int files = 100;
+    for (int k = 0; k < files; ++k) {
+        const std::string include =
+            k + 1 < files ? "<include file=\"" + (Folder() / ("chain" + std::to_string(k + 1) + ".xml")).string() +
+                                "\"/>\n"
+                          : std::string();
+        Write(Folder() / ("chain" + std::to_string(k) + ".xml"),
+              Types(include + "<struct name=\"C" + std::to_string(k) + "\"><member name=\"a\" type=\"int32\"/>"
+                              "</struct>\n"));
+    }
+    Orvanta engine;
+    const std::string error = InitError(engine, {(Folder() / "chain0.xml").string()});
+    EXPECT_NE(error.find("includes nest deeper than 64 files"), std::string::npos) << error;
+    ExpectUsableAfterwards(engine, "include chain of 100 files");
+}
+
 TEST_F(HostileTypeFilesTest, FilesMetWhileWalkingAFolderAreSkipped) {
     Write(Folder() / "empty.xml", "");
     Write(Folder() / "truncated.xml", "<types><struct name=\"T\">");
