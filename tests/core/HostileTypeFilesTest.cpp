@@ -311,12 +311,13 @@ TEST_F(HostileTypeFilesTest, IncludeChainsDeeperThanTheBoundAreRefused) {
     const int files = 100;
     for (int k = 0; k < files; ++k) {
         const std::string include =
-            k + 1 < files ? "<include file=\"" + (Folder() / ("chain" + std::to_string(k + 1) + ".xml")).string() +
-                                "\"/>\n"
-                          : std::string();
+            k + 1 < files
+                ? "<include file=\"" + (Folder() / ("chain" + std::to_string(k + 1) + ".xml")).string() + "\"/>\n"
+                : std::string();
         Write(Folder() / ("chain" + std::to_string(k) + ".xml"),
-              Types(include + "<struct name=\"C" + std::to_string(k) + "\"><member name=\"a\" type=\"int32\"/>"
-                              "</struct>\n"));
+              Types(include + "<struct name=\"C" + std::to_string(k) +
+                    "\"><member name=\"a\" type=\"int32\"/>"
+                    "</struct>\n"));
     }
     Orvanta engine;
     const std::string error = InitError(engine, {(Folder() / "chain0.xml").string()});
