@@ -12,6 +12,7 @@
 #include "config/EngineConfig.h"
 #include "dissection/CommonHelperFunctions.h"
 #include "dissection/DynamicDataInjector.h"
+#include "dissection/InjectionInput.h"
 #include "dissection/TypeProcessor.h"
 #include "platform/data/DynamicData.h"
 #include "platform/types/DynamicType.h"
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool mapForm = (data[0] & 2) != 0;
     DynamicData sample(target.processor.dynamicType);
     try {
-        OrderedJson input = OrderedJson::parse(data + 1, data + size);
+        OrderedJson input = InjectionInput::Parse(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
         if (mapForm) {
             std::map<std::string, std::string> map;
             CommonHelperFunctions::JsonToMap(input, map, "");

@@ -18,8 +18,12 @@ ConfigurationFile::LoadStatus ConfigurationFile::Load(const std::filesystem::pat
     if (isDirectory) {
         m_filePath /= DEFAULT_FILE_NAME;
     }
-    if (!fs::is_regular_file(m_filePath, error)) {
+    if (!fs::exists(m_filePath, error)) {
         return LoadStatus::MISSING;
+    }
+    // Links count by their target; a pipe or a device would block the reader or never end.
+    if (!fs::is_regular_file(m_filePath, error)) {
+        return LoadStatus::NOT_REGULAR;
     }
     if (!m_document.load_file(m_filePath.c_str(), pugi::parse_default, pugi::encoding_auto)) {
         return LoadStatus::CORRUPTED;

@@ -8,13 +8,13 @@
 // relative paths in it resolve against.
 class ConfigurationFile {
 public:
-    enum class LoadStatus { LOADED, MISSING, CORRUPTED };
+    enum class LoadStatus { LOADED, MISSING, NOT_REGULAR, CORRUPTED };
 
     // The file read when the caller names a directory.
     static constexpr const char* DEFAULT_FILE_NAME = "Zendrix_Orvanta_Config.xml";
 
-    // Locates the file (a directory stands for the default file in it) and parses it. On MISSING and CORRUPTED,
-    // FilePath() is the path that was tried.
+    // Locates the file (a directory stands for the default file in it) and parses it. On any other status than
+    // LOADED, FilePath() is the path that was tried.
     LoadStatus Load(const std::filesystem::path& configurationFilePath);
 
     // The path the document was read from (with the default file name when a directory was given).

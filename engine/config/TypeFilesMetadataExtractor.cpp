@@ -10,6 +10,7 @@
 #include "config/XMLParser.h"
 #include "core/Logger.h"
 #include "dissection/CommonHelperFunctions.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace fs = std::filesystem;
 
@@ -26,9 +27,10 @@ std::string Quoted(const fs::path& path) {
 
 } // namespace
 
-TypeFilesMetadataExtractor::TypeFilesMetadataExtractor(EngineDDSConfig* config, fs::path filePath,
-                                                       fs::path baseFolder)
-    : m_config(config), m_filePath(std::move(filePath)), m_baseFolder(std::move(baseFolder)) {}
+TypeFilesMetadataExtractor::TypeFilesMetadataExtractor(EngineDDSConfig* config, fs::path filePath, fs::path baseFolder,
+                                                       size_t includeDepth)
+    : m_config(config), m_filePath(std::move(filePath)), m_baseFolder(std::move(baseFolder)),
+      m_includeDepth(includeDepth) {}
 
 bool TypeFilesMetadataExtractor::begin(pugi::xml_node&) {
     const std::string key = UniqueFilePath(m_filePath).string();
@@ -79,6 +81,11 @@ void TypeFilesMetadataExtractor::FollowInclude(const pugi::xml_node& include) {
         return;
     }
     const fs::path target = m_baseFolder / file;
+    if (m_includeDepth >= static_cast<size_t>(platform::MAX_ELEMENT_NESTING)) {
+        throw std::runtime_error("included file " + target.string() + " from " + FileText() +
+                                 ": includes nest deeper than " + std::to_string(platform::MAX_ELEMENT_NESTING) +
+                                 " files");
+    }
     std::error_code error;
     if (!fs::is_regular_file(target, error)) {
         // Only regular files (links by their target): a device or a pipe would block or never end.
@@ -92,7 +99,7 @@ void TypeFilesMetadataExtractor::FollowInclude(const pugi::xml_node& include) {
                                  PugiXMLUtils::DescribeParseFailure(parsed));
     }
     ZLOG_DEBUG << "extracting metadata from dds type file  = " << Quoted(target);
-    TypeFilesMetadataExtractor walker(m_config, target, m_baseFolder);
+    TypeFilesMetadataExtractor walker(m_config, target, m_baseFolder, m_includeDepth + 1);
     document.traverse(walker);
 }
 

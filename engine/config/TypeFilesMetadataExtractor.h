@@ -21,9 +21,10 @@ class EngineDDSConfig;
 
 class TypeFilesMetadataExtractor : public pugi::xml_tree_walker {
 public:
-    // Included files are resolved against baseFolder.
+    // Included files are resolved against baseFolder. includeDepth: how many includes led to this file; a chain
+    // deeper than the documents' nesting bound is refused, since each include walks one call deeper.
     TypeFilesMetadataExtractor(EngineDDSConfig* config, std::filesystem::path filePath,
-                               std::filesystem::path baseFolder);
+                               std::filesystem::path baseFolder, size_t includeDepth = 0);
     ~TypeFilesMetadataExtractor() override = default;
 
     // False (the file contributes nothing) when the file was walked before.
@@ -68,5 +69,6 @@ private:
     EngineDDSConfig* m_config;
     std::filesystem::path m_filePath;
     std::filesystem::path m_baseFolder;
+    size_t m_includeDepth;
     std::vector<std::pair<std::string, std::string>> m_constants; // (qualified name, value) in walk order
 };

@@ -386,6 +386,8 @@ void XMLParser::InitFactoryConfigurationFromXML(const std::filesystem::path& con
     switch (file.Load(configurationFilePath)) {
     case ConfigurationFile::LoadStatus::MISSING:
         throw std::runtime_error(" directory / file " + file.FilePath().string() + " doesn't exist");
+    case ConfigurationFile::LoadStatus::NOT_REGULAR:
+        throw std::runtime_error(" directory / file " + file.FilePath().string() + " is not a regular file");
     case ConfigurationFile::LoadStatus::CORRUPTED:
         throw std::runtime_error(" directory / file " + file.FilePath().string() + " is corrupted");
     case ConfigurationFile::LoadStatus::LOADED:
@@ -405,6 +407,9 @@ void XMLParser::InitEngineConfigurationFromXML(const std::filesystem::path& conf
     case ConfigurationFile::LoadStatus::MISSING:
         throw std::runtime_error("InitEngineConfigurationFromXML . Directory / file " + file.FilePath().string() +
                                  " doesn't exist ");
+    case ConfigurationFile::LoadStatus::NOT_REGULAR:
+        throw std::runtime_error("InitEngineConfigurationFromXML . Directory / file " + file.FilePath().string() +
+                                 " is not a regular file");
     case ConfigurationFile::LoadStatus::CORRUPTED:
         throw std::runtime_error("InitEngineConfigurationFromXML . " + file.FilePath().string() + " is  corrupted");
     case ConfigurationFile::LoadStatus::LOADED:

@@ -6,6 +6,7 @@
 #include "Orvanta.h"
 #include "active/ActiveEngine.h"
 #include "dissection/CommonHelperFunctions.h"
+#include "dissection/InjectionInput.h"
 #include "config/EngineDDSConfig.h"
 #include "core/DDSEngine.h"
 #include "core/DissectedSampleHandles.h"
@@ -230,7 +231,7 @@ void Orvanta::InjectMessage(const std::string& dataWriterName, const std::string
                             bool validateUnusedFields) {
     OrderedJson sample;
     try {
-        sample = OrderedJson::parse(jsonString);
+        sample = InjectionInput::Parse(jsonString);
     } catch (const std::exception& e) {
         const std::string message = std::string("Erroneous JSON string provided. Error:") + e.what();
         ZLOG_ERROR << message;

@@ -1,5 +1,6 @@
 #include "dissection/CommonHelperFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/Logger.h"
+#include "platform/types/DynamicType.h"
 
 using Zendrix::ElementTypeKind;
 
@@ -221,7 +223,17 @@ OrderedJson CommonHelperFunctions::MapToJson(const std::map<std::string, std::st
     }
     OrderedJson flat = OrderedJson::object();
     for (const auto& [key, value] : map) {
-        flat[ConvertStringToJsonPointer(key)] = value;
+        std::string pointer = ConvertStringToJsonPointer(key);
+        // The value of a key of n parts lies in a container n - 1 levels below the top; JSON text is held to the
+        // same depth, the types' nesting bound (InjectionInput::Parse).
+        constexpr size_t MAX_DEPTH = platform::DynamicType::MAX_NESTING;
+        if (static_cast<size_t>(std::count(pointer.begin(), pointer.end(), '/')) > MAX_DEPTH + 1) {
+            constexpr size_t SHOWN = 64;
+            throw std::runtime_error("the key '" + key.substr(0, SHOWN) + (key.size() > SHOWN ? "..." : "") +
+                                     "' nests deeper than " + std::to_string(MAX_DEPTH) +
+                                     " levels below its top level, deeper than any type");
+        }
+        flat[pointer] = value;
     }
     return flat.unflatten();
 }

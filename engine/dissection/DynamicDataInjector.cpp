@@ -62,13 +62,20 @@ void CheckWholeNumberInRange(const std::string& text, const std::string& fieldNa
             read = static_cast<double>(value);
         }
     }
+    char* decimalEnd = nullptr;
+    const double decimal = std::strtod(begin, &decimalEnd);
+    // A whole number written with an exponent, as JSON gives integers beyond 64 bits, is judged by its value.
+    const bool wholeDecimal = decimalEnd > end && std::isfinite(decimal) && std::trunc(decimal) == decimal;
+    // The maximum plus one is exact in a double (a 64-bit maximum already rounds up to it).
+    if (wholeDecimal && (decimal < static_cast<double>(std::numeric_limits<T>::min()) ||
+                         decimal >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0)) {
+        inRange = false;
+    }
     if (!inRange) {
         throw std::runtime_error(Erroneous(text, fieldName,
                                            "out of range (" + std::to_string(+std::numeric_limits<T>::min()) +
                                                " to " + std::to_string(+std::numeric_limits<T>::max()) + ")"));
     }
-    char* decimalEnd = nullptr;
-    const double decimal = std::strtod(begin, &decimalEnd);
     if (decimalEnd > end && decimal != read) {
         throw std::runtime_error(Erroneous(text, fieldName, "not a whole number"));
     }
@@ -76,11 +83,11 @@ void CheckWholeNumberInRange(const std::string& text, const std::string& fieldNa
 
 template <class T>
 T ReadInteger(const std::string& text, const std::string& fieldName) {
-    const T value = DynamicDataInjector::InputToValue<T>(text, fieldName);
+    // Checked first: a number beyond what the conversion itself holds is out of range as well, not unreadable.
     if (!text.empty()) {
         CheckWholeNumberInRange<T>(text, fieldName);
     }
-    return value;
+    return DynamicDataInjector::InputToValue<T>(text, fieldName);
 }
 
 // The text conversions refuse results they cannot represent in full precision, subnormal numbers included; those
@@ -646,6 +653,12 @@ std::string DynamicDataInjector::InputToString(const std::string& text, const Co
     if (column.bound && *column.bound < text.size()) {
         throw std::runtime_error("Provided string value '" + text + "' on field '" + fieldName +
                                  " is longer than its maximum '" + std::to_string(*column.bound));
+    }
+    // A CDR string ends at its first NUL for every reader, while its length would count the bytes behind it.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+        throw std::runtime_error("Provided string value on field '" + fieldName +
+                                 "' holds a NUL character (\\u0000) at position " + std::to_string(nul) +
+                                 "; a DDS string cannot carry one");
     }
     return text;
 }

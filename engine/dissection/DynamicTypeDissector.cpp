@@ -159,11 +159,6 @@ public:
           m_typeName(std::move(typeName)) {}
 
     void Step(const DynamicType& type, std::unique_ptr<Column> working) {
-        if (working->level > DynamicTypeDissector::MAX_NESTING_LEVEL) {
-            throw std::runtime_error("Type " + type.Name() + " at " + JoinedPath(*working) + " is nested deeper than " +
-                                     std::to_string(DynamicTypeDissector::MAX_NESTING_LEVEL) +
-                                     " levels; a type that contains itself cannot be flattened");
-        }
         // Aliases add no column: the place takes the type at the end of the chain, followed without recursion.
         const DynamicType* current = &type;
         while (current->Kind() == TypeKind::ALIAS) {

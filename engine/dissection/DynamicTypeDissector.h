@@ -19,16 +19,15 @@ class DynamicTypeDissector {
 public:
     DynamicTypeDissector() = delete;
 
-    // Deeper nesting than this is refused: it can only come from a type that contains itself.
-    static constexpr uint64_t MAX_NESTING_LEVEL = 256;
     // A type that would flatten to more columns than this is refused (every array element is a subtree of columns,
     // so a large bound would otherwise cost memory per element). A char or octet array written as one text is one
     // column whatever its bound.
     static constexpr uint64_t MAX_COLUMNS = 100000;
 
     // Appends the columns of type to columns (not cleared first); the caller owns them. Returns 1. Throws
-    // std::runtime_error for a type nested deeper than MAX_NESTING_LEVEL or flattening to more than MAX_COLUMNS
-    // columns, naming the type and the member; columns appended before stay.
+    // std::runtime_error for a type flattening to more than MAX_COLUMNS columns, naming the type and the member;
+    // columns appended before stay. The recursion follows the type's nesting, which its builder bounds
+    // (platform::DynamicType::MAX_NESTING).
     static int DissectDynamicType(const platform::DynamicType& type, std::vector<Column*>* columns,
                                   const std::shared_ptr<EngineConfig>& config);
 

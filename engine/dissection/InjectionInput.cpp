@@ -1,5 +1,6 @@
 #include "dissection/InjectionInput.h"
 
+#include <stdexcept>
 #include <string_view>
 
 #include "dissection/CommonHelperFunctions.h"
@@ -25,7 +26,49 @@ bool ArrayIndex(std::string_view token, size_t size, size_t& index) {
     return true;
 }
 
+// The library's document builder, counting the containers open on the way down.
+class DepthBoundedBuilder : public nlohmann::detail::json_sax_dom_parser<OrderedJson> {
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<OrderedJson>;
+    using Base::Base;
+
+    bool start_object(std::size_t length) {
+        Open();
+        return Base::start_object(length);
+    }
+    bool start_array(std::size_t length) {
+        Open();
+        return Base::start_array(length);
+    }
+    bool end_object() {
+        --m_open;
+        return Base::end_object();
+    }
+    bool end_array() {
+        --m_open;
+        return Base::end_array();
+    }
+
+private:
+    void Open() {
+        // The top-level container is level 0.
+        if (++m_open > InjectionInput::MAX_DEPTH + 1) {
+            throw std::runtime_error("the JSON text nests deeper than " + std::to_string(InjectionInput::MAX_DEPTH) +
+                                     " levels below its top level, deeper than any type");
+        }
+    }
+
+    uint32_t m_open = 0;
+};
+
 } // namespace
+
+OrderedJson InjectionInput::Parse(const std::string& text) {
+    OrderedJson document;
+    DepthBoundedBuilder builder(document);
+    OrderedJson::sax_parse(text, &builder);
+    return document;
+}
 
 InjectionInput::InjectionInput(const OrderedJson& input, bool trackUnused)
     : m_input(input), m_flattenedInput(OrderedJson::object()) {

@@ -6,12 +6,19 @@
 #include <vector>
 
 #include "dissection/OrderedJson.h"
+#include "platform/types/DynamicType.h"
 
 class InjectionInput {
 public:
     // trackUnused: keep the flattened copy (JSON pointer of every leaf -> value; an empty object or array is a
     // leaf). A null input, an empty object and an empty array have no leaves.
     InjectionInput(const OrderedJson& input, bool trackUnused);
+
+    // Parses the JSON text of an injection. Text that nests deeper than MAX_DEPTH levels below its top level is
+    // refused while it is read: no type nests that deep, and the copies and walks of a parsed document recurse once
+    // per level. Other faults throw the JSON library's parse error.
+    static OrderedJson Parse(const std::string& text);
+    static constexpr uint32_t MAX_DEPTH = platform::DynamicType::MAX_NESTING;
 
     // The value at the path, or null when the input has none there. Array positions are decimal indexes.
     const OrderedJson* Find(const std::string& path) const;

@@ -84,6 +84,11 @@ protected:
 
 TEST_F(ActiveEngineErrorPathLiveTest, InitFailuresNameTheirCauseAndShutdownAfterThemIsQuiet) {
     const std::vector<std::string> deepFiles = WriteDeeplyNestedType(m_environment.WorkDir(), 260);
+    // deep::L0 holds a long (2 levels): deep::L255 is the first beyond the bound, on line 259.
+    const std::string deepTypeRefused = "ActiveEngine::Init Fatal Error: Error loading Type files : <include file=\"" +
+                                        deepFiles[0] + "\"/> to engine. Error: " + deepFiles[0] +
+                                        ":259: <struct name=\"L255\">: Invalid type 'deep::L255': it nests deeper "
+                                        "than 256 levels";
     const std::string renamedWriter = "No DataWriter with Name = Publisher::AppendableWriter was not found. Make sure "
                                       "that the XML participant definition file " +
                                       FAULTY_PARTICIPANTS + " is properly defined";
@@ -109,14 +114,10 @@ TEST_F(ActiveEngineErrorPathLiveTest, InitFailuresNameTheirCauseAndShutdownAfter
              FAULTY_PARTICIPANTS + " is properly defined. Error = " + renamedWriter,
          {DataFile("peer_types.xml"), FAULTY_PARTICIPANTS}},
         {"writer of a type nested too deep", EngineOperationMode::MESSAGE_INJECTION, "DeepParticipants::Injector", 48,
-         "ActiveEngine::Init Fatal Error: Error creating  typeProcessor to type - deep::L260. Error = Type deep::L4 "
-         "at ",
-         deepFiles},
+         deepTypeRefused, deepFiles},
         {"reader of a type nested too deep", EngineOperationMode::ACTIVE_STATIC_MONITORING,
          "DeepParticipants::Monitor", 53,
-         "ActiveEngine::Init Fatal Error: CreateTopicsDissectorsByConfig Error creating topic dissector to topic "
-         "DeepTopic error = Type deep::L4 at ",
-         deepFiles},
+         deepTypeRefused, deepFiles},
         {"no participant definition", EngineOperationMode::ACTIVE_STATIC_MONITORING, "", 54,
          "ActiveEngine::Init Fatal Error: no DDS participant complient file was loaded by the engine. Cannot create "
          "participant",
@@ -203,10 +204,21 @@ TEST_F(ActiveEngineErrorPathLiveTest, RefusedInjectionsNameTheirCause) {
     const std::string prefix = "Orvanta::InjectMessage error : ";
     const std::string dissecting =
         prefix + "Error dissecting user input to DDS message on Publisher::AppendableWriter. Error - ";
+    const std::string tooDeep = "Erroneous JSON string provided. Error:the JSON text nests deeper than 256 levels "
+                                "below its top level, deeper than any type";
+    // JSON nested `levels` deep at the place of `{}` in `around`.
+    const auto nested = [](const std::string& around, int levels, const std::string& open,
+                           const std::string& close) {
+        std::string inner;
+        for (int i = 0; i < levels; ++i) inner += open;
+        for (int i = 0; i < levels; ++i) inner += close;
+        const size_t at = around.find("{}");
+        return around.substr(0, at) + inner + around.substr(at + 2);
+    };
     const struct {
         const char* name;
         const char* writer;
-        const char* json;
+        std::string json;
         bool validateUnusedFields;
         std::string error; // the whole text, or its start when a cause follows
         bool causeFollows;
@@ -228,6 +240,31 @@ TEST_F(ActiveEngineErrorPathLiveTest, RefusedInjectionsNameTheirCause) {
          true},
         {"field no member takes", "Publisher::AppendableWriter", R"({"SampleData":{"id":1,"nope":2}})", true,
          dissecting + "User provided input includes unused fields: ", true},
+        {"arrays nested 50,000 deep", "Publisher::AppendableWriter", nested("{}", 50000, "[", "]"), true, tooDeep,
+         false},
+        {"arrays nested 50,000 deep as the sample", "Publisher::AppendableWriter",
+         nested(R"({"SampleData":{}})", 50000, "[", "]"), true, tooDeep, false},
+        {"objects nested 50,000 deep inside a member", "Publisher::AppendableWriter",
+         nested(R"({"SampleData":{"id":1,"inner":{}}})", 50000, R"({"a":)", "}"), false, tooDeep, false},
+        {"arrays nested one level beyond the bound", "Publisher::AppendableWriter", nested("{}", 258, "[", "]"), true,
+         tooDeep, false},
+        {"arrays nested at the bound, none of it a member", "Publisher::AppendableWriter",
+         nested("{}", 257, "[", "]"), false, "no error", false},
+        {"integer beyond 64 bits", "Publisher::AppendableWriter", R"({"SampleData":{"big":18446744073709551616}})",
+         false,
+         dissecting + "Erroneous value '1.8446744073709552e+19' provided for field 'SampleData.big' Error = out of "
+                      "range (-9223372036854775808 to 9223372036854775807)",
+         false},
+        {"integer text beyond 64 bits", "Publisher::AppendableWriter", R"({"SampleData":{"big":"-99999999999999999999"}})",
+         false,
+         dissecting + "Erroneous value '-99999999999999999999' provided for field 'SampleData.big' Error = out of "
+                      "range (-9223372036854775808 to 9223372036854775807)",
+         false},
+        {"string holding an escaped NUL", "Publisher::AppendableWriter",
+         R"({"SampleData":{"inner":{"b":"ab\u0000cd"}}})", false,
+         dissecting + "Provided string value on field 'SampleData.inner.b' holds a NUL character (\\u0000) at "
+                      "position 2; a DDS string cannot carry one",
+         false},
     };
     Orvanta engine;
     engine.Init(Configuration(EngineOperationMode::MESSAGE_INJECTION, "PeerParticipants::Injector", 50));
@@ -247,6 +284,16 @@ TEST_F(ActiveEngineErrorPathLiveTest, RefusedInjectionsNameTheirCause) {
                   "no error")
             << c.name;
     }
+    // The flat-map form: a key of 50,000 parts.
+    std::string deepKey = "SampleData";
+    for (int i = 0; i < 50000; ++i) deepKey += ".a";
+    EXPECT_EQ(ErrorOf([&] { engine.InjectMessage("Publisher::AppendableWriter", {{deepKey, "1"}}, true, false); }),
+              "Orvanta::InjectMessage error converting map format: the key '" + deepKey.substr(0, 64) +
+                  "...' nests deeper than 256 levels below its top level, deeper than any type");
+    EXPECT_EQ(ErrorOf([&] {
+                  engine.InjectMessage("Publisher::AppendableWriter", {{"SampleData.id", "3"}}, true, true);
+              }),
+              "no error");
     engine.Shutdown();
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -117,6 +118,27 @@ TEST_F(ConfigurationFileReader, DirectoryStandsForTheDefaultFileInIt) {
     FactoryConfiguration factory;
     EXPECT_EQ(ErrorOf<std::runtime_error>([&] { XMLParser::InitFactoryConfigurationFromXML(emptyFolder, factory); }),
               " directory / file " + (emptyFolder / "Zendrix_Orvanta_Config.xml").string() + " doesn't exist");
+}
+
+TEST_F(ConfigurationFileReader, PipesDevicesAndFoldersAreRefusedAsNotRegularFiles) {
+    const fs::path pipe = In("pipe.xml");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path folder = In("nested");
+    fs::create_directories(folder / "Zendrix_Orvanta_Config.xml"); // the default name, but a folder
+    const struct {
+        fs::path given;
+        fs::path shown;
+    } cases[] = {{pipe, pipe}, {"/dev/null", "/dev/null"}, {folder, folder / "Zendrix_Orvanta_Config.xml"}};
+    for (const auto& c : cases) {
+        EngineConfiguration config;
+        FactoryConfiguration factory;
+        EXPECT_EQ(ErrorOf<std::runtime_error>([&] { XMLParser::InitEngineConfigurationFromXML(c.given, "", config); }),
+                  "InitEngineConfigurationFromXML . Directory / file " + c.shown.string() + " is not a regular file");
+        EXPECT_EQ(ErrorOf<std::runtime_error>([&] { XMLParser::InitFactoryConfigurationFromXML(c.given, factory); }),
+                  " directory / file " + c.shown.string() + " is not a regular file");
+        // The next read of a good file goes on as usual.
+        EXPECT_NO_THROW(XMLParser::InitEngineConfigurationFromXML(kFixtureFolder, "", config)) << c.given;
+    }
 }
 
 TEST_F(ConfigurationFileReader, MissingAndCorruptedFilesAreRefused) {

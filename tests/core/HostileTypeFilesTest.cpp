@@ -119,7 +119,22 @@ TEST_F(HostileTypeFilesTest, TypeFilesThatCannotLoadFailInitWithTheirReason) {
          TypedefChain(20000, false),
          {"Invalid type 'chain::t100': its typedef chain is longer than 100 typedefs", "file.xml"}},
         {"typedef chain 20,000 deep declared last-first", TypedefChain(20000, true), {"file.xml", "chain::t"}},
-        {"structures nested 20,000 deep", NestedStructs(20000), {"file.xml", "it nests deeper than 1000 levels"}},
+        {"structures nested 20,000 deep", NestedStructs(20000), {"file.xml", "it nests deeper than 256 levels"}},
+        {"structures nested one level beyond the bound",
+         NestedStructs(255),
+         {"file.xml", "Invalid type 'S255': it nests deeper than 256 levels"}},
+        {"structure that contains itself",
+         Types("<struct name=\"R\"><member name=\"r\" type=\"nonBasic\" nonBasicTypeName=\"R\"/></struct>\n"),
+         {"file.xml", "R refers to itself; recursive types are not supported"}},
+        {"3 x 4 array of a typedef of 2147483647 octets",
+         Types("<typedef name=\"Huge\" type=\"byte\" arrayDimensions=\"2147483647\"/>\n"
+               "<struct name=\"S\"><member name=\"m\" type=\"nonBasic\" nonBasicTypeName=\"Huge\" "
+               "arrayDimensions=\"3,4\"/></struct>\n"),
+         {"file.xml", "Invalid type 'Huge[3][4]': a value of it takes 25769803764 bytes, more than the 4294967295 "
+                      "bytes a DDS sample can hold"}},
+        {"array of 2147483647 long longs",
+         Struct("Wide", "<member name=\"a\" type=\"int64\" arrayDimensions=\"2147483647\"/>"),
+         {"file.xml", "a value of it takes 17179869176 bytes, more than the 4294967295 bytes a DDS sample can hold"}},
         {"internal entity expanded 10,000 times",
          EntityExpansion(),
          {"has a document type declaration (<!DOCTYPE ...>); DDS-XML files take none, so it is refused before "
@@ -158,6 +173,18 @@ TEST_F(HostileTypeFilesTest, TypeFilesThatCannotLoadFailInitWithTheirReason) {
         }
         ExpectUsableAfterwards(engine, c.situation);
     }
+}
+
+TEST_F(HostileTypeFilesTest, StructuresNestedToTheBoundLoadAndFlatten) {
+    // S0 holds a long (2 levels); S254 then nests exactly MAX_NESTING levels.
+    const fs::path file = Folder() / "deep.xml";
+    Write(file, NestedStructs(static_cast<int>(platform::DynamicType::MAX_NESTING) - 2));
+    Orvanta engine;
+    ASSERT_EQ(InitError(engine, {file.string()}), "no error");
+    engine.Run();
+    const OwnedTypeInfo top(engine.IntrospectType("S254"));
+    ASSERT_FALSE(top.info.structure.empty());
+    EXPECT_EQ(top.info.structure.back()->typeKind, ElementTypeKind::INT_32);
 }
 
 TEST_F(HostileTypeFilesTest, TypedefChainAtTheLimitResolvesToOneColumn) {
@@ -277,6 +304,25 @@ TEST_F(HostileTypeFilesTest, IncludesResolveOnlyToRegularFilesAndNeverShowTheirC
     ASSERT_EQ(InitError(engine, {(Folder() / "main.xml").string()}), "no error");
     engine.Run();
     EXPECT_EQ(ErrorOf([&] { const OwnedTypeInfo main(engine.IntrospectType("M")); }), "no error");
+}
+
+TEST_F(HostileTypeFilesTest, IncludeChainsDeeperThanTheBoundAreRefused) {
+    // chain0.xml includes chain1.xml, which includes chain2.xml, ... up to chain99.xml.
+    const int files = 100;
+    for (int k = 0; k < files; ++k) {
+        const std::string include =
+            k + 1 < files
+                ? "<include file=\"" + (Folder() / ("chain" + std::to_string(k + 1) + ".xml")).string() + "\"/>\n"
+                : std::string();
+        Write(Folder() / ("chain" + std::to_string(k) + ".xml"),
+              Types(include + "<struct name=\"C" + std::to_string(k) +
+                    "\"><member name=\"a\" type=\"int32\"/>"
+                    "</struct>\n"));
+    }
+    Orvanta engine;
+    const std::string error = InitError(engine, {(Folder() / "chain0.xml").string()});
+    EXPECT_NE(error.find("includes nest deeper than 64 files"), std::string::npos) << error;
+    ExpectUsableAfterwards(engine, "include chain of 100 files");
 }
 
 TEST_F(HostileTypeFilesTest, FilesMetWhileWalkingAFolderAreSkipped) {

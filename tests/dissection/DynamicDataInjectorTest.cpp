@@ -272,7 +272,25 @@ TEST(DynamicDataInjector, BadInputIsRefusedWithPathValueAndReason) {
         {all, R"({"w":70000})", "Erroneous value '70000' provided for field 'SampleData.w' Error = out of range (0 "
                                 "to 65535)"},
         {all, R"({"ll":"9223372036854775808"})",
-         "Erroneous value '9223372036854775808' provided for field 'SampleData.ll' Error = stoll"},
+         "Erroneous value '9223372036854775808' provided for field 'SampleData.ll' Error = out of range "
+         "(-9223372036854775808 to 9223372036854775807)"},
+        {all, R"({"ll":-18446744073709551616})",
+         "Erroneous value '-1.8446744073709552e+19' provided for field 'SampleData.ll' Error = out of range "
+         "(-9223372036854775808 to 9223372036854775807)"},
+        {all, R"({"ull":18446744073709551616})",
+         "Erroneous value '1.8446744073709552e+19' provided for field 'SampleData.ull' Error = out of range (0 to "
+         "18446744073709551615)"},
+        {all, R"({"ull":"99999999999999999999"})",
+         "Erroneous value '99999999999999999999' provided for field 'SampleData.ull' Error = out of range (0 to "
+         "18446744073709551615)"},
+        {all, R"({"l":1.5e10})",
+         "Erroneous value '15000000000' provided for field 'SampleData.l' Error = out of range (-2147483648 to "
+         "2147483647)"},
+        {all, R"({"l":1.5})", "Erroneous value '1.5' provided for field 'SampleData.l' Error = not a whole number"},
+        // a NUL inside a string
+        {texts, R"({"s":"ab\u0000"})",
+         "Provided string value on field 'SampleData.s' holds a NUL character (\\u0000) at position 2; a DDS string "
+         "cannot carry one"},
         // beyond a bound
         {texts, R"({"s10":"12345678901"})",
          "Provided string value '12345678901' on field 'SampleData.s10 is longer than its maximum '10"},

@@ -502,31 +502,22 @@ TEST(DynamicTypeDissectorTest, ColumnsOfOtherTypesInTheListDoNotCountAgainstTheL
     }
 }
 
-TEST(DynamicTypeDissectorTest, NestingBeyondTheLimitIsRefusedNamingTheType) {
+TEST(DynamicTypeDissectorTest, TypesNestedToTheBoundFlattenAndDeeperOnesCannotBeBuilt) {
+    // deep::L0 holds a long (2 levels); each further structure adds one, up to the bound at deep::L254.
     platform::TypePtr type =
         platform::MakeStruct("deep::L0", nullptr, {{"v", platform::MakePrimitive(platform::TypeKind::INT32)}});
-    for (int depth = 1; depth <= 300; ++depth) {
+    for (uint32_t depth = 1; depth + 2 <= platform::DynamicType::MAX_NESTING; ++depth) {
         type = platform::MakeStruct("deep::L" + std::to_string(depth), nullptr, {{"m", type}});
     }
+    EXPECT_THROW(platform::MakeStruct("deep::L255", nullptr, {{"m", type}}), std::runtime_error);
     std::vector<Column*> columns;
-    try {
-        DynamicTypeDissector::DissectDynamicType(*type, &columns, Config());
-        FAIL() << "a type nested 300 levels deep was flattened";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Type deep::L44 at " + [] {
-                      std::string path = "m";
-                      for (int i = 1; i < 256; ++i) {
-                          path += ".m";
-                      }
-                      return path;
-                  }() + " is nested deeper than 256 levels; a type that contains itself cannot be flattened");
-    }
-    EXPECT_FALSE(columns.empty()) << "columns appended before the failure stay with the caller";
+    DynamicTypeDissector::DissectDynamicType(*type, &columns, Config());
+    ASSERT_EQ(columns.size(), 256u); // the type, 254 structure members and the long
+    EXPECT_EQ(columns.back()->name, "v");
     for (Column* column : columns) {
         delete column;
     }
-    EXPECT_THROW(TypeProcessor("deep::L300", type, Config()), std::runtime_error);
+    EXPECT_NO_THROW(TypeProcessor("deep::L254", type, Config()));
 }
 
 } // namespace

@@ -182,13 +182,12 @@ TEST_F(TypeProcessorLogTest, MissingMetadataWarnsExceptForInternalTypes) {
 }
 
 TEST_F(TypeProcessorLogTest, FlatteningFailureIsLoggedAndRethrown) {
-    platform::TypePtr type = platform::MakeStruct("deep::L0", nullptr, {});
-    for (int depth = 1; depth <= 260; ++depth) {
-        type = platform::MakeStruct("deep::L" + std::to_string(depth), nullptr, {{"m", type}});
-    }
-    EXPECT_THROW(TypeProcessor("deep::L260", type, Config()), std::runtime_error);
+    const platform::TypePtr type = platform::MakeStruct(
+        "big::T", nullptr,
+        {{"data", platform::MakeArray(platform::MakePrimitive(platform::TypeKind::INT32), {1000000})}});
+    EXPECT_THROW(TypeProcessor("big::T", type, Config()), std::runtime_error);
     const auto errors = RecordsContaining(
-        Records(), "TypeProcessor Error dissecting dynamic type = deep::L260. Error = Type deep::L4 at ");
+        Records(), "TypeProcessor Error dissecting dynamic type = big::T. Error = Type big::T cannot be flattened: ");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].severity, "error");
 }

@@ -506,3 +506,68 @@ TEST(HostileCaptureLifecycleTest, EngineDestroyedFromItsOwnHandlerShutsDown) {
 }
 
 } // namespace
+
+// Samples whose type declares more than their payload holds: each is refused at once with the decoder's reason,
+// before what the type declares is allocated, and a sample of another writer on the same engine still arrives.
+TEST(HostileDeclaredSizeTest, SamplesThePayloadCannotHoldAreRefusedAtOnce) {
+    SKIP_UNLESS_LOGGED(Zendrix::error);
+    Bytes lengthClaim = KeyedSeqPayload(1, 0, {});
+    lengthClaim[12] = lengthClaim[13] = lengthClaim[14] = 0xff;
+    lengthClaim[15] = 0x7f; // a sequence of 2147483647 octets, little endian
+    const std::string declaredArray = "Cannot decode a 'KeyedSeq' sample from CDR: its values take 2147483655 bytes, "
+                                      "which run past the end (12 bytes left) at byte offset 4";
+    const struct {
+        const char* situation;
+        std::string baggage; // the attributes of KeyedSeq's member baggage
+        ByteArrayFormat bytes;
+        CharArrayFormat chars;
+        Bytes payload;
+        std::string error; // part of the logged error
+    } cases[] = {
+        {"octet array of 2147483647 written as one text", R"(type="byte" arrayDimensions="2147483647")",
+         ByteArrayFormat::BUFFER, CharArrayFormat::BYTE, KeyedSeqPayload(1, 0, {}), declaredArray},
+        {"char array of 2147483647 written as one text", R"(type="char8" arrayDimensions="2147483647")",
+         ByteArrayFormat::ELEMENT, CharArrayFormat::STRING, KeyedSeqPayload(1, 0, {}), declaredArray},
+        {"octet array of 2147483647 with a payload of 8000 octets", R"(type="byte" arrayDimensions="2147483647")",
+         ByteArrayFormat::BUFFER, CharArrayFormat::BYTE, KeyedSeqPayload(1, 0, Bytes(8000, 0xab)),
+         "Cannot decode a 'KeyedSeq' sample from CDR: its values take 2147483655 bytes, which run past the end "
+         "(8012 bytes left) at byte offset 4"},
+        {"sequence claiming 2147483647 octets", R"(type="byte" sequenceMaxLength="-1")", ByteArrayFormat::BUFFER,
+         CharArrayFormat::BYTE, lengthClaim,
+         "Cannot decode a 'KeyedSeq' sample from CDR: member 'baggage': sequence length 2147483647 needs at least "
+         "2147483647 bytes, 0 left at byte offset 16"},
+    };
+    EngineTestEnvironment environment;
+    for (const auto& c : cases) {
+        const std::filesystem::path types = environment.WorkDir() / "declared_sizes.xml";
+        std::ofstream(types) << "<?xml version=\"1.0\"?>\n<types>\n"
+                             << "<struct name=\"KeyedSeq\" extensibility=\"final\"><member name=\"seq\" type=\"uint32\"/>"
+                             << "<member name=\"keyval\" type=\"uint32\" key=\"true\"/><member name=\"baggage\" "
+                             << c.baggage << "/></struct>\n"
+                             << "<struct name=\"OneULong\" extensibility=\"final\"><member name=\"seq\" "
+                             << "type=\"uint32\"/></struct>\n</types>\n";
+        EngineConfiguration configuration = RecordDissection();
+        configuration.ddsConfigurationFilesPath = {types.string()};
+        configuration.byteArrayOutputFormat = c.bytes;
+        configuration.charArrayOutputFormat = c.chars;
+        CollectingListener listener;
+        Orvanta engine;
+        engine.Init(configuration);
+        engine.BindListener(&listener, CollectingListener::ALL_OUTPUTS);
+        engine.Run();
+        engine.AddWriterDiscoveryData(kWriterGuid, "T", "KeyedSeq");
+        engine.AddWriterDiscoveryData(kPrefixText + "00000202", "U", "OneULong");
+        CapturedLog log;
+        WritePcap("declared.pcap", {RtpsMessage(kPrefix).Data(kWriter, 1, c.payload).Message()});
+        engine.DissectRecordingFile("declared.pcap", true);
+        EXPECT_TRUE(listener.UserJson().empty()) << c.situation;
+        const std::string expected = " Error converting buffer to sample. Discarding message. Error = " + c.error;
+        EXPECT_EQ(log.Count("error", expected), 1u) << c.situation << ": no record " << expected;
+
+        WritePcap("good.pcap", {RtpsMessage(kPrefix).Data(0x202, 1, KeyedSeqPayload(7, 0, {})).Message()});
+        engine.DissectRecordingFile("good.pcap", true);
+        ASSERT_EQ(listener.UserJson().size(), 1u) << c.situation;
+        EXPECT_EQ(listener.UserJson()[0]["SampleData"]["seq"], 7) << c.situation;
+        engine.Shutdown();
+    }
+}

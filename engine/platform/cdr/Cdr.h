@@ -27,7 +27,8 @@
 //
 // Hostile input: every read checks the bytes left; each DHEADER, parameter and EMHEADER length narrows the reader
 // to its region; string and sequence lengths are checked against the bound and the bytes left (times the fewest
-// bytes an element can take) before anything is allocated; nesting is limited to MAX_DEPTH levels. A failure is a
+// bytes an element can take) before anything is allocated, and so is a large default value against the payload's
+// size; values nest no deeper than their type, which DynamicType::MAX_NESTING bounds. A failure is a
 // CdrError (a std::runtime_error) naming the type, the member path and the byte offset from the payload's start.
 //
 // Storage and speed: Decode copies the new sample from a per-thread default prototype (SamplePrototype) and writes

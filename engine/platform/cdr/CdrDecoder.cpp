@@ -100,6 +100,24 @@ public:
 
 DataNode& RootNode(DynamicData& data) { return NodeAccess(data.Ref()).Node(); }
 
+// A decoded sample starts as the type's default value, which holds every array in full. Defaults up to this size are
+// built whatever the payload: a key-only payload or an older version of an appendable type leaves members at their
+// defaults.
+constexpr uint64_t ALWAYS_BUILT_DEFAULT = uint64_t{1} << 20;
+// A value takes at most this many bytes of storage per byte on the wire (an 8-bit enumeration is stored in 4).
+constexpr uint64_t STORAGE_PER_WIRE_BYTE = 4;
+
+// Refuses, before the default is allocated, a payload too short to carry what a larger default holds.
+void CheckDefaultFits(const DynamicType& type, size_t payloadSize) {
+    const uint64_t size = type.DefaultSize();
+    const uint64_t left = payloadSize - 4;
+    if (size > ALWAYS_BUILT_DEFAULT && size > left * STORAGE_PER_WIRE_BYTE) {
+        throw CdrError("its values take " + std::to_string(size) + " bytes, which run past the end (" +
+                           std::to_string(left) + " bytes left)",
+                       4);
+    }
+}
+
 } // namespace
 
 DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> payload, bool keyOnly) {
@@ -118,6 +136,7 @@ DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> p
         if (encapsulation == nullptr) {
             throw CdrError("unknown encapsulation id " + Hex4(id), 0);
         }
+        CheckDefaultFits(resolved, payload.size());
         const bool aggregate = resolved.Kind() == TypeKind::STRUCTURE || resolved.Kind() == TypeKind::UNION;
         if (keyOnly && aggregate && encapsulation->version == CdrVersion::XCDR2 &&
             encapsulation->layout != CdrLayout::PLAIN) {
@@ -178,12 +197,6 @@ void CdrDecoder::DecodeTop(DataNode& node, const DynamicType& type, const Encaps
     }
 }
 
-void CdrDecoder::Enter() {
-    if (++depth_ > cdr_rules::MAX_DEPTH) {
-        reader_.Fail("values nest deeper than " + std::to_string(cdr_rules::MAX_DEPTH) + " levels");
-    }
-}
-
 Form CdrDecoder::FormFor(const DynamicType& aggregate) const {
     return plainKey_ ? Form::PLAIN : cdr_rules::FormOf(aggregate, version_);
 }
@@ -216,7 +229,6 @@ void CdrDecoder::DecodeValue(DataNode& node, const DynamicType& type) {
 // ---- structures ----
 
 void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form, const StructPlan* known) {
-    Enter();
     if (form == Form::PARAMETER_LIST) {
         DecodeMutableMembers(node, type);
     } else {
@@ -261,7 +273,6 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
             throw;
         }
     }
-    Leave();
 }
 
 void CdrDecoder::DecodeMember(DataNode& node, const MemberStep& step) {
@@ -352,7 +363,6 @@ void CdrDecoder::DecodeMutableMembers(DataNode& node, const DynamicType& type) {
 // ---- unions ----
 
 void CdrDecoder::DecodeUnion(DataNode& node, const DynamicType& type, Form form) {
-    Enter();
     const DynamicType& discriminator = type.DiscriminatorType()->Resolved();
     DataRef ref(node);
     std::optional<CdrReader::Region> delimited;
@@ -384,7 +394,6 @@ void CdrDecoder::DecodeUnion(DataNode& node, const DynamicType& type, Form form)
         InMember("discriminator", [&] { ref.SetDiscriminator(ReadDiscriminator(discriminator)); });
         DecodeUnionCase(node);
     }
-    Leave();
 }
 
 void CdrDecoder::DecodeUnionCase(DataNode& node) {
@@ -399,7 +408,6 @@ void CdrDecoder::DecodeUnionCase(DataNode& node) {
 // ---- collections ----
 
 void CdrDecoder::DecodeArray(DataNode& node, const DynamicType& type) {
-    Enter();
     const DynamicType& element = type.ElementType()->Resolved();
     const uint32_t count = type.TotalElementCount();
     if (cdr_rules::ElementsDelimited(element, version_)) {
@@ -408,11 +416,9 @@ void CdrDecoder::DecodeArray(DataNode& node, const DynamicType& type) {
     } else {
         DecodeElements(node, element, count);
     }
-    Leave();
 }
 
 void CdrDecoder::DecodeSequence(DataNode& node, const DynamicType& type) {
-    Enter();
     const DynamicType& element = type.ElementType()->Resolved();
     std::optional<CdrReader::Region> delimited;
     if (cdr_rules::ElementsDelimited(element, version_)) {
@@ -433,7 +439,6 @@ void CdrDecoder::DecodeSequence(DataNode& node, const DynamicType& type) {
         DataRef(node).ResizeSequence(count);
     }
     DecodeElements(node, element, count);
-    Leave();
 }
 
 void CdrDecoder::DecodeElements(DataNode& node, const DynamicType& element, uint32_t count) {

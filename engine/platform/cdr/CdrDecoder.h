@@ -45,14 +45,11 @@ private:
     // A member in an XCDR1 parameter or after an XCDR2 EMHEADER: its value lies in the next `length` bytes.
     void DecodeMemberIn(DataNode& node, const MemberStep& step, size_t length, bool resetOrigin);
     cdr_rules::Form FormFor(const DynamicType& aggregate) const;
-    void Enter();
-    void Leave() { --depth_; }
 
     CdrReader reader_;
     CdrVersion version_;
     bool keyOnly_;
     bool plainKey_; // key members alone, every aggregate as final (how Cyclone DDS writes XCDR2 key payloads)
-    int depth_ = 0;
 };
 
 } // namespace platform

@@ -43,7 +43,4 @@ inline constexpr uint32_t EM_MUST_UNDERSTAND = 0x80000000u;
 inline constexpr uint32_t EM_ID_MASK = 0x0FFFFFFFu;
 inline constexpr uint32_t EmLengthCode(uint32_t header) { return (header >> 28) & 7u; }
 
-// Nesting of aggregates and collections the codec follows before it refuses a payload.
-inline constexpr int MAX_DEPTH = 100;
-
 } // namespace platform::cdr_rules

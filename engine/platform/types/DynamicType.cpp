@@ -49,6 +49,15 @@ uint32_t Nesting(std::string_view typeName, uint32_t inner) {
     return inner + 1;
 }
 
+// The default size of a type whose values hold `size` bytes, refused when no sample could carry it.
+uint64_t DefaultSize(std::string_view typeName, uint64_t size) {
+    if (size > DynamicType::MAX_DEFAULT_SIZE) {
+        Refuse(typeName, "a value of it takes " + std::to_string(size) + " bytes, more than the " +
+                             std::to_string(DynamicType::MAX_DEFAULT_SIZE) + " bytes a DDS sample can hold");
+    }
+    return size;
+}
+
 std::string PrimitiveName(TypeKind kind) {
     switch (kind) {
     case TypeKind::BOOLEAN: return "boolean";
@@ -365,7 +374,9 @@ TypePtr MakePrimitive(TypeKind kind) {
     if (!IsPrimitive(kind)) {
         throw std::runtime_error("Cannot make a primitive type of kind " + std::string(TypeKindName(kind)));
     }
-    return std::make_shared<DynamicType>(DynamicType::Construction{}, kind, PrimitiveName(kind));
+    auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, kind, PrimitiveName(kind));
+    type->defaultSize_ = StorageSize(kind);
+    return type;
 }
 
 TypePtr MakeString(uint32_t bound) {
@@ -394,6 +405,7 @@ TypePtr MakeAlias(std::string scopedName, TypePtr related) {
     type->nesting_ = nesting;
     type->resolved_ = related->resolved_;
     type->elementStorageSize_ = related->elementStorageSize_;
+    type->defaultSize_ = related->defaultSize_;
     type->details_->related = std::move(related);
     type->details_->aliasChain = chain;
     return type;
@@ -419,9 +431,12 @@ TypePtr MakeArray(TypePtr element, std::vector<uint32_t> dimensions) {
         }
     }
     const uint32_t nesting = Nesting(name, element->nesting_);
+    const uint32_t storage = StorageSize(element->ResolvedKind());
+    const uint64_t defaultSize = DefaultSize(name, total * (storage != 0 ? storage : element->defaultSize_));
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::ARRAY, std::move(name));
     type->nesting_ = nesting;
-    type->elementStorageSize_ = StorageSize(element->ResolvedKind());
+    type->elementStorageSize_ = storage;
+    type->defaultSize_ = defaultSize;
     type->details_->element = std::move(element);
     type->details_->dimensions = std::move(dimensions);
     type->details_->totalCount = static_cast<uint32_t>(total);
@@ -457,6 +472,7 @@ TypePtr MakeEnum(std::string scopedName, std::vector<EnumMember> enumerators, ui
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::ENUMERATION, std::move(scopedName));
     type->details_->enumerators = std::move(enumerators);
     type->details_->bitBound = bitBound;
+    type->defaultSize_ = StorageSize(TypeKind::ENUMERATION);
     return type;
 }
 
@@ -508,12 +524,16 @@ TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMembe
     // Byte block: values at naturally aligned offsets (at most 8), then one presence byte per optional member.
     uint32_t offset = 0;
     uint32_t children = 0;
+    uint64_t childrenSize = 0;
     details.slots.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         MemberSlot& slot = details.slots[i];
         slot.resolved = &details.allMembers[i].type->Resolved();
         slot.kind = slot.resolved->Kind();
         slot.inBlock = StoredInBlock(slot.kind);
+        if (!slot.inBlock) {
+            childrenSize += slot.resolved->defaultSize_;
+        }
         if (slot.inBlock) {
             const uint32_t size = StorageSize(slot.kind);
             const uint32_t alignment = std::min<uint32_t>(size, 8);
@@ -531,6 +551,7 @@ TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMembe
     }
     type->blockSize_ = offset;
     type->childCount_ = children;
+    type->defaultSize_ = DefaultSize(name, offset + childrenSize);
     return type;
 }
 

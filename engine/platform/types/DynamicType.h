@@ -42,8 +42,12 @@ public:
     // time can be driven arbitrarily deep.
     static constexpr uint32_t MAX_ALIAS_CHAIN = 100;
     // Types nesting deeper than this (every alias, element, member and case counts one level) are refused: walks
-    // of a type, and the release of its last reference, go one call deeper per level.
-    static constexpr uint32_t MAX_NESTING = 1000;
+    // of a type, and the release of its last reference, go one call deeper per level. The one nesting bound of the
+    // system: values decoded, columns flattened and JSON given for injection are held to it too.
+    static constexpr uint32_t MAX_NESTING = 256;
+    // Types whose default value takes more bytes than this are refused: no DDS sample can be longer (RTPS sample
+    // sizes and CDR lengths are 32-bit).
+    static constexpr uint64_t MAX_DEFAULT_SIZE = UINT32_MAX;
 
     // Alias: the type it names (one step), and the end of the alias chain (the type itself when not an alias).
     const TypePtr& RelatedType() const;
@@ -60,6 +64,10 @@ public:
     uint32_t TotalElementCount() const;
     // Size in bytes of one element stored contiguously (primitive or enumeration elements), 0 otherwise.
     uint32_t ElementStorageSize() const { return elementStorageSize_; }
+    // Bytes a default value of the type holds in its values (arrays in full, sequences and texts empty, unions
+    // without case), bookkeeping of the value tree aside. A decoder compares it with the payload before it builds
+    // that default.
+    uint64_t DefaultSize() const { return defaultSize_; }
 
     // Structure and union.
     Extensibility GetExtensibility() const;
@@ -117,6 +125,7 @@ private:
     uint32_t blockSize_ = 0;
     uint32_t childCount_ = 0;
     uint32_t nesting_ = 1; // levels of the deepest path through the type, itself included
+    uint64_t defaultSize_ = 0;
     std::unique_ptr<Details> details_;
 };
 

@@ -13,8 +13,9 @@
 namespace platform {
 namespace {
 
-// Deep enough for any type written by hand, shallow enough that hostile input cannot exhaust the stack.
-constexpr int MAX_DEPTH = 200;
+// Declarations built inside one another: each adds a level to the type being built, so the types' own nesting bound
+// holds here too, before the recursion could exhaust the stack.
+constexpr int MAX_DEPTH = static_cast<int>(DynamicType::MAX_NESTING);
 
 constexpr std::array<std::pair<std::string_view, Extensibility>, 6> EXTENSIBILITIES{{
     {"final", Extensibility::FINAL},

@@ -44,11 +44,11 @@ struct BadPayload {
     std::string message; // the complete error text
 };
 
-std::string NestingMessage() {
-    std::string path = "in";
-    for (int level = 1; level < 100; ++level) path += ".in";
-    return "Cannot decode a 'bad::Level119' sample from CDR: member '" + path +
-           "': values nest deeper than 100 levels at byte offset 4";
+// A structure holding the octet array that one-text formats keep as one column.
+TypePtr DeclaredOctets() {
+    return MakeStruct("bad::Declared", nullptr,
+                      {{"l", test_types::Long()}, {"octets", MakeArray(P(TypeKind::BYTE), {2147483647})}},
+                      Extensibility::FINAL);
 }
 
 class CdrDecodeError : public ::testing::TestWithParam<BadPayload> {};
@@ -138,8 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "0001 0000 02000000 02000000 6100 0000 64000000 61626364",
                    "Cannot decode a 'bad::Sample' sample from CDR: member 's[1]': string length 100 runs past the end "
                    "(4 bytes left) at byte offset 20"},
-        BadPayload{"nesting_too_deep", [] { return Nested(120); }, "0001 0000 01000000", NestingMessage()}),
+        BadPayload{"declared_array_the_payload_cannot_hold", DeclaredOctets, "0001 0000 01000000",
+                   "Cannot decode a 'bad::Declared' sample from CDR: its values take 2147483651 bytes, which run past "
+                   "the end (4 bytes left) at byte offset 4"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CdrDecodeError, ValuesNestedAsDeepAsTypesMayNestDecode) {
+    // bad::Level0 nests 2 levels (a structure holding a long); each further level adds one.
+    const DynamicData data = Decode(Nested(static_cast<int>(DynamicType::MAX_NESTING) - 1), Hex("0001 0000 01000000"));
+    EXPECT_EQ(data.Type().Name(), "bad::Level254");
+}
 
 TEST(CdrDecodeError, KeyOnlyPayloadThatFitsNoFormIsRefused) {
     EXPECT_THROW(DecodeKey(recorded::AppendableSample(), Hex("0009 0000 04")), std::runtime_error);

@@ -279,7 +279,7 @@ TEST(DynamicType, BuildersRefuseInvalidTypesNamingTheTypeAndTheFault) {
                  nested = MakeStruct("m::S" + std::to_string(k), nullptr, {{"m", nested}});
              }
          },
-         "Invalid type 'm::S999': it nests deeper than 1000 levels"},
+         "Invalid type 'm::S255': it nests deeper than 256 levels"},
         {"union on a float", [&] { MakeUnion("m::U", Prim(TypeKind::FLOAT32), {{"a", l, {1}}}); },
          "Invalid type 'm::U': the discriminator type 'float' of kind FLOAT32 cannot discriminate a union"},
         {"union without cases", [&] { MakeUnion("m::U", l, {}); }, "Invalid type 'm::U': a union needs at least one case"},
