@@ -16,6 +16,7 @@
 // (bench/slow_listener.sh does that). Options:
 //   --mode static|dynamic   --reliability reliable|best-effort   --threads N (pool size, default 1)
 //   --seconds N (default 15)   --rate R (best effort, default 50000)   --work-us U (default 50)   --domain D
+//   --shutdown-at S         shut down at second S, under the stream (written then counts up to the last delivered)
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,7 @@ struct Options {
     std::string rate = "50000";
     int workMicroseconds = 50;
     int domain = 70;
+    int shutdownAt = 0; // the second at which to shut down under the stream; 0: after the flow
 };
 
 // Spends the configured work on each user sample and records its "seq".
@@ -149,8 +151,7 @@ EngineConfiguration Configuration(const Options& options) {
         configuration.domainParticipantName = "PerfParticipants::DiscoveryMonitor";
     } else {
         configuration.engineOperationMode = EngineOperationMode::ACTIVE_STATIC_MONITORING;
-        configuration.ddsConfigurationFilesPath.push_back(
-            (data / "active" / "ddsperf_bench_participant.xml").string());
+        configuration.ddsConfigurationFilesPath.push_back((data / "active" / "ddsperf_bench_participant.xml").string());
         configuration.domainParticipantName =
             options.reliable ? "BenchParticipants::Reliable" : "BenchParticipants::BestEffort";
     }
@@ -177,10 +178,9 @@ void Run(const Options& options, const fs::path& logDirectory) {
     engine.Run();
 
     PeerProcess subscriber(Ddsperf(options, {"sub"}), options.seconds + DISCOVERY_SECONDS + 20);
-    PeerProcess publisher(
-        Ddsperf(options, {"-Qminmatch:1", "-Qinitwait:5", "pub", options.reliable ? "inf" : options.rate, "size",
-                          "100"}),
-        options.seconds + DISCOVERY_SECONDS + 20);
+    PeerProcess publisher(Ddsperf(options, {"-Qminmatch:1", "-Qinitwait:5", "pub",
+                                            options.reliable ? "inf" : options.rate, "size", "100"}),
+                          options.seconds + DISCOVERY_SECONDS + 20);
 
     // One row per second until the writer ends (ddsperf's -D counts from its start), then until the listener has had
     // nothing for a second.
@@ -198,18 +198,22 @@ void Run(const Options& options, const fs::path& logDirectory) {
         lastCalls = calls;
         std::printf("%6d %8llu %8.1f\n", second, static_cast<unsigned long long>(callsPerSecond.back()), rss.back());
         std::fflush(stdout);
-        if (second > flowEnd && callsPerSecond.back() == 0) {
+        if ((second > flowEnd && callsPerSecond.back() == 0) || second == options.shutdownAt) {
             break;
         }
     }
-    publisher.Wait();
-    subscriber.Stop();
+    if (options.shutdownAt == 0) {
+        publisher.Wait();
+        subscriber.Stop();
+    }
     const uint64_t delivered = listener.Calls();
 
     const auto shutdownStart = Clock::now();
     engine.Shutdown();
     const double shutdownSeconds = std::chrono::duration<double>(Clock::now() - shutdownStart).count();
     const uint64_t replayed = listener.Calls() - delivered;
+    publisher.Stop();
+    subscriber.Stop();
 
     std::vector<uint64_t> seqs = listener.Seqs();
     std::sort(seqs.begin(), seqs.end());
@@ -221,7 +225,8 @@ void Run(const Options& options, const fs::path& logDirectory) {
     // The flow: from the first second with calls to the writer's end.
     const auto first = std::find_if(callsPerSecond.begin(), callsPerSecond.end(), [](uint64_t c) { return c > 0; });
     const size_t from = static_cast<size_t>(first - callsPerSecond.begin()) + 1; // its first full second
-    const size_t to = std::min(static_cast<size_t>(flowEnd), callsPerSecond.size());
+    const size_t to = std::min(static_cast<size_t>(options.shutdownAt > 0 ? options.shutdownAt : flowEnd),
+                               callsPerSecond.size());
     uint64_t idle = 0;
     uint64_t flowCalls = 0;
     for (size_t i = from; i < to; ++i) {
@@ -241,8 +246,7 @@ void Run(const Options& options, const fs::path& logDirectory) {
                 static_cast<unsigned long long>(options.threads), static_cast<unsigned long long>(written),
                 static_cast<unsigned long long>(delivered), static_cast<unsigned long long>(replayed),
                 static_cast<unsigned long long>(missing), static_cast<unsigned long long>(reported),
-                written > 0 ? static_cast<double>(delivered + replayed + reported) / static_cast<double>(written)
-                            : 0.0,
+                written > 0 ? static_cast<double>(delivered + replayed + reported) / static_cast<double>(written) : 0.0,
                 static_cast<unsigned long long>(idle), static_cast<double>(flowCalls) / flowSeconds,
                 1e6 / options.workMicroseconds, ResidentMegabytes("VmHWM:"), Slope(lastRss), shutdownSeconds);
 }
@@ -267,6 +271,8 @@ Options Parse(int argc, char** argv) {
             options.rate = value;
         } else if (name == "--work-us") {
             options.workMicroseconds = std::stoi(value);
+        } else if (name == "--shutdown-at") {
+            options.shutdownAt = std::stoi(value);
         } else if (name == "--domain") {
             options.domain = std::stoi(value);
         } else {
@@ -292,6 +298,10 @@ int main(int argc, char** argv) {
         char logDirectory[] = "/tmp/zendrix-bench-XXXXXX";
         if (mkdtemp(logDirectory) == nullptr) {
             throw std::runtime_error("Cannot create a log directory");
+        }
+        // The log file being written lies in the working directory until it is collected into the log directory.
+        if (chdir(logDirectory) != 0) {
+            throw std::runtime_error("Cannot enter the log directory");
         }
         FactoryConfiguration factory;
         factory.loggerConfiguration.verbosity = warning;

@@ -28,8 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int FLOW_SECONDS = 12;       // ddsperf's run, its matching included
-constexpr int OBSERVED_SECONDS = 5;    // seconds of delivery checked under the stream
+constexpr int FLOW_SECONDS = 12;    // ddsperf's run, its matching included
+constexpr int OBSERVED_SECONDS = 5; // seconds of delivery checked under the stream
 constexpr auto PATIENCE = std::chrono::seconds(20);
 
 // Spends `work` on every user sample, as a handler doing real work would, and records its "seq".
@@ -103,7 +103,7 @@ EngineConfiguration Configuration(bool reliable, int64_t domainId) {
     configuration.engineOperationMode = EngineOperationMode::ACTIVE_STATIC_MONITORING;
     configuration.threadPoolSize = 1;
     configuration.ddsConfigurationFilesPath = {(data / "xml" / "ddsperf" / "ddsperf_types.xml").string(),
-                                              (data / "active" / "ddsperf_bench_participant.xml").string()};
+                                               (data / "active" / "ddsperf_bench_participant.xml").string()};
     configuration.domainParticipantName = reliable ? "BenchParticipants::Reliable" : "BenchParticipants::BestEffort";
     configuration.domainId = domainId;
     configuration.enableJsonOutput = true;
@@ -122,8 +122,7 @@ struct Ddsperf {
     }
     static std::vector<std::string> Arguments(int64_t domain, const std::vector<std::string>& qos,
                                               const std::vector<std::string>& role) {
-        std::vector<std::string> arguments{"ddsperf", "-i", std::to_string(domain), "-D",
-                                           std::to_string(FLOW_SECONDS)};
+        std::vector<std::string> arguments{"ddsperf", "-i", std::to_string(domain), "-D", std::to_string(FLOW_SECONDS)};
         arguments.insert(arguments.end(), qos.begin(), qos.end());
         arguments.insert(arguments.end(), role.begin(), role.end());
         return arguments;

@@ -263,8 +263,8 @@ void DataReader::Bind(fdds::DataReader* reader) {
     std::unique_lock lock(m_impl->m_mutex);
     m_impl->m_reader = reader;
     const fdds::DataReaderQos qos = reader->get_qos();
-    m_impl->m_holdsBackWriter = qos.reliability().kind == fdds::RELIABLE_RELIABILITY_QOS &&
-                                qos.history().kind == fdds::KEEP_ALL_HISTORY_QOS;
+    m_impl->m_holdsBackWriter =
+        qos.reliability().kind == fdds::RELIABLE_RELIABILITY_QOS && qos.history().kind == fdds::KEEP_ALL_HISTORY_QOS;
 }
 
 void DataReader::Close() {

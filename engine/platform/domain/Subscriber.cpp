@@ -36,8 +36,8 @@ std::shared_ptr<DataReader> Subscriber::CreateDataReader(const std::shared_ptr<T
     std::lock_guard lock(m_mutex);
     fdds::DataReaderQos readerQos = ToDataReaderQos(qos);
     BoundReaderHistory(readerQos, reader->Keyed(), DataReader::MAX_HISTORY_SAMPLES);
-    fdds::DataReader* created = m_subscriber->create_datareader(topic->FastDdsTopic(), readerQos,
-                                                                reader->FastDdsListener(), fdds::StatusMask::data_available());
+    fdds::DataReader* created = m_subscriber->create_datareader(
+        topic->FastDdsTopic(), readerQos, reader->FastDdsListener(), fdds::StatusMask::data_available());
     if (created == nullptr) {
         throw std::runtime_error("Cannot create the data reader " + qos.entityName + " of topic " + topic->Name() +
                                  " in subscriber " + m_name + " (Fast DDS refused it; its QoS may be inconsistent)");
