@@ -238,7 +238,8 @@ fdds::DataReaderQos ToDataReaderQos(const QosPolicies& qos) {
 
 void BoundReaderHistory(fdds::DataReaderQos& qos, bool keyed, int32_t maxSamples) {
     fdds::ResourceLimitsQosPolicy& limits = qos.resource_limits();
-    if (limits.max_samples_per_instance > 0 && (!keyed || limits.max_samples > 0)) {
+    // Fast DDS bounds a keyed history per instance, an unkeyed one (its one instance) by max_samples.
+    if (keyed ? limits.max_samples_per_instance > 0 : limits.max_samples > 0) {
         return; // the profile's own bound
     }
     const bool keepLast = qos.history().kind == fdds::KEEP_LAST_HISTORY_QOS;

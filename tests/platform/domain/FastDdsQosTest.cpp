@@ -1,8 +1,6 @@
 // Our QoS record as Fast DDS QoS: the policies the DDS-XML files set reach the Fast DDS entities.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 
 #include "platform/domain/FastDdsQos.h"
@@ -112,9 +110,10 @@ TEST(FastDdsQosTest, AReadersHistoryWithoutLimitsIsBoundedInAWayFastDdsAccepts) 
         EXPECT_EQ(limits.max_samples, c.samples) << c.what;
         EXPECT_EQ(limits.max_instances, c.instances) << c.what;
         EXPECT_EQ(limits.max_samples_per_instance, c.perInstance) << c.what;
-        EXPECT_LE(limits.allocated_samples, std::max(limits.max_samples, limits.max_samples_per_instance)) << c.what;
-        // What Fast DDS 2.9 insists on: a finite max_samples beside finite instances that it covers.
+        // What Fast DDS 2.9 insists on: a finite max_samples beside finite instances that it covers, and no more
+        // samples allocated up front than it.
         if (limits.max_samples > 0) {
+            EXPECT_LE(limits.allocated_samples, limits.max_samples) << c.what;
             EXPECT_GT(limits.max_instances, 0) << c.what;
             EXPECT_GE(int64_t{limits.max_samples}, int64_t{limits.max_instances} * limits.max_samples_per_instance)
                 << c.what;
