@@ -38,6 +38,18 @@ ActiveEngine::~ActiveEngine() {
 
 ActiveEngineDB& ActiveEngine::Database() const { return dynamic_cast<ActiveEngineDB&>(*m_engineDB); }
 
+std::vector<std::shared_ptr<ActiveTopicProcessor>> ActiveEngine::TopicProcessors() const {
+    std::vector<std::shared_ptr<ActiveTopicProcessor>> processors;
+    if (const auto database = std::dynamic_pointer_cast<ActiveEngineDB>(m_engineDB)) {
+        for (const auto& [topicName, record] : database->ReaderRecords()) {
+            if (record->m_topicProcessor) {
+                processors.push_back(record->m_topicProcessor);
+            }
+        }
+    }
+    return processors;
+}
+
 bool ActiveEngine::IsMonitoringMode() const {
     const EngineOperationMode mode = m_engineConfig->m_engineOperationMode;
     return mode == EngineOperationMode::ACTIVE_STATIC_MONITORING ||
@@ -225,9 +237,21 @@ void ActiveEngine::ReleaseEntities() {
             m_publicationEventsHandler.reset();
         }
     });
+    // The runs under way stop delivering, so that Stop returns without waiting for the listener to work through
+    // their batches; what they leave is counted in each reader's loss total.
+    CleanUpStep([this] {
+        for (const auto& processor : TopicProcessors()) {
+            processor->StopDelivering();
+        }
+    });
     CleanUpStep([this] {
         if (m_topicsWaitSet) {
             m_topicsWaitSet->Stop();
+        }
+    });
+    CleanUpStep([this] {
+        for (const auto& processor : TopicProcessors()) {
+            processor->ReportLossTotal();
         }
     });
     CleanUpStep([this] {

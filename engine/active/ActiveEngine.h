@@ -9,6 +9,7 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "core/DDSEngine.h"
 #include "dissection/OrderedJson.h"
@@ -17,6 +18,7 @@
 #include "platform/domain/Subscriber.h"
 
 class ActiveEngineDB;
+class ActiveTopicProcessor;
 class ActivePublicationEventsHandler;
 
 class ActiveEngine : public DDSEngine {
@@ -49,6 +51,8 @@ private:
     // Terminate's work, also done by the destructor for an engine that was not terminated.
     void ReleaseEntities();
     ActiveEngineDB& Database() const;
+    // The topic processors of the reader registry; none before Init made the database.
+    std::vector<std::shared_ptr<ActiveTopicProcessor>> TopicProcessors() const;
     bool IsMonitoringMode() const;
 
     std::shared_ptr<platform::DomainParticipant> m_participant;

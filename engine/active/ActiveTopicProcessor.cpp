@@ -74,9 +74,15 @@ bool ActiveTopicProcessor::InitializeDissectorDataHandlers() {
 void ActiveTopicProcessor::Operation() {
     std::vector<platform::ReaderSample> samples = m_reader->Take();
     m_asyncWaitSet->UnlockCondition(m_statusCondition);
+    ReportLoss();
 
     const uint64_t sampleKinds = m_engineConfig->m_sampleKindMask;
-    for (const platform::ReaderSample& sample : samples) {
+    for (size_t index = 0; index < samples.size(); ++index) {
+        if (!m_delivering.load(std::memory_order_relaxed)) {
+            m_discarded.fetch_add(samples.size() - index, std::memory_order_relaxed);
+            return;
+        }
+        const platform::ReaderSample& sample = samples[index];
         const int64_t sequence = sample.info.publicationSequenceNumber.Value();
         ZLOG_DEBUG << "Processing a UserDataMessage #" << sequence << " from Writer GUID 0x"
                    << HandleText(sample.info.publicationHandle) << " on Topic " << m_topicName;
@@ -105,6 +111,33 @@ void ActiveTopicProcessor::Operation() {
         ZLOG_TRACE << "Successfully processed message";
         DeliverSample(std::make_shared<ActiveDissectedSample>(std::move(dissected), this, USER_DATA));
     }
+}
+
+void ActiveTopicProcessor::ReportLoss() {
+    const uint64_t lost = m_reader->LostSamples();
+    if (lost == m_reportedLoss.load(std::memory_order_relaxed)) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(m_lossReportMutex);
+    const uint64_t reported = m_reportedLoss.load(std::memory_order_relaxed);
+    if (lost == reported || now < m_nextLossReport) {
+        return;
+    }
+    ZLOG_WARNING << "DataReader " << m_readerName << ": " << lost - reported << " samples lost in the last "
+                 << LOSS_REPORT_PERIOD.count() << " s (" << lost << " total)";
+    m_reportedLoss.store(lost, std::memory_order_relaxed);
+    m_nextLossReport = now + LOSS_REPORT_PERIOD;
+}
+
+void ActiveTopicProcessor::ReportLossTotal() {
+    const uint64_t discarded = m_discarded.load() + m_reader->DiscardQueued();
+    const uint64_t lost = m_reader->LostSamples() + discarded;
+    if (lost == 0) {
+        return;
+    }
+    ZLOG_WARNING << "DataReader " << m_readerName << ": " << lost << " samples lost in total (" << discarded
+                 << " discarded at shutdown)";
 }
 
 std::shared_ptr<DDSSample> ActiveTopicProcessor::DissectKeyOnly(const platform::ReaderSample& sample,

@@ -5,7 +5,13 @@
 //
 // The handler refers to the processor weakly and holds it for the length of each run: the engine may drop its last
 // reference while a worker still dissects a batch, and the processor then goes when that run ends.
+//
+// Samples the reader lost are reported at warning, at most once per LOSS_REPORT_PERIOD while losing:
+// "DataReader NAME: N samples lost in the last 10 s (M total)"; at shutdown ReportLossTotal sums up the reader's
+// life, counting the samples StopDelivering left undelivered.
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -33,6 +39,12 @@ public:
     void Operation() override;
     void Terminate() override {}
 
+    // For the engine's shutdown: the runs that go on deliver no further sample and count the rest as discarded,
+    // so that the shutdown does not wait for the listener to work through them.
+    void StopDelivering() { m_delivering.store(false, std::memory_order_relaxed); }
+    // Once the runs have ended: the warning line with everything the reader lost, when it lost any.
+    void ReportLossTotal();
+
     const std::string& TopicName() const { return m_topicName; }
     const std::string& ReaderName() const { return m_readerName; }
 
@@ -42,6 +54,8 @@ private:
     // metadata alone, with one warning per such instance.
     std::shared_ptr<DDSSample> DissectKeyOnly(const platform::ReaderSample& sample,
                                               std::shared_ptr<SampleMetadata> metadata);
+    // The warning about lost samples, when the reader lost some since the last one and the period has passed.
+    void ReportLoss();
 
     std::shared_ptr<platform::DataReader> m_reader;
     std::shared_ptr<platform::AsyncWaitSet> m_asyncWaitSet;
@@ -53,4 +67,11 @@ private:
     static constexpr size_t MAX_UNKNOWN_KEYS = 4096;
     std::mutex m_unknownKeysMutex;
     std::set<std::array<uint8_t, 16>> m_unknownKeys;
+
+    static constexpr std::chrono::seconds LOSS_REPORT_PERIOD{10};
+    std::atomic<bool> m_delivering{true};
+    std::atomic<uint64_t> m_discarded{0};
+    std::atomic<uint64_t> m_reportedLoss{0}; // the reader's lost samples at the last report
+    std::mutex m_lossReportMutex;
+    std::chrono::steady_clock::time_point m_nextLossReport; // guarded by m_lossReportMutex
 };

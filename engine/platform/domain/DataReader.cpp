@@ -6,6 +6,7 @@
 #include <fastdds/dds/subscriber/DataReader.hpp>
 #include <fastdds/dds/subscriber/DataReaderListener.hpp>
 #include <fastdds/dds/subscriber/SampleInfo.hpp>
+#include <fastdds/dds/subscriber/qos/DataReaderQos.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "platform/domain/DynamicTopicType.h"
 #include "platform/domain/FastDdsConversions.h"
 #include "platform/domain/ReturnCode.h"
+#include "platform/domain/WriterSequenceGaps.h"
 #include "platform/types/DynamicType.h"
 
 namespace platform {
@@ -75,11 +77,14 @@ struct DataReader::Impl {
     // On Fast DDS's receive thread: queues what arrived, unless a Take is taking from Fast DDS now (what arrived is
     // then left there for the next Take).
     void Receive(fdds::DataReader& reader);
-    // Appends Fast DDS's samples to `into` while it holds fewer than the given numbers; m_takeMutex held. True when
-    // Fast DDS has no sample left. Throws when the first take fails and `throwFirstFailure`; later failures end the
-    // take with a log line.
+    // Appends Fast DDS's samples to `into` while it holds fewer than the given numbers, counting the gaps before
+    // them; m_takeMutex held. True when Fast DDS has no sample left. Throws when the first take fails and
+    // `throwFirstFailure`; later failures end the take with a log line.
     bool TakeReceived(fdds::DataReader& reader, Batch& into, size_t maxSamples, size_t maxBytes,
                       bool throwFirstFailure);
+    // Takes what Fast DDS holds and drops it (their gaps count them when a later sample is taken); m_takeMutex held.
+    // True when Fast DDS has no sample left.
+    bool DropReceived(fdds::DataReader& reader);
     // The queue, leaving an empty one with the spare buffers; m_queueMutex held.
     Batch SwapQueue();
 
@@ -90,6 +95,10 @@ struct DataReader::Impl {
     DataReader& m_owner;
     Listener m_listener;
     std::atomic<int64_t> m_taken{0};
+    // A reliable keep-all reader: what its queue cannot hold waits in Fast DDS, holding back the writer.
+    bool m_holdsBackWriter = false;
+    WriterSequenceGaps m_gaps; // guarded by m_takeMutex
+    std::atomic<uint64_t> m_lost{0};
     // Serialises the takes from Fast DDS (the receive thread's and Take's) and guards m_received and m_payload. The
     // receive thread holds Fast DDS's reader lock in its callback, so it only tries this one.
     std::mutex m_takeMutex;
@@ -146,6 +155,9 @@ void DataReader::Impl::Receive(fdds::DataReader& reader) {
             bool drained = false;
             try {
                 drained = TakeReceived(reader, m_received, roomSamples, roomBytes, false);
+                if (!drained && !m_holdsBackWriter) {
+                    drained = DropReceived(reader);
+                }
             } catch (const std::exception& error) {
                 EPROSIMA_LOG_ERROR(ZENDRIX_READER, "Queueing the samples of data reader "
                                                        << m_owner.m_name << " of topic " << m_owner.m_topic->Name()
@@ -201,6 +213,23 @@ bool DataReader::Impl::TakeReceived(fdds::DataReader& reader, Batch& into, size_
             into.bytes.insert(into.bytes.end(), m_payload.begin(), m_payload.end());
         }
         into.samples.push_back({offset, into.bytes.size() - offset, ToSampleInfo(info, ++m_taken)});
+        const SampleInfo& taken = into.samples.back().info;
+        if (const uint64_t missing = m_gaps.Record(taken.publicationHandle, taken.publicationSequenceNumber.Value())) {
+            m_lost.fetch_add(missing, std::memory_order_relaxed);
+        }
+    }
+    return false;
+}
+
+bool DataReader::Impl::DropReceived(fdds::DataReader& reader) {
+    const DynamicTopicType::TakeScope taking(true);
+    fdds::SampleInfo info;
+    // Bounded by the history's resource limits, and by what arrives meanwhile: the receive thread calls this
+    // holding Fast DDS's reader lock, so nothing arrives.
+    for (int32_t dropped = 0; dropped < MAX_HISTORY_SAMPLES; ++dropped) {
+        if (reader.take_next_sample(&m_payload, &info) != ReturnCode_t::RETCODE_OK) {
+            return true;
+        }
     }
     return false;
 }
@@ -233,6 +262,9 @@ fdds::DataReaderListener* DataReader::FastDdsListener() {
 void DataReader::Bind(fdds::DataReader* reader) {
     std::unique_lock lock(m_impl->m_mutex);
     m_impl->m_reader = reader;
+    const fdds::DataReaderQos qos = reader->get_qos();
+    m_impl->m_holdsBackWriter =
+        qos.reliability().kind == fdds::RELIABLE_RELIABILITY_QOS && qos.history().kind == fdds::KEEP_ALL_HISTORY_QOS;
 }
 
 void DataReader::Close() {
@@ -258,13 +290,16 @@ std::vector<ReaderSample> DataReader::Take() {
                 // A take that failed may have left samples in Fast DDS: the next Take tries again.
                 bool drained = false;
                 try {
-                    drained = impl.TakeReceived(reader, received, SIZE_MAX, SIZE_MAX, received.samples.empty());
+                    drained = impl.TakeReceived(reader, received, MAX_QUEUED_SAMPLES, MAX_QUEUED_BYTES,
+                                                received.samples.empty());
                 } catch (...) {
                     impl.m_leftInFastDds = true;
                     throw;
                 }
                 if (!drained) {
+                    // The rest is for the next take, which this notification asks for.
                     impl.m_leftInFastDds = true;
+                    m_condition->Notify(DATA_AVAILABLE_STATUS);
                 }
             }
         } else {
@@ -304,6 +339,17 @@ std::optional<DynamicData> DataReader::KeyValue(const InstanceHandle& handle) co
     std::shared_lock lock(m_impl->m_mutex);
     m_impl->Live("key_value");
     return m_keys.Find(handle);
+}
+
+uint64_t DataReader::LostSamples() const {
+    return m_impl->m_lost.load(std::memory_order_relaxed);
+}
+
+size_t DataReader::DiscardQueued() {
+    const std::lock_guard queueing(m_impl->m_queueMutex);
+    const size_t queued = m_impl->m_queue.samples.size();
+    m_impl->m_queue = Impl::Batch();
+    return queued;
 }
 
 void DataReader::Enable() {

@@ -10,10 +10,16 @@
 // queue, and Take decodes them on the caller's thread. Fast DDS's history thus stays near empty while samples wait
 // for a worker: the receive thread searches it per arriving sample, and a keep-last history would otherwise drop a
 // burst. Each writer's samples keep their order: the queue is filled in Fast DDS's order, and Take hands out the
-// queue and then what Fast DDS still holds. When the queue is full, samples wait in Fast DDS's history (whose
-// resource limits hold back a reliable writer) until Take. The condition is notified when the queue stops being
-// empty or samples stay in Fast DDS, not for every sample: a queued sample already has a take coming.
+// queue and then what Fast DDS still holds, at most a queue's worth, so that a take under a stream ends and keeps
+// Fast DDS's lock short. When the queue is full, a reliable keep-all reader leaves the samples in Fast DDS's
+// history, whose resource limits (MAX_HISTORY_SAMPLES when the QoS sets none) then hold back the writer; any other
+// reader drops what arrives, since its writer does not wait for it. The condition is notified when the queue stops
+// being empty or samples stay in Fast DDS, not for every sample: a queued sample already has a take coming.
+//
+// What never reaches Take (lost on the way, refused or replaced in Fast DDS's history, dropped for a full queue) is
+// counted from the gaps in each writer's sequence numbers (WriterSequenceGaps): LostSamples.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,12 +58,18 @@ public:
     const TypePtr& Type() const { return m_topic->Type(); }
     const std::shared_ptr<Topic>& GetTopic() const { return m_topic; }
     const StatusConditionPtr& GetStatusCondition() const { return m_condition; }
+    // Whether the type has key members (its samples belong to instances).
+    bool Keyed() const { return m_keyed; }
 
     // Every sample the reader holds, whatever its states, in the order Fast DDS delivers them. A sample whose payload
     // does not decode is left out (and logged).
     std::vector<ReaderSample> Take();
     // The key of an instance as a sample whose key members alone are set; none when the handle is unknown.
     std::optional<DynamicData> KeyValue(const InstanceHandle& handle) const;
+    // The samples its writers sent that the reader never took, so far.
+    uint64_t LostSamples() const;
+    // Empties the queue of received samples, for a shutdown; returns how many it held.
+    size_t DiscardQueued();
 
     void Enable();
     bool IsEnabled() const;
@@ -71,6 +83,9 @@ public:
     // The bounds of the queue of received samples.
     static constexpr size_t MAX_QUEUED_SAMPLES = 8192;
     static constexpr size_t MAX_QUEUED_BYTES = size_t{64} << 20;
+    // The bound of Fast DDS's history of a reader whose QoS sets none (per instance for a keyed type; more for a
+    // deeper keep-last).
+    static constexpr int32_t MAX_HISTORY_SAMPLES = 1024;
 
 private:
     // The Fast DDS listener and reader, and the queue of received samples.

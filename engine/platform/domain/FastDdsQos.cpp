@@ -3,6 +3,7 @@
 #include <fastdds/dds/domain/DomainParticipantFactory.hpp>
 #include <fastdds/rtps/transport/UDPv4TransportDescriptor.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -233,6 +234,24 @@ fdds::DataReaderQos ToDataReaderQos(const QosPolicies& qos) {
     result.type_consistency().representation.m_value = {fdds::XCDR_DATA_REPRESENTATION,
                                                         fdds::XCDR2_DATA_REPRESENTATION};
     return result;
+}
+
+void BoundReaderHistory(fdds::DataReaderQos& qos, bool keyed, int32_t maxSamples) {
+    fdds::ResourceLimitsQosPolicy& limits = qos.resource_limits();
+    // Fast DDS bounds a keyed history per instance, an unkeyed one (its one instance) by max_samples.
+    if (keyed ? limits.max_samples_per_instance > 0 : limits.max_samples > 0) {
+        return; // the profile's own bound
+    }
+    const bool keepLast = qos.history().kind == fdds::KEEP_LAST_HISTORY_QOS;
+    const int32_t bound = keepLast ? std::max(maxSamples, qos.history().depth) : maxSamples;
+    // Fast DDS takes a finite max_samples only beside finite instances: a keyed reader's bound is per instance, an
+    // unkeyed reader's history is its one instance.
+    limits.max_samples_per_instance = bound;
+    if (!keyed) {
+        limits.max_instances = 1;
+        limits.max_samples = bound;
+    }
+    limits.allocated_samples = std::min(limits.allocated_samples, bound);
 }
 
 } // namespace platform

@@ -33,5 +33,9 @@ eprosima::fastdds::dds::DataWriterQos ToDataWriterQos(const QosPolicies& qos);
 // Readers accept XCDR1 and XCDR2. Fast DDS 2.9 leaves both out of its discovery announcements (its ReaderProxyData
 // and WriterProxyData do not write PID_DATA_REPRESENTATION); RepresentationTransport adds them on the wire.
 eprosima::fastdds::dds::DataReaderQos ToDataReaderQos(const QosPolicies& qos);
+// Gives a reader's history without a limit of its own a bound of `maxSamples` (or a keep-last depth, when deeper):
+// per instance for a keyed type, in all for an unkeyed one, so that a reader its worker cannot keep up with holds
+// back a reliable writer instead of growing. Other limits stay.
+void BoundReaderHistory(eprosima::fastdds::dds::DataReaderQos& qos, bool keyed, int32_t maxSamples);
 
 } // namespace platform

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "platform/domain/DataReader.h"
 #include "platform/domain/FastDdsQos.h"
 #include "platform/domain/ReturnCode.h"
 
@@ -33,8 +34,10 @@ bool Subscriber::AutoenableCreatedEntities() const {
 std::shared_ptr<DataReader> Subscriber::CreateDataReader(const std::shared_ptr<Topic>& topic, const QosPolicies& qos) {
     auto reader = std::make_shared<DataReader>(qos.entityName, topic);
     std::lock_guard lock(m_mutex);
-    fdds::DataReader* created = m_subscriber->create_datareader(topic->FastDdsTopic(), ToDataReaderQos(qos),
-                                                                reader->FastDdsListener(), fdds::StatusMask::data_available());
+    fdds::DataReaderQos readerQos = ToDataReaderQos(qos);
+    BoundReaderHistory(readerQos, reader->Keyed(), DataReader::MAX_HISTORY_SAMPLES);
+    fdds::DataReader* created = m_subscriber->create_datareader(
+        topic->FastDdsTopic(), readerQos, reader->FastDdsListener(), fdds::StatusMask::data_available());
     if (created == nullptr) {
         throw std::runtime_error("Cannot create the data reader " + qos.entityName + " of topic " + topic->Name() +
                                  " in subscriber " + m_name + " (Fast DDS refused it; its QoS may be inconsistent)");

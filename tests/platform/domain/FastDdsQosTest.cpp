@@ -82,6 +82,45 @@ TEST(FastDdsQosTest, ResourceLimitsBecomeWhatFastDdsAccepts) {
     }
 }
 
+TEST(FastDdsQosTest, AReadersHistoryWithoutLimitsIsBoundedInAWayFastDdsAccepts) {
+    struct Case {
+        const char* what;
+        bool keyed;
+        HistoryKind history;
+        int32_t depth;
+        ResourceLimitsPolicy given;
+        int32_t samples, instances, perInstance;
+    };
+    constexpr int32_t U = LENGTH_UNLIMITED;
+    const Case cases[] = {
+        {"keyed keep-all: per instance", true, HistoryKind::KEEP_ALL, 1, {U, U, U}, 0, 0, 1024},
+        {"keyed keep-last deeper than the bound", true, HistoryKind::KEEP_LAST, 3000, {U, U, U}, 0, 0, 3000},
+        {"unkeyed: its one instance", false, HistoryKind::KEEP_ALL, 1, {U, U, U}, 1024, 1, 1024},
+        {"unkeyed keep-last", false, HistoryKind::KEEP_LAST, 1, {U, U, U}, 1024, 1, 1024},
+        {"the profile's own bounds stay", true, HistoryKind::KEEP_ALL, 1, {5000, 10, 400}, 5000, 10, 400},
+        {"a per-instance bound stays", true, HistoryKind::KEEP_ALL, 1, {U, U, 50}, 0, 0, 50},
+    };
+    for (const Case& c : cases) {
+        QosPolicies qos = QosPolicies::Defaults(QosEntityKind::DATAREADER);
+        qos.history = {c.history, c.depth};
+        qos.resourceLimits = c.given;
+        fdds::DataReaderQos reader = ToDataReaderQos(qos);
+        BoundReaderHistory(reader, c.keyed, 1024);
+        const fdds::ResourceLimitsQosPolicy& limits = reader.resource_limits();
+        EXPECT_EQ(limits.max_samples, c.samples) << c.what;
+        EXPECT_EQ(limits.max_instances, c.instances) << c.what;
+        EXPECT_EQ(limits.max_samples_per_instance, c.perInstance) << c.what;
+        // What Fast DDS 2.9 insists on: a finite max_samples beside finite instances that it covers, and no more
+        // samples allocated up front than it.
+        if (limits.max_samples > 0) {
+            EXPECT_LE(limits.allocated_samples, limits.max_samples) << c.what;
+            EXPECT_GT(limits.max_instances, 0) << c.what;
+            EXPECT_GE(int64_t{limits.max_samples}, int64_t{limits.max_instances} * limits.max_samples_per_instance)
+                << c.what;
+        }
+    }
+}
+
 TEST(FastDdsQosTest, PublisherAndParticipantSettings) {
     QosPolicies publisherQos = QosPolicies::Defaults(QosEntityKind::PUBLISHER);
     publisherQos.partition = {"plant", "beta*"};
