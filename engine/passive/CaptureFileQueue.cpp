@@ -85,8 +85,11 @@ void CaptureFileQueue::Loop() {
         } catch (...) {
             ZLOG_ERROR << "Dissecting " << next.path << " failed with an exception that is not a std::exception";
         }
-        next.ticket->Finish(std::move(readError));
         lock.lock();
         m_dissecting = false;
+        lock.unlock();
+        // Finished once the queue no longer counts the file, so that its waiter, once woken, finds it done.
+        next.ticket->Finish(std::move(readError));
+        lock.lock();
     }
 }
