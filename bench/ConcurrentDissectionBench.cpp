@@ -30,6 +30,7 @@
 #include "EngineListener.h"
 #include "FactoryConfiguration.h"
 #include "Orvanta.h"
+#include "support/ProcessStatus.h"
 
 namespace {
 
@@ -95,17 +96,6 @@ std::vector<std::pair<std::string, size_t>> Summaries(const std::filesystem::pat
     return found;
 }
 
-size_t Status(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::stoul(line.substr(std::strlen(field)));
-        }
-    }
-    return 0;
-}
-
 // The log of the scenario's process.
 std::filesystem::path s_logs;
 
@@ -132,11 +122,11 @@ struct Engine {
 
     // Waits until `files` summary lines are logged or the time is up; returns the peak thread count seen.
     size_t WaitForSummaries(size_t files) {
-        size_t peakThreads = Status("Threads:");
+        size_t peakThreads = ProcessStatusValue("Threads:");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TIMEOUT_S);
         while (OwnSummaries().size() < files && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            peakThreads = std::max(peakThreads, Status("Threads:"));
+            peakThreads = std::max(peakThreads, ProcessStatusValue("Threads:"));
         }
         return peakThreads;
     }
@@ -207,16 +197,16 @@ void Queued(bool blocking) {
     const size_t expected = static_cast<size_t>(calls) * 58; // the samples of one file, user and discovery
     const auto delivered = [&engine] { return engine.listener.user + engine.listener.discovery; };
     const auto start = std::chrono::steady_clock::now();
-    size_t peakThreads = Status("Threads:");
+    size_t peakThreads = ProcessStatusValue("Threads:");
     for (int call = 0; call < calls; ++call) {
         engine.orvanta.DissectRecordingFile(kCapture, blocking);
-        peakThreads = std::max(peakThreads, Status("Threads:"));
+        peakThreads = std::max(peakThreads, ProcessStatusValue("Threads:"));
     }
     // Until every sample is there, or none came for STALL_S, or the time is up; the time is that of the last sample.
     auto lastChange = std::chrono::steady_clock::now();
     for (size_t seen = delivered(); seen < expected; seen = delivered()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        peakThreads = std::max(peakThreads, Status("Threads:"));
+        peakThreads = std::max(peakThreads, ProcessStatusValue("Threads:"));
         const auto now = std::chrono::steady_clock::now();
         if (delivered() != seen) {
             lastChange = now;
@@ -225,7 +215,7 @@ void Queued(bool blocking) {
         }
     }
     const double elapsed = std::chrono::duration<double>(lastChange - start).count();
-    const size_t peakRss = Status("VmHWM:"); // before the log is read below
+    const size_t peakRss = ProcessStatusValue("VmHWM:"); // before the log is read below
     std::printf("%s: %d calls delivered %zu of %zu samples in %.2f s (%.0f samples/s), peak RSS %zu kB, peak threads "
                 "%zu, %zu summary lines\n",
                 blocking ? "blocking" : "queued", calls, delivered(), expected, elapsed,

@@ -16,23 +16,13 @@
 
 #include "EngineListener.h"
 #include "Orvanta.h"
+#include "support/ProcessStatus.h"
 
 namespace {
 
 constexpr std::chrono::microseconds LISTENER_WORK{25};
 // The run ends early above this, as a guard for the machine.
 constexpr double RSS_GUARD_MB = 2048;
-
-double ResidentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
-}
 
 class SlowListener : public Zendrix::EngineListener {
 public:
@@ -90,7 +80,7 @@ int main(int argc, char** argv) {
     for (int second = 1; second <= seconds; ++second) {
         std::this_thread::sleep_until(start + std::chrono::seconds(second));
         const uint64_t calls = listener.UserSamples();
-        const double megabytes = ResidentMegabytes();
+        const double megabytes = ProcessStatusMegabytes("VmRSS:");
         peakMegabytes = std::max(peakMegabytes, megabytes);
         std::printf("second %d calls %llu rss_mb %.1f\n", second, static_cast<unsigned long long>(calls - before),
                     megabytes);

@@ -38,6 +38,7 @@
 #include "EngineListener.h"
 #include "Orvanta.h"
 #include "support/PeerProcess.h"
+#include "support/ProcessStatus.h"
 
 using namespace Zendrix;
 using testing_support::OnlyLoopbackIsUp;
@@ -91,17 +92,6 @@ private:
     std::mutex m_mutex;
     std::vector<uint64_t> m_seqs;
 };
-
-double ResidentMegabytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
-        }
-    }
-    return 0;
-}
 
 // Least-squares slope of the values over their indexes (one per second).
 double Slope(const std::vector<double>& values) {
@@ -194,7 +184,7 @@ void Run(const Options& options, const fs::path& logDirectory) {
         std::this_thread::sleep_until(start + std::chrono::seconds(second));
         const uint64_t calls = listener.Calls();
         callsPerSecond.push_back(calls - lastCalls);
-        rss.push_back(ResidentMegabytes("VmRSS:"));
+        rss.push_back(ProcessStatusMegabytes("VmRSS:"));
         lastCalls = calls;
         std::printf("%6d %8llu %8.1f\n", second, static_cast<unsigned long long>(callsPerSecond.back()), rss.back());
         std::fflush(stdout);
@@ -248,7 +238,7 @@ void Run(const Options& options, const fs::path& logDirectory) {
                 static_cast<unsigned long long>(missing), static_cast<unsigned long long>(reported),
                 written > 0 ? static_cast<double>(delivered + replayed + reported) / static_cast<double>(written) : 0.0,
                 static_cast<unsigned long long>(idle), static_cast<double>(flowCalls) / flowSeconds,
-                1e6 / options.workMicroseconds, ResidentMegabytes("VmHWM:"), Slope(lastRss), shutdownSeconds);
+                1e6 / options.workMicroseconds, ProcessStatusMegabytes("VmHWM:"), Slope(lastRss), shutdownSeconds);
 }
 
 Options Parse(int argc, char** argv) {

@@ -17,6 +17,7 @@
 #include "support/CapturedLog.h"
 #include "support/OnlyLoopback.h"
 #include "support/PeerProcess.h"
+#include "support/ProcessStatus.h"
 #include "support/core/EngineTestSupport.h"
 
 using namespace Zendrix;
@@ -28,17 +29,6 @@ namespace {
 // batch queues, the data held for announcements, the user-data queue with the datagrams its samples keep alive),
 // with room for the allocator; an unbounded pipeline grows by several hundred MB per second of this flood.
 constexpr double MAX_GROWTH_MB = 300;
-
-double ResidentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
-}
 
 class SlowListener : public EngineListener {
 public:
@@ -81,7 +71,7 @@ TEST(LiveOverloadLiveTest, AFloodBeyondTheListenerIsDroppedCountedAndHeldWithinT
     engine.BindListener(&listener, ON_USER_DATA_JSON);
     engine.Run();
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the capture is open
-    const double before = ResidentMegabytes();
+    const double before = ProcessStatusMegabytes("VmRSS:");
 
     PeerProcess subscriber({"ddsperf", "-D", "8", "sub"}, 20);
     PeerProcess publisher({"ddsperf", "-Qminmatch:1", "-Qinitwait:5", "-D", "5", "pub", "inf", "size", "100"}, 20);
@@ -89,7 +79,7 @@ TEST(LiveOverloadLiveTest, AFloodBeyondTheListenerIsDroppedCountedAndHeldWithinT
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
     std::thread watch([&] {
         while (std::chrono::steady_clock::now() < deadline) {
-            peak = std::max(peak, ResidentMegabytes());
+            peak = std::max(peak, ProcessStatusMegabytes("VmRSS:"));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
