@@ -28,8 +28,7 @@ void KeepHeaders(PassiveDiscoveryRecord& record, const RTPSDataSubMessage& messa
     record.m_subMessageHeader = message.header;
 }
 
-void EmitDiscoverySample(DataProcessor& producer, const DissectedSampleSink& sink,
-                         const std::shared_ptr<EngineConfig>& engineConfig, std::string topicName,
+void EmitDiscoverySample(DataProcessor& producer, const DissectedSampleSink& sink, std::string topicName,
                          std::optional<int64_t> domainId, const std::shared_ptr<RTPSDataSubMessage>& message,
                          std::shared_ptr<PassiveDiscoveryRecord> record,
                          const std::function<void(const std::shared_ptr<DDSSample>&)>& feed) {
