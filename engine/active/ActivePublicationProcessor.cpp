@@ -11,7 +11,6 @@
 #include "core/DDSSample.h"
 #include "core/Logger.h"
 #include "dissection/SampleMetadata.h"
-#include "dissection/SampleMetadataDissector.h"
 
 namespace {
 
@@ -157,11 +156,11 @@ void ActivePublicationProcessor::StartMonitoring(const platform::PublicationSamp
     // The report of the writer is delivered before the new reader is enabled, so the host sees it before any of
     // the topic's user data. A failure to report it does not keep the topic from being monitored.
     try {
-        auto metadata = std::make_shared<SampleMetadata>(std::make_shared<platform::SampleInfo>(publication.info),
-                                                         "DataWriterEndpointDiscovery", 0, nullptr);
-        auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
-        FeedOutputterWithPublicationData(sample, publication.data);
-        SampleMetadataDissector::FeedOutputter(sample, m_engineConfig);
+        std::shared_ptr<DDSSample> sample =
+            AssembleSample(SampleMetadata::Received(publication.info, "DataWriterEndpointDiscovery"),
+                           [&](const std::shared_ptr<DDSSample>& assembled) {
+                               FeedOutputterWithPublicationData(assembled, publication.data);
+                           });
         ZLOG_DEBUG << "Successful message dissection";
         DeliverSample(std::make_shared<ActiveDissectedSample>(std::move(sample), this, DISCOVERY_DATA));
     } catch (const std::exception& error) {

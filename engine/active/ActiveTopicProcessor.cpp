@@ -9,7 +9,6 @@
 #include "core/DDSSample.h"
 #include "core/Logger.h"
 #include "dissection/SampleMetadata.h"
-#include "dissection/SampleMetadataDissector.h"
 
 namespace {
 
@@ -94,8 +93,7 @@ void ActiveTopicProcessor::Operation() {
         // batch, already taken from the reader, still reaches the sink.
         std::shared_ptr<DDSSample> dissected;
         try {
-            auto metadata = std::make_shared<SampleMetadata>(std::make_shared<platform::SampleInfo>(sample.info),
-                                                             m_topicName, 0, nullptr);
+            std::shared_ptr<SampleMetadata> metadata = SampleMetadata::Received(sample.info, m_topicName);
             if (valid) {
                 dissected = DissectSample(sample.data.View(), std::move(metadata));
             } else {
@@ -159,7 +157,5 @@ std::shared_ptr<DDSSample> ActiveTopicProcessor::DissectKeyOnly(const platform::
                      << m_topicName << " is unknown (no sample with data was seen, and the key exceeds 16 bytes): "
                      << "its samples without data are delivered without key members";
     }
-    auto dissected = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
-    SampleMetadataDissector::FeedOutputter(dissected, m_engineConfig);
-    return dissected;
+    return AssembleSample(std::move(metadata), [](const std::shared_ptr<DDSSample>&) {});
 }

@@ -30,8 +30,15 @@ void DataProcessor::DeliverSample(std::shared_ptr<DissectedSample> sample) {
 
 std::shared_ptr<DDSSample> DataProcessor::DissectSample(const platform::DataView& value,
                                                        std::shared_ptr<SampleMetadata> metadata) {
-    auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
-    const DynamicDataDissector dissector(value, sample, m_engineConfig);
+    return AssembleSample(std::move(metadata), [&](const std::shared_ptr<DDSSample>& sample) {
+        const DynamicDataDissector dissector(value, sample, m_engineConfig);
+    });
+}
+
+std::shared_ptr<DDSSample> DataProcessor::NewSample(std::shared_ptr<SampleMetadata> metadata) const {
+    return std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
+}
+
+void DataProcessor::FinishSample(const std::shared_ptr<DDSSample>& sample) const {
     SampleMetadataDissector::FeedOutputter(sample, m_engineConfig);
-    return sample;
 }

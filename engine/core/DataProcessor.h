@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "core/DissectedSampleSink.h"
 #include "dissection/TypeProcessor.h"
@@ -29,9 +30,27 @@ public:
     virtual void Init() {}
     virtual void Terminate() = 0;
 
+    // Assembles one sample of this processor's type, the way every sample of the engine is made: a new DDSSample
+    // with the metadata, the values `fill` writes into it as "SampleData" (nothing, for a sample known by its
+    // metadata only), then the metadata as "SampleMetaData". A `fill` that returns false abandons the sample: the
+    // result is then empty. Throws what `fill` and the metadata block throw.
+    template <class Fill>
+    std::shared_ptr<DDSSample> AssembleSample(std::shared_ptr<SampleMetadata> metadata, Fill&& fill) {
+        std::shared_ptr<DDSSample> sample = NewSample(std::move(metadata));
+        if constexpr (std::is_same_v<std::invoke_result_t<Fill&, const std::shared_ptr<DDSSample>&>, bool>) {
+            if (!fill(sample)) {
+                return nullptr;
+            }
+        } else {
+            fill(sample);
+        }
+        FinishSample(sample);
+        return sample;
+    }
+
 protected:
-    // Dissects one sample of this processor's type with its metadata: its data as "SampleData", then the metadata as
-    // "SampleMetaData", into a new DDSSample. Throws what the dissection throws (the sample is then to be dropped).
+    // AssembleSample with the sample's data as its values. Throws what the dissection throws (the sample is then to
+    // be dropped).
     std::shared_ptr<DDSSample> DissectSample(const platform::DataView& value, std::shared_ptr<SampleMetadata> metadata);
 
     // Hands one sample to the sink. A failure of the sink is logged with the sample's type and does not leave this
@@ -41,4 +60,8 @@ protected:
     std::shared_ptr<EngineConfig> m_engineConfig;
     DissectedSampleSink m_sampleSink;
     std::shared_ptr<EngineDB> m_engineDB;
+
+private:
+    std::shared_ptr<DDSSample> NewSample(std::shared_ptr<SampleMetadata> metadata) const;
+    void FinishSample(const std::shared_ptr<DDSSample>& sample) const;
 };

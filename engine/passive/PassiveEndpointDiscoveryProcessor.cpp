@@ -153,11 +153,9 @@ void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSu
     if (auto participant = m_passiveEngineDB.GetParticipantDiscoveryRecordByKey(key)) {
         domainId = participant->m_domainId;
     }
-    PassiveStage::EmitDiscoverySample(*this, m_sampleSink, m_engineConfig,
-                                      isWriter ? "DataWriterEndpointDiscovery" : "DataReaderEndpointDiscovery",
-                                      domainId, message, record, [&](const std::shared_ptr<DDSSample>& sample) {
-                                          FeedOutputterByRecord(sample, record);
-                                      });
+    PassiveStage::EmitDiscoverySample(
+        *this, m_sampleSink, isWriter ? "DataWriterEndpointDiscovery" : "DataReaderEndpointDiscovery", domainId,
+        message, record, [&](const std::shared_ptr<DDSSample>& sample) { FeedOutputterByRecord(sample, record); });
 }
 
 void PassiveEndpointDiscoveryProcessor::ParseMessage(std::span<const std::byte> parameters,

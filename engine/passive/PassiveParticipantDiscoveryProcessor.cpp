@@ -158,11 +158,9 @@ void PassiveParticipantDiscoveryProcessor::Process(const std::shared_ptr<RTPSDat
         m_passiveEngineDB.ParticipantSeen(key, captured->ts_sec * 1000000000 + captured->ts_usec * 1000,
                                           record->m_leaseDuration);
     }
-    PassiveStage::EmitDiscoverySample(*this, m_sampleSink, m_engineConfig, "ParticipantDiscovery",
-                                      record->m_domainId, message, record,
-                                      [&](const std::shared_ptr<DDSSample>& sample) {
-                                          FeedOutputterByRecord(sample, record);
-                                      });
+    PassiveStage::EmitDiscoverySample(
+        *this, m_sampleSink, "ParticipantDiscovery", record->m_domainId, message, record,
+        [&](const std::shared_ptr<DDSSample>& sample) { FeedOutputterByRecord(sample, record); });
 }
 
 void PassiveParticipantDiscoveryProcessor::ParseMessage(

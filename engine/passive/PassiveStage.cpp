@@ -5,12 +5,10 @@
 #include "core/DDSSample.h"
 #include "core/DataProcessor.h"
 #include "dissection/SampleMetadata.h"
-#include "dissection/SampleMetadataDissector.h"
 #include "passive/PassiveDiscoveryRecord.h"
 #include "passive/PassiveDissectedSample.h"
 #include "passive/PassiveEngineDB.h"
 #include "passive/capture/RTPSDataSubMessage.h"
-#include "platform/sample/SampleInfo.h"
 
 namespace PassiveStage {
 
@@ -30,18 +28,12 @@ void KeepHeaders(PassiveDiscoveryRecord& record, const RTPSDataSubMessage& messa
     record.m_subMessageHeader = message.header;
 }
 
-void EmitDiscoverySample(DataProcessor& producer, const DissectedSampleSink& sink,
-                         const std::shared_ptr<EngineConfig>& engineConfig, std::string topicName,
+void EmitDiscoverySample(DataProcessor& producer, const DissectedSampleSink& sink, std::string topicName,
                          std::optional<int64_t> domainId, const std::shared_ptr<RTPSDataSubMessage>& message,
                          std::shared_ptr<PassiveDiscoveryRecord> record,
                          const std::function<void(const std::shared_ptr<DDSSample>&)>& feed) {
-    auto metadata = std::make_shared<SampleMetadata>(
-        std::make_shared<platform::SampleInfo>(platform::SampleInfo::Default()), std::move(topicName), domainId,
-        message);
-    metadata->m_sampleInfo.InitializeSampleInfo(message);
-    auto sample = std::make_shared<DDSSample>(producer.totalSize, std::move(metadata), &producer.columns, engineConfig);
-    feed(sample);
-    SampleMetadataDissector::FeedOutputter(sample, engineConfig);
+    std::shared_ptr<DDSSample> sample =
+        producer.AssembleSample(SampleMetadata::Captured(std::move(topicName), domainId, message), feed);
     auto dissected = std::make_shared<PassiveDissectedSample>(
         sample, &producer, DissectedSampleDataType::DISCOVERY_DATA, message, std::move(record));
     ZLOG_DEBUG << "Successful message dissection";

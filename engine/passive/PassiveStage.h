@@ -17,7 +17,6 @@
 
 class DataProcessor;
 class DDSSample;
-class EngineConfig;
 class EngineDB;
 class PassiveDiscoveryRecord;
 class PassiveEngineDB;
@@ -92,11 +91,10 @@ void RunOneItemAndReport(const Consumer& consumer, const std::weak_ptr<MessageQu
 // Keeps the headers of the announcing message with the record.
 void KeepHeaders(PassiveDiscoveryRecord& record, const RTPSDataSubMessage& message);
 
-// Builds the discovery sample of one announcement and hands it to the sink: its metadata (the topic name, the
+// Assembles the discovery sample of one announcement and hands it to the sink: its metadata (the topic name, the
 // domain when known, the sample information of the message), the record's values written by `feed`, then the
 // metadata block. Throws what building or delivering the sample throws.
-void EmitDiscoverySample(DataProcessor& producer, const DissectedSampleSink& sink,
-                         const std::shared_ptr<EngineConfig>& engineConfig, std::string topicName,
+void EmitDiscoverySample(DataProcessor& producer, const DissectedSampleSink& sink, std::string topicName,
                          std::optional<int64_t> domainId, const std::shared_ptr<RTPSDataSubMessage>& message,
                          std::shared_ptr<PassiveDiscoveryRecord> record,
                          const std::function<void(const std::shared_ptr<DDSSample>&)>& feed);

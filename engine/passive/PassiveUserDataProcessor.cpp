@@ -10,7 +10,6 @@
 #include "core/Logger.h"
 #include "dissection/DynamicDataDissector.h"
 #include "dissection/SampleMetadata.h"
-#include "dissection/SampleMetadataDissector.h"
 #include "passive/PassiveDissectedSample.h"
 #include "passive/PassiveEndPointDiscoveryRecord.h"
 #include "passive/PassiveEngineDB.h"
@@ -18,7 +17,6 @@
 #include "passive/PassiveStage.h"
 #include "passive/capture/RTPSUserDataMessage.h"
 #include "platform/cdr/Cdr.h"
-#include "platform/sample/SampleInfo.h"
 
 namespace {
 
@@ -117,19 +115,22 @@ void PassiveUserDataProcessor::Dissect(const std::shared_ptr<RTPSUserDataMessage
     if (participant) {
         domainId = participant->m_domainId;
     }
-    auto metadata = std::make_shared<SampleMetadata>(
-        std::make_shared<platform::SampleInfo>(platform::SampleInfo::Default()), writer->m_topicName, domainId,
-        message);
-    metadata->m_sampleInfo.InitializeSampleInfo(message);
-    auto sample = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
-    try {
-        const DynamicDataDissector dissector(data->View(), sample, m_engineConfig);
-    } catch (const std::exception& error) {
-        ZLOG_ERROR << " Error dissecting DynamicData. Discarding message. Error = " << error.what();
-        m_passiveEngineDB.Counters().Add(PipelineCounters::UNDECODABLE_SAMPLES);
+    std::shared_ptr<DDSSample> sample =
+        AssembleSample(SampleMetadata::Captured(writer->m_topicName, domainId, message),
+                       [&](const std::shared_ptr<DDSSample>& assembled) {
+                           try {
+                               const DynamicDataDissector dissector(data->View(), assembled, m_engineConfig);
+                           } catch (const std::exception& error) {
+                               ZLOG_ERROR << " Error dissecting DynamicData. Discarding message. Error = "
+                                          << error.what();
+                               m_passiveEngineDB.Counters().Add(PipelineCounters::UNDECODABLE_SAMPLES);
+                               return false;
+                           }
+                           return true;
+                       });
+    if (!sample) {
         return;
     }
-    SampleMetadataDissector::FeedOutputter(sample, m_engineConfig);
     auto dissected = std::make_shared<PassiveDissectedSample>(sample, this, DissectedSampleDataType::USER_DATA, message,
                                                               std::move(writer));
     ZLOG_DEBUG << "Successful message dissection";

@@ -250,6 +250,32 @@ TEST_F(SampleMetadataTest, JsonOffLeavesTheGroupsNullAndTheMapComplete) {
     EXPECT_EQ(MetadataEntries(*sample).size(), 24u + 2u + 12u + 4u);
 }
 
+// The metadata the engines build for a captured and for a received sample, assembled without values, equal those
+// the steps above give; a fill that gives up leaves no sample.
+TEST_F(SampleMetadataTest, AssembledSamplesCarryTheMetadataOfTheirKind) {
+    TestProcessor processor(Type(), MakeConfig());
+    processor.domainId = 7;
+    const auto message = CapturedMessage();
+    const auto withoutValues = [](const std::shared_ptr<DDSSample>&) {};
+    const auto captured = processor.AssembleSample(SampleMetadata::Captured("T", 7, message), withoutValues);
+    const auto capturedReference = processor.Dissect(DynamicData(Type()), message, CapturedInfo(message));
+    EXPECT_EQ(captured->m_outputter.m_sampleJson.at("SampleMetaData"),
+              capturedReference->m_outputter.m_sampleJson.at("SampleMetaData"));
+    EXPECT_EQ(MetadataEntries(*captured), MetadataEntries(*capturedReference));
+
+    processor.domainId = 0;
+    const auto received =
+        processor.AssembleSample(SampleMetadata::Received(TestProcessor::ActiveSampleInfo(), "T"), withoutValues);
+    const auto receivedReference = processor.Dissect(DynamicData(Type()));
+    EXPECT_EQ(received->m_outputter.m_sampleJson.at("SampleMetaData"),
+              receivedReference->m_outputter.m_sampleJson.at("SampleMetaData"));
+    EXPECT_EQ(MetadataEntries(*received), MetadataEntries(*receivedReference));
+
+    const auto givingUp = [](const std::shared_ptr<DDSSample>&) { return false; };
+    EXPECT_EQ(processor.AssembleSample(SampleMetadata::Received(TestProcessor::ActiveSampleInfo(), "T"), givingUp),
+              nullptr);
+}
+
 TEST_F(SampleMetadataTest, MetadataBlockIsWrittenAtTheEndOfTheBuffer) {
     auto config = MakeConfig();
     config->m_metadataBlockSize = 752;

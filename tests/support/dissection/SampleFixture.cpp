@@ -3,7 +3,6 @@
 #include "active/ActiveDissectedSample.h"
 #include "dissection/DynamicDataDissector.h"
 #include "dissection/SampleMetadata.h"
-#include "dissection/SampleMetadataDissector.h"
 
 namespace test_dissection {
 
@@ -42,10 +41,10 @@ std::shared_ptr<DDSSample> TestProcessor::Dissect(const platform::DynamicData& v
         return DissectSample(value.View(), std::move(metadata));
     }
     // The same steps, keeping the sample so that a test can look at what a failed walk left in it.
-    *partial = std::make_shared<DDSSample>(totalSize, std::move(metadata), &columns, m_engineConfig);
-    const DynamicDataDissector dissector(value.View(), *partial, m_engineConfig);
-    SampleMetadataDissector::FeedOutputter(*partial, m_engineConfig);
-    return *partial;
+    return AssembleSample(std::move(metadata), [&](const std::shared_ptr<DDSSample>& sample) {
+        *partial = sample;
+        const DynamicDataDissector dissector(value.View(), sample, m_engineConfig);
+    });
 }
 
 void TestProcessor::DeliverAll(const std::vector<std::shared_ptr<DissectedSample>>& samples) {
