@@ -49,8 +49,9 @@ void SetEndpointGuid(Record& record, const Parameter::Value& value) {
 
 std::string EntityIdText(const Record& record) { return record.m_entityId; }
 
-// The parameters of an endpoint announcement (SEDP Data(w) and Data(r)).
 using namespace RTPSParameterIds;
+
+// The parameters of an endpoint announcement (SEDP Data(w) and Data(r)).
 constexpr std::array<Parameter, 3> PARAMETERS{{
     {PID_TOPIC_NAME, "PID_TOPIC_NAME", Parameter::ANY_LENGTH, SetTopicName, nullptr},
     {PID_TYPE_NAME, "PID_TYPE_NAME", Parameter::ANY_LENGTH, SetTypeName, nullptr},

@@ -78,9 +78,10 @@ void SetProductVersion(Record& record, const Parameter::Value& value) {
 
 std::string ProductVersionText(const Record& record) { return record.m_productVersionText; }
 
-// The parameters of a participant announcement (SPDP Data(p)). The vendor-specific domain id 0x800f reads as
-// PID_DOMAIN_ID; the lease duration has no error line.
 using namespace RTPSParameterIds;
+
+// The parameters of a participant announcement (SPDP Data(p)). The vendor-specific domain id reads as
+// PID_DOMAIN_ID; the lease duration has no error line.
 constexpr std::array<Parameter, 7> PARAMETERS{{
     {PID_PARTICIPANT_LEASE_DURATION, "PID_PARTICIPANT_LEASE_DURATION", 8, SetLeaseDuration, nullptr},
     {PID_DOMAIN_ID, "PID_DOMAIN_ID", 4, SetDomainId, DomainIdText},
