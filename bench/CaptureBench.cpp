@@ -20,8 +20,8 @@
 #include "passive/capture/Ipv4UdpDecoder.h"
 #include "passive/capture/RTPSDataSubMessageHeader.h"
 #include "passive/capture/RTPSMessageHeader.h"
-#include "passive/capture/RTPSSubmessageKinds.h"
 #include "passive/capture/RTPSSubmessageWalker.h"
+#include "platform/rtps/RTPSIds.h"
 
 namespace {
 

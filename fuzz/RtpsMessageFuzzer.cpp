@@ -8,8 +8,8 @@
 #include "passive/capture/RTPSDataSubMessageHeader.h"
 #include "passive/capture/RTPSMessageHeader.h"
 #include "passive/capture/RTPSParameterListReader.h"
-#include "passive/capture/RTPSSubmessageKinds.h"
 #include "passive/capture/RTPSSubmessageWalker.h"
+#include "platform/rtps/RTPSIds.h"
 
 #include <boost/log/core.hpp>
 

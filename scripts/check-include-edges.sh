@@ -1,52 +1,42 @@
 #!/usr/bin/env bash
 # Fails when a file of the engine includes a header of a layer it may not use. The layers are the static libraries
-# of the root CMakeLists.txt; a layer uses only the layers listed for it below, so a new edge between folders is
-# either added here on purpose or refused.
+# of the root CMakeLists.txt; a layer uses only the layers listed for it in cmake/layers.txt, so a new edge between
+# folders is either added there on purpose or refused.
 # Usage: scripts/check-include-edges.sh [source-root]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-# Sets `layer` to the layer of a file, by path; engine/core and engine/dissection hold more than one layer.
-layer_of() {
-    case "$1" in
-    include/* | engine/core/EndpointInfo.cpp | engine/core/Enumerator.cpp) layer=public ;;
-    engine/platform/*) layer=platform ;;
-    engine/core/Logger.* | engine/core/LogLineText.* | engine/core/ExternalLogger.cpp | \
-        engine/core/LogAndThrow.h) layer=log ;;
-    engine/dissection/DissectorHelperFunctions.* | engine/dissection/CommonHelperFunctions.* | \
-        engine/dissection/InputValueConversion.* | engine/dissection/OrderedJson.h | engine/dissection/FifoMap.h)
-        layer=helpers ;;
-    engine/config/*) layer=config ;;
-    engine/passive/capture/*) layer=capture ;;
-    engine/core/Orvanta* | engine/core/EngineFactory.*) layer=api ;;
-    engine/core/* | engine/dissection/*) layer=model ;;
-    engine/passive/*) layer=passive ;;
-    engine/active/*) layer=active ;;
-    *) layer=unknown ;;
+# The layer map: cmake/layers.txt, which the build reads too.
+patterns=()    # "layer pattern", in the file's order: the first that matches a path gives its layer
+declare -A allowed=()
+while read -r kind name rest; do
+    read -ra words <<<"$rest" # split without expanding the patterns
+    case "$kind" in
+    files) for pattern in "${words[@]}"; do patterns+=("$name $pattern"); done ;;
+    uses) allowed[$name]="${words[*]}" ;;
     esac
-}
+done < <(grep -v '^[[:space:]]*\(#\|$\)' cmake/layers.txt)
 
-# The layers each layer may include, itself aside.
-declare -A allowed=(
-    [public]=""
-    [platform]=""
-    [log]="public platform"
-    [helpers]="public platform log"
-    [config]="public platform log helpers schemas"
-    [capture]="platform log helpers"
-    [model]="public platform log helpers config capture"
-    [passive]="public platform log helpers config capture model"
-    [active]="public platform log helpers config model"
-    [api]="public platform log helpers config capture model passive active"
-)
+# Sets `layer` to the layer of a file, by path.
+layer_of() {
+    local entry
+    for entry in "${patterns[@]}"; do
+        # shellcheck disable=SC2053 # the pattern is a pattern
+        if [[ "$1" == ${entry#* } ]]; then
+            layer=${entry%% *}
+            return
+        fi
+    done
+    layer=unknown
+}
 
 failed=0
 while IFS=: read -r file header; do
     layer_of "$file"
     from=$layer
     if [ "$from" = unknown ]; then
-        echo "$file: in no layer; add its folder to layer_of"
+        echo "$file: in no layer; add it to a files line of cmake/layers.txt"
         failed=1
         continue
     fi
@@ -74,7 +64,7 @@ done < <(find include engine \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -
     sed 's/^\([^:]*\):[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1:\2/')
 
 if [ "$failed" -ne 0 ]; then
-    echo "include edges: a layer includes a header it may not use (see scripts/check-include-edges.sh)"
+    echo "include edges: a layer includes a header it may not use (see cmake/layers.txt)"
     exit 1
 fi
 echo "include edges: every include stays within the allowed layers"

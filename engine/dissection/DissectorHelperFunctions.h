@@ -1,10 +1,13 @@
 #pragma once
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// Text forms of identifiers shared by the dissectors.
+#include "EngineEnumerations.h"
+
+// Text forms of identifiers, numbers and booleans shared by the dissectors.
 class DissectorHelperFunctions {
 public:
     DissectorHelperFunctions() = delete;
@@ -20,4 +23,23 @@ public:
     static char* WriteHex(char* out, const uint8_t* bytes, size_t count);
     // The value of one hex digit of either case; -1 for any other character.
     static int HexDigitValue(char c);
+
+    // An integer in decimal. Inline, as both are written for every value of a sample.
+    template <typename T>
+    static std::string Decimal(T value) {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        return std::string(digits, result.ptr);
+    }
+    // A boolean as the format writes it: "TRUE" / "FALSE", "1" / "0", nothing for any other format.
+    static std::string_view BooleanText(bool value, Zendrix::BooleanFormat format) {
+        switch (format) {
+        case Zendrix::BooleanFormat::STRING:
+            return value ? "TRUE" : "FALSE";
+        case Zendrix::BooleanFormat::NUMERIC:
+            return value ? "1" : "0";
+        default:
+            return {};
+        }
+    }
 };

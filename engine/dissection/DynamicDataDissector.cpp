@@ -75,26 +75,13 @@ bool IsAggregate(TypeKind kind) {
            kind == TypeKind::SEQUENCE;
 }
 
-std::string Decimal(int64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    return std::string(digits, result.ptr);
-}
-
 // The flat-map text of a primitive value, written into digits when it needs room: booleans by the format ("TRUE" /
 // "FALSE", "1" / "0", nothing for any other word), characters as themselves, floating point with 9 or 17
 // significant digits ("%.9g", "%.17g"), integers in decimal.
 template <typename T>
 std::string_view PrimitiveText(const T& value, Zendrix::BooleanFormat booleanFormat, char (&digits)[40]) {
     if constexpr (std::is_same_v<T, bool>) {
-        switch (booleanFormat) {
-        case Zendrix::BooleanFormat::STRING:
-            return value ? "TRUE" : "FALSE";
-        case Zendrix::BooleanFormat::NUMERIC:
-            return value ? "1" : "0";
-        default:
-            return {};
-        }
+        return DissectorHelperFunctions::BooleanText(value, booleanFormat);
     } else if constexpr (std::is_same_v<T, char>) {
         return std::string_view(&value, 1);
     } else if constexpr (std::is_floating_point_v<T>) {
@@ -271,8 +258,9 @@ void DynamicDataDissector::DissectUnion(const DataView& value) {
     if (readable) {
         const UnionCaseTable* cases = discriminatorColumn.unionCaseTable.get();
         if (cases == nullptr || !cases->CaseFor(discriminator)) {
-            throw std::runtime_error("Selected Union discriminator " + Decimal(discriminator) +
-                                     " was not found in union " + discriminatorColumn.plainFullName);
+            throw std::runtime_error("Selected Union discriminator " +
+                                     DissectorHelperFunctions::Decimal(discriminator) + " was not found in union " +
+                                     discriminatorColumn.plainFullName);
         }
         // The value's own selection names the case column; the other cases' columns are jumped over.
         if (const platform::UnionMember* selected = value.SelectedMember()) {
@@ -592,17 +580,17 @@ std::string DynamicDataDissector::InsertEnumValueToBuffer(int32_t value, const C
     std::string text;
     switch (m_engineConfig->m_enumOutputFormat) {
     case Zendrix::EnumFormat::VALUE:
-        text = Decimal(value);
+        text = DissectorHelperFunctions::Decimal(value);
         break;
     case Zendrix::EnumFormat::NAME: {
         // A value no enumerator has is written as its number rather than as nothing.
         const std::string* known = name();
-        text = known != nullptr ? *known : Decimal(value);
+        text = known != nullptr ? *known : DissectorHelperFunctions::Decimal(value);
         break;
     }
     default: {
         const std::string* known = name();
-        text = "(" + Decimal(value) + ") - " + (known != nullptr ? *known : std::string());
+        text = "(" + DissectorHelperFunctions::Decimal(value) + ") - " + (known != nullptr ? *known : std::string());
         break;
     }
     }

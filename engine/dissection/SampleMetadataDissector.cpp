@@ -1,6 +1,5 @@
 #include "dissection/SampleMetadataDissector.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,13 +23,6 @@ const std::string kUdpGroup = "SampleMetaData.PassiveMetaData.UDPHeader";
 // Room for a sample's whole metadata text (a captured sample's is about 1.4 KB), so that it is written into one
 // allocation.
 constexpr size_t METADATA_TEXT_CAPACITY = 2048;
-
-template <typename T>
-std::string Decimal(T value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    return std::string(digits, result.ptr);
-}
 
 std::string_view SampleStateText(uint32_t state) {
     switch (state) {
@@ -62,17 +54,6 @@ std::string_view InstanceStateText(uint32_t state) {
         return "2 - NOT_ALIVE_DISPOSED";
     case 4:
         return "4 - NOT_ALIVE_NO_WRITERS";
-    default:
-        return {};
-    }
-}
-
-std::string_view BooleanText(bool value, Zendrix::BooleanFormat format) {
-    switch (format) {
-    case Zendrix::BooleanFormat::STRING:
-        return value ? "TRUE" : "FALSE";
-    case Zendrix::BooleanFormat::NUMERIC:
-        return value ? "1" : "0";
     default:
         return {};
     }
@@ -131,15 +112,17 @@ void FillSampleInfo(Outputter& out, const platform::SampleInfo& info, const Engi
     }
     const auto sourceCount = static_cast<unsigned long>(source);
     const auto receptionCount = static_cast<unsigned long>(reception);
-    out.AddValue<unsigned long>(g, "source_timestamp_microsec", sourceCount, Decimal(sourceCount));
+    out.AddValue<unsigned long>(g, "source_timestamp_microsec", sourceCount,
+                                DissectorHelperFunctions::Decimal(sourceCount));
     out.AddValueString(g, "source_timestamp_iso", {}, CommonHelperFunctions::EpochMicrosecondsToIso8601(sourceCount));
-    out.AddValue<unsigned long>(g, "reception_timestamp_microsec", receptionCount, Decimal(receptionCount));
+    out.AddValue<unsigned long>(g, "reception_timestamp_microsec", receptionCount,
+                                DissectorHelperFunctions::Decimal(receptionCount));
     out.AddValueString(g, "reception_timestamp_iso", {},
                        CommonHelperFunctions::EpochMicrosecondsToIso8601(receptionCount));
 
     const auto sequence = [&](const char* name, const platform::SequenceNumber& number) {
         const long long value = number.Value();
-        out.AddValue<long long>(g, name, value, Decimal(value));
+        out.AddValue<long long>(g, name, value, DissectorHelperFunctions::Decimal(value));
     };
     const auto guid = [&](const char* name, const std::array<uint8_t, 16>& bytes) {
         char text[2 + 2 * 16];
@@ -147,7 +130,9 @@ void FillSampleInfo(Outputter& out, const platform::SampleInfo& info, const Engi
             DissectorHelperFunctions::ByteArrayToHexStringWithNotation(bytes.data(), bytes.size(), text);
         out.AddValueString(g, name, {}, guidText);
     };
-    const auto count = [&](const char* name, int32_t value) { out.AddValue<int>(g, name, value, Decimal(value)); };
+    const auto count = [&](const char* name, int32_t value) {
+        out.AddValue<int>(g, name, value, DissectorHelperFunctions::Decimal(value));
+    };
 
     sequence("publication_sequence_number", info.publicationSequenceNumber);
     sequence("reception_sequence_number", info.receptionSequenceNumber);
@@ -159,7 +144,7 @@ void FillSampleInfo(Outputter& out, const platform::SampleInfo& info, const Engi
     count("generation_rank", info.generationRank);
     count("absolute_generation_rank", info.absoluteGenerationRank);
     out.AddValue<char>(g, "valid_data", info.validData ? 1 : 0,
-                       BooleanText(info.validData, config.m_booleanOutputFormat));
+                       DissectorHelperFunctions::BooleanText(info.validData, config.m_booleanOutputFormat));
     guid("publicationVirtualGuid", info.publicationVirtualGuid.bytes);
     sequence("publication_virtual_sequence_number", info.publicationVirtualSequenceNumber);
     guid("original_publication_virtual_guid", info.originalPublicationVirtualGuid.bytes);
@@ -173,31 +158,37 @@ void FillCommonMetadata(Outputter& out, const SampleCommonMetadata& common) {
     out.AddValueString(kCommonGroup, "topic_name", {}, common.m_topicName);
     const long domainId = common.m_domainId.value_or(0);
     out.AddValue<long>(kCommonGroup, "domain_id", domainId,
-                       common.m_domainId ? std::optional<std::string>(Decimal(domainId)) : std::nullopt);
+                       common.m_domainId ? std::optional<std::string>(DissectorHelperFunctions::Decimal(domainId))
+                                         : std::nullopt);
 }
 
 void FillIpHeader(Outputter& out, const IPHeader& ip) {
     const std::string& g = kIpGroup;
-    out.AddValue<unsigned char>(g, "version", ip.version, Decimal(ip.version));
-    out.AddValue<unsigned int>(g, "header_length", ip.header_length, Decimal(ip.header_length));
-    out.AddValue<unsigned char>(g, "tos", ip.tos, Decimal(ip.tos));
-    out.AddValue<unsigned int>(g, "total_len", ip.total_len, Decimal(ip.total_len));
-    out.AddValue<unsigned short>(g, "identification", ip.identification, Decimal(ip.identification));
-    out.AddValue<unsigned char>(g, "dont_fragment_flag", ip.dont_fragment_flag, Decimal(ip.dont_fragment_flag));
-    out.AddValue<unsigned char>(g, "more_fragments_flag", ip.more_fragments_flag, Decimal(ip.more_fragments_flag));
-    out.AddValue<unsigned short>(g, "fragment_offset", ip.fragment_offset, Decimal(ip.fragment_offset));
-    out.AddValue<unsigned short>(g, "ttl", ip.ttl, Decimal(ip.ttl));
-    out.AddValue<unsigned short>(g, "crc", ip.crc, Decimal(ip.crc));
+    out.AddValue<unsigned char>(g, "version", ip.version, DissectorHelperFunctions::Decimal(ip.version));
+    out.AddValue<unsigned int>(g, "header_length", ip.header_length,
+                               DissectorHelperFunctions::Decimal(ip.header_length));
+    out.AddValue<unsigned char>(g, "tos", ip.tos, DissectorHelperFunctions::Decimal(ip.tos));
+    out.AddValue<unsigned int>(g, "total_len", ip.total_len, DissectorHelperFunctions::Decimal(ip.total_len));
+    out.AddValue<unsigned short>(g, "identification", ip.identification,
+                                 DissectorHelperFunctions::Decimal(ip.identification));
+    out.AddValue<unsigned char>(g, "dont_fragment_flag", ip.dont_fragment_flag,
+                                DissectorHelperFunctions::Decimal(ip.dont_fragment_flag));
+    out.AddValue<unsigned char>(g, "more_fragments_flag", ip.more_fragments_flag,
+                                DissectorHelperFunctions::Decimal(ip.more_fragments_flag));
+    out.AddValue<unsigned short>(g, "fragment_offset", ip.fragment_offset,
+                                 DissectorHelperFunctions::Decimal(ip.fragment_offset));
+    out.AddValue<unsigned short>(g, "ttl", ip.ttl, DissectorHelperFunctions::Decimal(ip.ttl));
+    out.AddValue<unsigned short>(g, "crc", ip.crc, DissectorHelperFunctions::Decimal(ip.crc));
     out.AddValueString(g, "src_ip", {}, ip.src_ip);
     out.AddValueString(g, "dst_ip", {}, ip.dst_ip);
 }
 
 void FillUdpHeader(Outputter& out, const UDPHeader& udp) {
     const std::string& g = kUdpGroup;
-    out.AddValue<unsigned short>(g, "src_port", udp.src_port, Decimal(udp.src_port));
-    out.AddValue<unsigned short>(g, "dst_port", udp.dst_port, Decimal(udp.dst_port));
-    out.AddValue<unsigned short>(g, "length", udp.length, Decimal(udp.length));
-    out.AddValue<unsigned short>(g, "crc", udp.crc, Decimal(udp.crc));
+    out.AddValue<unsigned short>(g, "src_port", udp.src_port, DissectorHelperFunctions::Decimal(udp.src_port));
+    out.AddValue<unsigned short>(g, "dst_port", udp.dst_port, DissectorHelperFunctions::Decimal(udp.dst_port));
+    out.AddValue<unsigned short>(g, "length", udp.length, DissectorHelperFunctions::Decimal(udp.length));
+    out.AddValue<unsigned short>(g, "crc", udp.crc, DissectorHelperFunctions::Decimal(udp.crc));
 }
 
 // The "SampleMetaData" member written as JSON text, with the same groups in the same order as the tree path

@@ -9,6 +9,7 @@
 #include "config/EngineDDSConfig.h"
 #include "core/DDSSample.h"
 #include "core/Logger.h"
+#include "dissection/DissectorHelperFunctions.h"
 #include "passive/DiscoveryParameter.h"
 #include "passive/DiscoveryParameters.h"
 #include "passive/DiscoveryText.h"
@@ -20,8 +21,8 @@
 #include "passive/RTPSBuiltinWriter.h"
 #include "passive/capture/RTPSDataSubMessage.h"
 #include "passive/capture/RTPSParameterListReader.h"
-#include "dissection/DissectorHelperFunctions.h"
 #include "platform/cdr/CdrReader.h"
+#include "platform/rtps/RTPSIds.h"
 
 namespace {
 
@@ -48,11 +49,13 @@ void SetEndpointGuid(Record& record, const Parameter::Value& value) {
 
 std::string EntityIdText(const Record& record) { return record.m_entityId; }
 
+using namespace RTPSParameterIds;
+
 // The parameters of an endpoint announcement (SEDP Data(w) and Data(r)).
 constexpr std::array<Parameter, 3> PARAMETERS{{
-    {0x0005, "PID_TOPIC_NAME", Parameter::ANY_LENGTH, SetTopicName, nullptr},
-    {0x0007, "PID_TYPE_NAME", Parameter::ANY_LENGTH, SetTypeName, nullptr},
-    {0x005a, "PID_ENDPOINT_GUID", 16, SetEndpointGuid, EntityIdText},
+    {PID_TOPIC_NAME, "PID_TOPIC_NAME", Parameter::ANY_LENGTH, SetTopicName, nullptr},
+    {PID_TYPE_NAME, "PID_TYPE_NAME", Parameter::ANY_LENGTH, SetTypeName, nullptr},
+    {PID_ENDPOINT_GUID, "PID_ENDPOINT_GUID", 16, SetEndpointGuid, EntityIdText},
 }};
 constexpr const Parameter& ENDPOINT_GUID = PARAMETERS[2];
 
@@ -117,7 +120,7 @@ RTPSGuidKey PassiveEndpointDiscoveryProcessor::AnnouncedEndpointKey(const RTPSDa
 
 void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSubMessage>& message) {
     const RTPSMessageHeader& rtpsHeader = *message->rtps_header;
-    const bool isWriter = message->header->writer_id != SEDP_SUBSCRIPTIONS_WRITER;
+    const bool isWriter = message->header->writer_id != RTPSEntityIds::SEDP_SUBSCRIPTIONS_WRITER;
     ZLOG_DEBUG << "Processing a Data(" << (isWriter ? "w" : "r") << ") RTPS message #" << message->header->writer_sn
                << " from GUID 0x" << rtpsHeader.guid_prefix_text << message->header->writer_id_text;
 
@@ -137,7 +140,7 @@ void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSu
         return;
     }
 
-    if (message->header->writer_id == SEDP_PUBLICATIONS_WRITER) {
+    if (message->header->writer_id == RTPSEntityIds::SEDP_PUBLICATIONS_WRITER) {
         try {
             CreatePassiveUserDataProcessor(message, record, key);
         } catch (const std::exception& error) {

@@ -7,17 +7,18 @@
 #include "config/EngineDDSConfig.h"
 #include "core/DDSSample.h"
 #include "core/Logger.h"
+#include "dissection/DissectorHelperFunctions.h"
 #include "passive/DiscoveryParameter.h"
 #include "passive/DiscoveryParameters.h"
 #include "passive/DiscoveryText.h"
 #include "passive/PassiveEngineDB.h"
 #include "passive/PassiveParticipantDiscoveryRecord.h"
 #include "passive/PassiveStage.h"
+#include "passive/capture/PacketHeader.h"
 #include "passive/capture/RTPSDataSubMessage.h"
 #include "passive/capture/RTPSParameterListReader.h"
-#include "dissection/DissectorHelperFunctions.h"
-#include "passive/capture/PacketHeader.h"
 #include "platform/cdr/CdrReader.h"
+#include "platform/rtps/RTPSIds.h"
 
 namespace {
 
@@ -77,16 +78,18 @@ void SetProductVersion(Record& record, const Parameter::Value& value) {
 
 std::string ProductVersionText(const Record& record) { return record.m_productVersionText; }
 
-// The parameters of a participant announcement (SPDP Data(p)). The vendor-specific domain id 0x800f reads as
+using namespace RTPSParameterIds;
+
+// The parameters of a participant announcement (SPDP Data(p)). The vendor-specific domain id reads as
 // PID_DOMAIN_ID; the lease duration has no error line.
 constexpr std::array<Parameter, 7> PARAMETERS{{
-    {0x0002, "PID_PARTICIPANT_LEASE_DURATION", 8, SetLeaseDuration, nullptr},
-    {0x000f, "PID_DOMAIN_ID", 4, SetDomainId, DomainIdText},
-    {0x800f, "PID_DOMAIN_ID", 4, SetDomainId, DomainIdText},
-    {0x0015, "PID_PROTOCOL_VERSION", 4, SetProtocolVersion, ProtocolVersionText},
-    {0x0050, "PID_PARTICIPANT_GUID", 16, SetParticipantGuid, EntityIdText},
-    {0x0062, "PID_ENTITY_NAME", Parameter::ANY_LENGTH, SetEntityName, nullptr},
-    {0x8000, "PID_PRODUCT_VERSION", 4, SetProductVersion, ProductVersionText},
+    {PID_PARTICIPANT_LEASE_DURATION, "PID_PARTICIPANT_LEASE_DURATION", 8, SetLeaseDuration, nullptr},
+    {PID_DOMAIN_ID, "PID_DOMAIN_ID", 4, SetDomainId, DomainIdText},
+    {PID_VENDOR_DOMAIN_ID, "PID_DOMAIN_ID", 4, SetDomainId, DomainIdText},
+    {PID_PROTOCOL_VERSION, "PID_PROTOCOL_VERSION", 4, SetProtocolVersion, ProtocolVersionText},
+    {PID_PARTICIPANT_GUID, "PID_PARTICIPANT_GUID", 16, SetParticipantGuid, EntityIdText},
+    {PID_ENTITY_NAME, "PID_ENTITY_NAME", Parameter::ANY_LENGTH, SetEntityName, nullptr},
+    {PID_PRODUCT_VERSION, "PID_PRODUCT_VERSION", 4, SetProductVersion, ProductVersionText},
 }};
 
 } // namespace

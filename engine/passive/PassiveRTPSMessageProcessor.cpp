@@ -21,13 +21,12 @@
 #include "passive/capture/RTPSMessage.h"
 #include "passive/capture/RTPSMessageHeader.h"
 #include "passive/capture/RTPSParameterListReader.h"
-#include "passive/capture/RTPSSubmessageKinds.h"
 #include "passive/capture/RecordRecycler.h"
 #include "platform/cdr/CdrReader.h"
+#include "platform/rtps/RTPSIds.h"
 
 namespace {
 
-constexpr size_t RTPS_HEADER_SIZE = 20;
 constexpr uint8_t USER_WRITER_WITH_KEY = 0x02;
 constexpr uint8_t USER_WRITER_NO_KEY = 0x03;
 
@@ -94,7 +93,7 @@ void PassiveRTPSMessageProcessor::RouteNext() {
 
 void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& message) {
     std::vector<uint8_t>& bytes = *message->payload;
-    if (bytes.size() < RTPS_HEADER_SIZE) {
+    if (bytes.size() < RTPSLayout::MESSAGE_HEADER_SIZE) {
         ZLOG_DEBUG << "Dropping a UDP RTPS Message of " << bytes.size() << " bytes: too short for an RTPS header";
         Count(PipelineCounters::TRUNCATED_MESSAGES);
         return;
@@ -422,8 +421,6 @@ void PassiveRTPSMessageProcessor::Count(PipelineCounters::Kind kind) const {
 void PassiveRTPSMessageProcessor::RouteParticipantDisposal(const RTPSSubmessageWalker::Submessage& submessage,
                                                            const RTPSDataSubMessageHeader& header,
                                                            const RTPSMessageHeader& current) {
-    constexpr uint16_t PID_KEY_HASH = 0x0070;
-    constexpr uint16_t PID_STATUS_INFO = 0x0071;
     constexpr uint8_t DISPOSED_OR_UNREGISTERED = 0x03;
     const size_t inlineQos = 8 + static_cast<size_t>(header.octets_to_inline_qos);
     if (!header.inline_qos_flag || m_passiveEngineDB == nullptr || inlineQos >= submessage.bytes.size()) {
@@ -436,9 +433,9 @@ void PassiveRTPSMessageProcessor::RouteParticipantDisposal(const RTPSSubmessageW
     bool ends = false;
     while (parameters.Next() == RTPSParameterListReader::Step::Parameter) {
         const std::span<const std::byte> value = parameters.Value();
-        if (parameters.Id() == PID_STATUS_INFO && value.size() == 4) {
+        if (parameters.Id() == RTPSParameterIds::PID_STATUS_INFO && value.size() == 4) {
             ends = (std::to_integer<uint8_t>(value[3]) & DISPOSED_OR_UNREGISTERED) != 0;
-        } else if (parameters.Id() == PID_KEY_HASH && value.size() == 16) {
+        } else if (parameters.Id() == RTPSParameterIds::PID_KEY_HASH && value.size() == 16) {
             std::array<uint8_t, 16> guid{};
             std::memcpy(guid.data(), value.data(), guid.size());
             const RTPSGuidKey key = MakeRTPSGuidKey(guid);

@@ -1,6 +1,6 @@
 #pragma once
-// The built-in discovery writers of DDS-RTPS whose announcements the passive engine decodes. Entity ids read as
-// big-endian numbers, as the DDS-RTPS tables write them (the SPDP writer 00 01 00 c2 is 0x000100c2).
+// The built-in discovery writers of DDS-RTPS whose announcements the passive engine decodes, by entity id
+// (RTPSEntityIds).
 #include <cstdint>
 #include <string_view>
 
@@ -12,10 +12,6 @@ struct RTPSBuiltinWriter {
     std::string_view name;
     RTPSAnnouncement announces;
 };
-
-inline constexpr uint32_t SPDP_PARTICIPANT_WRITER = 0x000100c2;
-inline constexpr uint32_t SEDP_PUBLICATIONS_WRITER = 0x000003c2;
-inline constexpr uint32_t SEDP_SUBSCRIPTIONS_WRITER = 0x000004c2;
 
 // The row of the writer with this entity id; null for every other writer.
 const RTPSBuiltinWriter* FindBuiltinWriter(uint32_t entityId);

@@ -7,10 +7,12 @@
 #include <string>
 #include <tuple>
 
+#include "platform/rtps/RTPSIds.h"
+
 using RTPSGuidKey = std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>;
 
 // ENTITYID_PARTICIPANT of DDS-RTPS, the entity id under which participant records are found.
-constexpr uint32_t PARTICIPANT_ENTITY_ID = 0x000001c1;
+constexpr uint32_t PARTICIPANT_ENTITY_ID = RTPSEntityIds::PARTICIPANT;
 
 inline RTPSGuidKey MakeRTPSGuidKey(const std::array<uint32_t, 3>& prefixWords, uint32_t entityId) {
     return RTPSGuidKey(prefixWords[0], prefixWords[1], prefixWords[2], entityId);

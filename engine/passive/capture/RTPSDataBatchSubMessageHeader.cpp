@@ -2,8 +2,8 @@
 
 #include "core/Logger.h"
 #include "passive/capture/RTPSParameterListReader.h"
-#include "passive/capture/RTPSSubmessageKinds.h"
 #include "platform/cdr/CdrReader.h"
+#include "platform/rtps/RTPSIds.h"
 
 RTPSDataBatchSubMessageHeader::~RTPSDataBatchSubMessageHeader() { ZLOG_TRACE << "~RTPSDataBatchSubMessageHeader"; }
 

@@ -6,11 +6,13 @@
 #include <span>
 #include <string>
 
+#include "platform/rtps/RTPSIds.h"
+
 // The decoded header of one captured RTPS message, and the source time stamp that an INFO_TS submessage set for
 // the submessages after it. A copy is shared, read-only, by every record built from those submessages.
 class RTPSMessageHeader {
 public:
-    static constexpr size_t SIZE = 20; // protocol id, version, vendor id, GUID prefix
+    static constexpr size_t SIZE = RTPSLayout::MESSAGE_HEADER_SIZE;
 
     RTPSMessageHeader() = default;
     RTPSMessageHeader(const RTPSMessageHeader&) = default;

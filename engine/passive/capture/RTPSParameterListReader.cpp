@@ -1,5 +1,7 @@
 #include "passive/capture/RTPSParameterListReader.h"
 
+#include "platform/rtps/RTPSIds.h"
+
 namespace {
 constexpr size_t PARAMETER_HEADER = 4;
 }
@@ -10,7 +12,7 @@ RTPSParameterListReader::Step RTPSParameterListReader::Next() {
     }
     m_id = m_reader.ReadUnaligned<uint16_t>();
     const uint16_t length = m_reader.ReadUnaligned<uint16_t>();
-    if (m_id == PID_SENTINEL) {
+    if (m_id == RTPSParameterIds::PID_SENTINEL) {
         m_value = {};
         return Step::End;
     }

@@ -11,8 +11,6 @@
 // sentinel, makes the list malformed; nothing is read beyond the cursor's end. No value is interpreted here.
 class RTPSParameterListReader {
 public:
-    static constexpr uint16_t PID_SENTINEL = 0x0001;
-
     enum class Step { Parameter, End, Malformed };
 
     explicit RTPSParameterListReader(platform::CdrReader& reader) : m_reader(reader) {}

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "passive/capture/RTPSSubmessageKinds.h"
 #include "platform/cdr/CdrReader.h"
+#include "platform/rtps/RTPSIds.h"
 
 namespace {
 constexpr size_t SUBMESSAGE_HEADER = 4;
@@ -45,12 +45,11 @@ RTPSSubmessageWalker::Step RTPSSubmessageWalker::Next(Submessage& submessage) {
 }
 
 uint64_t RTPSSubmessageWalker::CountSamples(std::vector<uint8_t>& rtpsMessage) {
-    constexpr size_t RTPS_HEADER_SIZE = 20;
-    if (rtpsMessage.size() < RTPS_HEADER_SIZE) {
+    if (rtpsMessage.size() < RTPSLayout::MESSAGE_HEADER_SIZE) {
         return 0;
     }
     uint64_t samples = 0;
-    RTPSSubmessageWalker walker(rtpsMessage, RTPS_HEADER_SIZE);
+    RTPSSubmessageWalker walker(rtpsMessage, RTPSLayout::MESSAGE_HEADER_SIZE);
     RTPSSubmessageWalker::Submessage submessage;
     while (walker.Next(submessage) == RTPSSubmessageWalker::Step::Submessage) {
         if (submessage.id == RTPSSubmessageKinds::DATA || submessage.id == RTPSSubmessageKinds::DATA_BATCH ||

@@ -1,9 +1,9 @@
 #include "passive/capture/RTPSUserDataMessageHeader.h"
 
 #include "dissection/DissectorHelperFunctions.h"
-#include "passive/capture/RTPSSubmessageKinds.h"
 #include "platform/cdr/CdrReader.h"
 #include "platform/cdr/Encapsulation.h"
+#include "platform/rtps/RTPSIds.h"
 
 namespace {
 

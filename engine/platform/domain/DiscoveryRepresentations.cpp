@@ -3,23 +3,16 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/cdr/Encapsulation.h"
+
 namespace platform {
 
 namespace {
 
-constexpr size_t RTPS_HEADER_SIZE = 20;
-constexpr size_t SUBMESSAGE_HEADER_SIZE = 4;
-constexpr uint8_t DATA_SUBMESSAGE = 0x15;
-constexpr uint8_t FLAG_LITTLE_ENDIAN = 0x01;
-constexpr uint8_t FLAG_INLINE_QOS = 0x02;
-constexpr uint8_t FLAG_DATA = 0x04;
-constexpr uint16_t PID_SENTINEL = 0x0001;
-constexpr uint16_t PID_TYPE_NAME = 0x0007;
-constexpr uint16_t PARAMETER_LIST_BE = 0x0002;
-constexpr uint16_t PARAMETER_LIST_LE = 0x0003;
-// Entity ids of the built-in discovery writers, as they stand on the wire.
-constexpr uint8_t PUBLICATIONS_WRITER[4] = {0x00, 0x00, 0x03, 0xc2};
-constexpr uint8_t SUBSCRIPTIONS_WRITER[4] = {0x00, 0x00, 0x04, 0xc2};
+using RTPSLayout::SUBMESSAGE_HEADER_SIZE;
+using namespace RTPSSubmessageKinds;
+using RTPSParameterIds::PID_SENTINEL;
+using RTPSParameterIds::PID_TYPE_NAME;
 
 uint16_t Read16(const uint8_t* at, bool littleEndian) {
     return littleEndian ? static_cast<uint16_t>(at[0] | at[1] << 8) : static_cast<uint16_t>(at[0] << 8 | at[1]);
@@ -69,10 +62,10 @@ std::optional<Insertion> PlanInsertion(std::span<const uint8_t> payload, bool re
         return std::nullopt;
     }
     const uint16_t encapsulation = static_cast<uint16_t>(payload[0] << 8 | payload[1]);
-    if (encapsulation != PARAMETER_LIST_LE && encapsulation != PARAMETER_LIST_BE) {
+    if (encapsulation != PL_CDR_LE && encapsulation != PL_CDR_BE) {
         return std::nullopt;
     }
-    const bool littleEndian = encapsulation == PARAMETER_LIST_LE;
+    const bool littleEndian = encapsulation == PL_CDR_LE;
     std::string_view typeName;
     size_t at = 4;
     while (at + 4 <= payload.size()) {
@@ -109,12 +102,12 @@ std::optional<Insertion> PlanInsertion(std::span<const uint8_t> payload, bool re
 
 std::optional<std::vector<uint8_t>> AnnounceRepresentations(std::span<const uint8_t> message,
                                                             const WriterRepresentations& writers) {
-    if (message.size() < RTPS_HEADER_SIZE || std::memcmp(message.data(), "RTPS", 4) != 0) {
+    if (message.size() < RTPSLayout::MESSAGE_HEADER_SIZE || std::memcmp(message.data(), "RTPS", 4) != 0) {
         return std::nullopt;
     }
     std::optional<std::vector<uint8_t>> result;
     size_t copied = 0; // bytes of `message` already in `result`
-    size_t at = RTPS_HEADER_SIZE;
+    size_t at = RTPSLayout::MESSAGE_HEADER_SIZE;
     while (at + SUBMESSAGE_HEADER_SIZE <= message.size()) {
         const uint8_t kind = message[at];
         const uint8_t flags = message[at + 1];
@@ -127,13 +120,13 @@ std::optional<std::vector<uint8_t>> AnnounceRepresentations(std::span<const uint
         }
         const size_t next = bodyStart + bodySize;
         // DATA: extra flags (2), octets to inline QoS (2), reader id (4), writer id (4), sequence number (8).
-        if (kind != DATA_SUBMESSAGE || (flags & FLAG_DATA) == 0 || bodySize < 20) {
+        if (kind != DATA || (flags & FLAG_DATA) == 0 || bodySize < 20) {
             at = next;
             continue;
         }
-        const uint8_t* writerId = &message[bodyStart + 8];
-        const bool reader = std::memcmp(writerId, SUBSCRIPTIONS_WRITER, 4) == 0;
-        if (!reader && std::memcmp(writerId, PUBLICATIONS_WRITER, 4) != 0) {
+        const uint32_t writerId = Read32(&message[bodyStart + 8], false); // entity ids stand big-endian
+        const bool reader = writerId == RTPSEntityIds::SEDP_SUBSCRIPTIONS_WRITER;
+        if (!reader && writerId != RTPSEntityIds::SEDP_PUBLICATIONS_WRITER) {
             at = next;
             continue;
         }

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "platform/domain/WriterRepresentations.h"
+#include "platform/rtps/RTPSIds.h"
 
 namespace platform {
 
-// The data-representation parameter id and the representation ids it lists.
-inline constexpr uint16_t PID_DATA_REPRESENTATION = 0x0073;
+// The data-representation parameter and the representation ids it lists.
+using RTPSParameterIds::PID_DATA_REPRESENTATION;
 inline constexpr int16_t XCDR1_REPRESENTATION = 0;
 inline constexpr int16_t XCDR2_REPRESENTATION = 2;
 

@@ -8,6 +8,7 @@
 
 #include "platform/cdr/Cdr.h"
 #include "platform/cdr/CdrEncoder.h"
+#include "platform/cdr/Encapsulation.h"
 #include "platform/cdr/KeyHash.h"
 #include "platform/types/DynamicType.h"
 
@@ -15,11 +16,15 @@ namespace platform {
 
 namespace {
 
+constexpr std::array<std::byte, 4> BigEndianHeader(uint16_t encapsulation) {
+    return {std::byte{static_cast<uint8_t>(encapsulation >> 8)}, std::byte{static_cast<uint8_t>(encapsulation & 0xff)},
+            std::byte{0x00}, std::byte{0x00}};
+}
+
 // Encapsulation header of a CDR2 big-endian payload: the form of the key hash's input. The key members of a mutable
 // type, in that form, are what a key-only PL_CDR2 payload holds (bare, without member headers).
-constexpr std::array<std::byte, 4> CDR2_BE_HEADER{std::byte{0x00}, std::byte{0x06}, std::byte{0x00}, std::byte{0x00}};
-constexpr std::array<std::byte, 4> PL_CDR2_BE_HEADER{std::byte{0x00}, std::byte{0x0a}, std::byte{0x00},
-                                                     std::byte{0x00}};
+constexpr std::array<std::byte, 4> CDR2_BE_HEADER = BigEndianHeader(CDR2_BE);
+constexpr std::array<std::byte, 4> PL_CDR2_BE_HEADER = BigEndianHeader(PL_CDR2_BE);
 
 DynamicData DecodeKeyStream(const TypePtr& type, std::span<const std::byte> keyStream) {
     const bool mutableType = type->Resolved().GetExtensibility() == Extensibility::MUTABLE;

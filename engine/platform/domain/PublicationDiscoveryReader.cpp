@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/domain/FastDdsConversions.h"
+#include "platform/rtps/RTPSIds.h"
 
 namespace platform {
 
@@ -18,12 +19,11 @@ Time Now() {
                 static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
 }
 
-// The SEDP publications writer of a participant (DDS-RTPS 9.3.2, ENTITYID_SEDP_BUILTIN_PUBLICATIONS_WRITER).
-constexpr std::array<uint8_t, 4> SEDP_PUBLICATIONS_WRITER{0x00, 0x00, 0x03, 0xc2};
-constexpr std::array<uint8_t, 4> PARTICIPANT_ENTITY{0x00, 0x00, 0x01, 0xc1};
-
-Guid WithEntity(Guid guid, const std::array<uint8_t, 4>& entity) {
-    std::copy(entity.begin(), entity.end(), guid.bytes.begin() + 12);
+// The GUID of another entity of the same participant; the entity id stands big-endian in a GUID's last four bytes.
+Guid WithEntity(Guid guid, uint32_t entity) {
+    for (size_t i = 0; i < 4; ++i) {
+        guid.bytes[12 + i] = static_cast<uint8_t>(entity >> (24 - 8 * i));
+    }
     return guid;
 }
 
@@ -43,7 +43,7 @@ void PublicationDiscoveryReader::OnWriterDiscovery(const eprosima::fastrtps::rtp
     }
     PublicationSample sample{{}, SampleInfo::Default()};
     sample.data.key = ToGuid(info.info.guid());
-    sample.data.participantKey = WithEntity(sample.data.key, PARTICIPANT_ENTITY);
+    sample.data.participantKey = WithEntity(sample.data.key, RTPSEntityIds::PARTICIPANT);
     sample.data.topicName = info.info.topicName().to_string();
     sample.data.typeName = info.info.typeName().to_string();
     const bool alive = info.status != Status::REMOVED_WRITER;
@@ -56,7 +56,7 @@ void PublicationDiscoveryReader::OnWriterDiscovery(const eprosima::fastrtps::rtp
     sampleInfo.receptionTimestamp = Now();
     sampleInfo.sourceTimestamp = sampleInfo.receptionTimestamp;
     sampleInfo.instanceHandle = HandleOf(sample.data.key);
-    const Guid announcer = WithEntity(sample.data.key, SEDP_PUBLICATIONS_WRITER);
+    const Guid announcer = WithEntity(sample.data.key, RTPSEntityIds::SEDP_PUBLICATIONS_WRITER);
     sampleInfo.publicationHandle = HandleOf(announcer);
     sampleInfo.sourceGuid = announcer;
     sampleInfo.publicationVirtualGuid = announcer;

@@ -8,8 +8,8 @@
 #include "passive/capture/RTPSDataBatchSubMessageHeader.h"
 #include "passive/capture/RTPSDataSubMessageHeader.h"
 #include "passive/capture/RTPSParameterListReader.h"
-#include "passive/capture/RTPSSubmessageKinds.h"
 #include "passive/capture/RTPSSubmessageWalker.h"
+#include "platform/rtps/RTPSIds.h"
 #include "support/capture/CaptureBytes.h"
 #include "support/capture/SubmessageBytes.h"
 

@@ -1,4 +1,4 @@
-#include "passive/capture/RTPSSubmessageKinds.h"
+#include "platform/rtps/RTPSIds.h"
 
 namespace {
 
