@@ -1,6 +1,8 @@
 #pragma once
 // Layer platform (engine/platform, zendrix_platform): types, data, the XCDR codec, the DDS-XML store and the live
 // domain over Fast DDS. It includes nothing outside engine/platform, so its tests build without the engine.
+// Naming: class data members `m_x`; the fields of plain records bare lower camel case (`QosPolicies::maxSamples`).
+// A GUID is a `Guid` (sample/Guid.h): its 16 bytes in wire order, the 12-byte prefix then the entity id.
 // Here: the immutable description of a DDS data type learnt at run time. A type is built bottom-up by the Make*
 // builders below and shared as `TypePtr`; a type refers only to types that existed before it, so recursive types
 // cannot be formed. Builders validate what they are given (duplicate names and ids, duplicate union labels, bounds,
