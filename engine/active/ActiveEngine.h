@@ -1,6 +1,7 @@
 #pragma once
 // Layer active (engine/active, zendrix_active): the engine that joins the live domain, its database and its
 // processors. Uses the model, config, the helpers, the log and the platform; never the passive engine or capture.
+// Naming: class data members `m_x`. A GUID is the platform's `Guid`, written as "0x" + 32 lower-case hex digits.
 //
 // The engine of the modes that join the live domain: ACTIVE_STATIC_MONITORING reads the data readers of the user's
 // participant definition, ACTIVE_DYNAMIC_MONITORING reads every topic a discovered writer publishes in a known type,

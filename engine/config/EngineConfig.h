@@ -2,6 +2,8 @@
 // Layer config (engine/config, zendrix_config): the engine-configuration file, the checked engine configuration,
 // DDS-XML validation and mapping, type-file metadata and the internal types. Uses the helpers, the log, the
 // platform and the public headers; it knows the type processors of the model only by name.
+// Naming: class data members `m_x`, the configuration's kept sets included (`m_typeNames`); the fields of the mapped
+// DDS-XML records (`DomainInfo`) bare lower camel case. GUIDs are no concern here: endpoint records leave theirs empty.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

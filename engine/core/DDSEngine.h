@@ -3,6 +3,8 @@
 // what both engines are made of: the sample sink, type processors, dissection into JSON and flat maps, injection
 // and the sample metadata, which carries the captured records of the capture layer. Uses config, capture, the
 // helpers, the log, the platform and the public headers; never an engine or the public class.
+// Naming: class data members `m_x`; the fields of plain records (`Column`) bare lower camel case. A GUID is the
+// platform's `Guid` in sample information, and in records and output the text "0x" + 32 lower-case hex digits.
 #include <bitset>
 #include <memory>
 

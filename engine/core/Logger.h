@@ -2,6 +2,7 @@
 // Layer log (Logger, ExternalLogger, LogAndThrow in engine/core; zendrix_log): the process-wide log and the
 // host's external logger. Uses only the platform layer (whose log it routes) and the public headers; every other
 // layer may use it.
+// Naming: class data members `m_x`.
 //
 // The process-wide log. Every part of the engine writes through the macros below, which test the active level
 // before anything of the message is evaluated, so that records below it cost one atomic load:

@@ -1,6 +1,7 @@
 #pragma once
 // Layer api (Orvanta*.cpp, OrvantaImpl and EngineFactory in engine/core; zendrix_api, the objects of
 // libZendrix-Orvanta): the public class and the factory. The top layer: it may use every layer, and none uses it.
+// Naming: class data members `m_x`.
 //
 // What a Zendrix::Orvanta object holds: its engine, the engine's configuration, the housekeeping thread, the lock
 // that serialises Init, Run, BindListener and UnbindListener, and the initialised and running flags, which the

@@ -2,6 +2,7 @@
 // Layer helpers (CommonHelperFunctions, DissectorHelperFunctions, InputValueConversion, OrderedJson and FifoMap in
 // engine/dissection; zendrix_helpers): static helper functions and the ordered JSON document that configuration,
 // capture and dissection share. Uses only the log, the platform and the public headers.
+// Naming: class data members `m_x`.
 #include <cstdint>
 #include <map>
 #include <string>

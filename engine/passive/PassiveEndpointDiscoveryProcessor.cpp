@@ -42,8 +42,8 @@ void SetTypeName(Record& record, const Parameter::Value& value) {
 }
 
 void SetEndpointGuid(Record& record, const Parameter::Value& value) {
-    std::get<3>(value.key) = DiscoveryParameters::EntityId(value.bytes);
-    record.m_entityId = DissectorHelperFunctions::NumberToHexString(std::get<3>(value.key));
+    EntityIdOf(value.key) = DiscoveryParameters::EntityId(value.bytes);
+    record.m_entityId = DissectorHelperFunctions::NumberToHexString(EntityIdOf(value.key));
     record.m_guid = value.message.rtps_header->guid_prefix_text + record.m_entityId;
 }
 
@@ -109,7 +109,7 @@ RTPSGuidKey PassiveEndpointDiscoveryProcessor::AnnouncedEndpointKey(const RTPSDa
         RTPSParameterListReader reader(cursor);
         while (reader.Next() == RTPSParameterListReader::Step::Parameter) {
             if (reader.Id() == ENDPOINT_GUID.id && reader.Value().size() == ENDPOINT_GUID.length) {
-                std::get<3>(key) = DiscoveryParameters::EntityId(reader.Value());
+                EntityIdOf(key) = DiscoveryParameters::EntityId(reader.Value());
             }
         }
     } catch (const std::exception&) {
@@ -151,7 +151,7 @@ void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSu
             return;
         }
     }
-    std::get<3>(key) = PARTICIPANT_ENTITY_ID;
+    EntityIdOf(key) = PARTICIPANT_ENTITY_ID;
     std::optional<int64_t> domainId;
     if (auto participant = m_passiveEngineDB.GetParticipantDiscoveryRecordByKey(key)) {
         domainId = participant->m_domainId;

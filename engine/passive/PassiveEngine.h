@@ -2,6 +2,9 @@
 // Layer passive (engine/passive, zendrix_passive): the passive engine, its database, the router and the discovery
 // and user-data stages. Uses the model, capture, config, the helpers, the log and the platform; the public class
 // reaches it only through this header.
+// Naming: class data members `m_x`, discovery records' fields included. A GUID is filed and looked up as an
+// `RTPSGuidKey` (RTPSGuidKey.h), made by MakeRTPSGuidKey and read through EntityIdOf and PrefixWordsOf; written,
+// it is the capture layer's `guid_prefix_text` followed by the entity id's text.
 //
 // The engine of the modes that do not join the domain: PASSIVE_DYNAMIC_MONITORING, RECORD_DISSECTION and
 // TYPE_INTROSPECTION. Init builds the whole passive pipeline in each of them:

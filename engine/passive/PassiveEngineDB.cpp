@@ -56,7 +56,7 @@ void PassiveEngineDB::InsertParticipantDiscoveryRecord(
             evicted = found->second;
             m_participantDiscoveryRecords.erase(found);
             m_participantAges.Remove(oldest);
-            m_leases.Remove({std::get<0>(oldest), std::get<1>(oldest), std::get<2>(oldest)});
+            m_leases.Remove(PrefixWordsOf(oldest));
         }
     }
     if (evicted && m_evictedParticipants++ == 0) {
@@ -85,7 +85,7 @@ void PassiveEngineDB::ParticipantAnnounced(const std::array<uint32_t, 3>& prefix
 }
 
 void PassiveEngineDB::ParticipantSeen(const RTPSGuidKey& key, int64_t captureTime, int64_t leaseDuration) {
-    const ParticipantLeases::Prefix prefix{std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+    const ParticipantLeases::Prefix prefix = PrefixWordsOf(key);
     const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
     // A disposed participant comes back only through ParticipantAnnounced, in capture order: this announcement may
     // have been captured before the disposal.
@@ -178,8 +178,7 @@ PassiveEngineDB::GetPassiveUserDataProcessor(const RTPSGuidKey& writerKey, bool 
     const std::shared_lock<std::shared_mutex> recordsLock(m_recordsMutex);
     const auto record = m_endpointDiscoveryRecords.find(writerKey);
     if (record == m_endpointDiscoveryRecords.end() ||
-        (!evenAfterItsEnd &&
-         m_endedParticipants.contains({std::get<0>(writerKey), std::get<1>(writerKey), std::get<2>(writerKey)}))) {
+        (!evenAfterItsEnd && m_endedParticipants.contains(PrefixWordsOf(writerKey)))) {
         return nullptr;
     }
     const std::shared_lock<std::shared_mutex> processorsLock(m_processorsMutex);

@@ -56,8 +56,8 @@ void SetProtocolVersion(Record& record, const Parameter::Value& value) {
 std::string ProtocolVersionText(const Record& record) { return record.m_protocolVersionText; }
 
 void SetParticipantGuid(Record& record, const Parameter::Value& value) {
-    std::get<3>(value.key) = DiscoveryParameters::EntityId(value.bytes);
-    record.m_entityId = DissectorHelperFunctions::NumberToHexString(std::get<3>(value.key));
+    EntityIdOf(value.key) = DiscoveryParameters::EntityId(value.bytes);
+    record.m_entityId = DissectorHelperFunctions::NumberToHexString(EntityIdOf(value.key));
     record.m_participantGuid = value.message.rtps_header->guid_prefix_text + record.m_entityId;
 }
 

@@ -25,3 +25,16 @@ RTPSGuidKey MakeRTPSGuidKey(const std::array<uint8_t, 16>& guid);
 // bytes the text does not reach stay 0, and a single digit left at the end is ignored. Throws std::invalid_argument
 // "Invalid input string" for a character that is not a hexadecimal digit and for more than 32 digits.
 std::array<uint8_t, 16> ParseGuidText(const std::string& text);
+
+// The entity id, the key's fourth word.
+inline uint32_t& EntityIdOf(RTPSGuidKey& key) {
+    return std::get<3>(key);
+}
+inline uint32_t EntityIdOf(const RTPSGuidKey& key) {
+    return std::get<3>(key);
+}
+
+// The three GUID-prefix words, the key's first three (the participant's part).
+inline std::array<uint32_t, 3> PrefixWordsOf(const RTPSGuidKey& key) {
+    return {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+}

@@ -3,6 +3,9 @@
 // decoding into the records the passive stages take, and the work queues. Uses the helpers, the log and the
 // platform's bounds-checked reader only; what the passive engine decides (which warning repeats) comes in as a
 // callback.
+// Naming: class data members `m_x`; the decoded wire records (RTPS message and submessage headers) name their
+// fields after the wire in snake case. A GUID is the message header's prefix, as bytes (`guid_prefix`), text
+// (`guid_prefix_text`) and little-endian words (`guid_prefix_words`), with the entity id of a submessage header.
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>

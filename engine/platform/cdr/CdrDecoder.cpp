@@ -146,7 +146,7 @@ DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> p
                 CdrDecoder plain(payload, *encapsulation, true, true);
                 DynamicData data = SamplePrototype::NewSample(type);
                 plain.DecodeTop(RootNode(data), resolved, *encapsulation);
-                if (plain.reader_.Remaining() <= 3) {
+                if (plain.m_reader.Remaining() <= 3) {
                     return data;
                 }
             } catch (const std::runtime_error&) {
@@ -171,9 +171,9 @@ DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> p
 
 CdrDecoder::CdrDecoder(std::span<const std::byte> payload, const Encapsulation& encapsulation, bool keyOnly,
                        bool plainKey)
-    : reader_(payload, encapsulation.littleEndian, encapsulation.MaxAlignment(), 4), version_(encapsulation.version),
-      keyOnly_(keyOnly), plainKey_(plainKey) {
-    reader_.Seek(4);
+    : m_reader(payload, encapsulation.littleEndian, encapsulation.MaxAlignment(), 4), m_version(encapsulation.version),
+      m_keyOnly(keyOnly), m_plainKey(plainKey) {
+    m_reader.Seek(4);
 }
 
 void CdrDecoder::DecodeTop(DataNode& node, const DynamicType& type, const Encapsulation& encapsulation) {
@@ -183,12 +183,12 @@ void CdrDecoder::DecodeTop(DataNode& node, const DynamicType& type, const Encaps
         return;
     }
     Form form = cdr_rules::FormOf(encapsulation.layout);
-    if (plainKey_) {
+    if (m_plainKey) {
         form = Form::PLAIN;
-    } else if (cdr_rules::FormOf(type, version_) == Form::PARAMETER_LIST && form != Form::PARAMETER_LIST) {
+    } else if (cdr_rules::FormOf(type, m_version) == Form::PARAMETER_LIST && form != Form::PARAMETER_LIST) {
         // A mutable type's members cannot be told apart without their headers.
-        reader_.Fail("encapsulation " + std::string(encapsulation.name) + " does not fit the mutable type '" +
-                     type.Name() + "'");
+        m_reader.Fail("encapsulation " + std::string(encapsulation.name) + " does not fit the mutable type '" +
+                      type.Name() + "'");
     }
     if (kind == TypeKind::STRUCTURE) {
         DecodeStruct(node, type, form);
@@ -198,7 +198,7 @@ void CdrDecoder::DecodeTop(DataNode& node, const DynamicType& type, const Encaps
 }
 
 Form CdrDecoder::FormFor(const DynamicType& aggregate) const {
-    return plainKey_ ? Form::PLAIN : cdr_rules::FormOf(aggregate, version_);
+    return m_plainKey ? Form::PLAIN : cdr_rules::FormOf(aggregate, m_version);
 }
 
 void CdrDecoder::DecodeValue(DataNode& node, const DynamicType& type) {
@@ -235,10 +235,10 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
         // A longer (newer) version's extra members are skipped when the region closes.
         std::optional<CdrReader::Region> delimited;
         if (form == Form::DELIMITED) {
-            delimited.emplace(reader_, reader_.Read<uint32_t>());
+            delimited.emplace(m_reader, m_reader.Read<uint32_t>());
         }
         const StructPlan& plan = known != nullptr ? *known : StructPlan::For(type);
-        const bool keyed = keyOnly_ && plan.HasKey();
+        const bool keyed = m_keyOnly && plan.HasKey();
         const MemberStep* step = plan.Steps().data();
         const MemberStep* const end = step + plan.Steps().size();
         // The structure's byte block keeps its place while members are decoded (children are separate nodes).
@@ -247,9 +247,9 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
             if (!keyed && form == Form::PLAIN) {
                 for (; step != end; ++step) {
                     if (step->copySize != 0) {
-                        reader_.ReadPrimitiveTo(block + step->offset, step->copySize);
+                        m_reader.ReadPrimitiveTo(block + step->offset, step->copySize);
                     } else if (step->boolean) {
-                        block[step->offset] = reader_.Read<uint8_t>() != 0 ? std::byte{1} : std::byte{0};
+                        block[step->offset] = m_reader.Read<uint8_t>() != 0 ? std::byte{1} : std::byte{0};
                     } else if (step->text) {
                         DecodeString(node.children[step->offset], *step->resolved);
                     } else {
@@ -262,7 +262,7 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
                         continue;
                     }
                     // A shorter (older) version of an appendable type leaves the members it lacks at their defaults.
-                    if (form == Form::DELIMITED && reader_.AtEnd()) {
+                    if (form == Form::DELIMITED && m_reader.AtEnd()) {
                         break;
                     }
                     DecodeMember(node, *step);
@@ -277,13 +277,13 @@ void CdrDecoder::DecodeStruct(DataNode& node, const DynamicType& type, Form form
 
 void CdrDecoder::DecodeMember(DataNode& node, const MemberStep& step) {
     if (step.optional) {
-        if (version_ == CdrVersion::XCDR2) {
-            if (reader_.Read<uint8_t>() == 0) {
+        if (m_version == CdrVersion::XCDR2) {
+            if (m_reader.Read<uint8_t>() == 0) {
                 return;
             }
         } else {
             // XCDR1: a parameter header whose length is 0 when the member is absent.
-            const size_t length = ReadMemberHeader(reader_, version_).length;
+            const size_t length = ReadMemberHeader(m_reader, m_version).length;
             if (length != 0) {
                 DecodeMemberIn(node, step, length, true);
             }
@@ -295,14 +295,14 @@ void CdrDecoder::DecodeMember(DataNode& node, const MemberStep& step) {
 
 void CdrDecoder::DecodeMemberValue(DataNode& node, const MemberStep& step) {
     if (step.copySize != 0) {
-        reader_.ReadPrimitiveTo(node.bytes.Data() + step.offset, step.copySize);
+        m_reader.ReadPrimitiveTo(node.bytes.Data() + step.offset, step.copySize);
     } else if (step.inBlock) {
         ReadStored(*step.resolved, node.bytes.Data() + step.offset);
     } else if (step.resolved->Kind() == TypeKind::STRUCTURE) {
         if (step.nested == nullptr) {
             step.nested = &StructPlan::For(*step.resolved);
         }
-        const Form form = plainKey_ ? Form::PLAIN : step.forms[static_cast<int>(version_) - 1];
+        const Form form = m_plainKey ? Form::PLAIN : step.forms[static_cast<int>(m_version) - 1];
         DecodeStruct(node.children[step.offset], *step.resolved, form, step.nested);
     } else {
         DecodeValue(node.children[step.offset], *step.resolved);
@@ -313,7 +313,7 @@ void CdrDecoder::DecodeMemberValue(DataNode& node, const MemberStep& step) {
 }
 
 void CdrDecoder::DecodeMemberIn(DataNode& node, const MemberStep& step, size_t length, bool resetOrigin) {
-    const CdrReader::Region region(reader_, length, resetOrigin); // XCDR1 aligns a parameter's value from its start
+    const CdrReader::Region region(m_reader, length, resetOrigin); // XCDR1 aligns a parameter's value from its start
     DecodeMemberValue(node, step);
 }
 
@@ -340,23 +340,23 @@ static std::optional<MemberHeader> NextMemberHeader(CdrReader& reader, CdrVersio
 
 void CdrDecoder::DecodeMutableMembers(DataNode& node, const DynamicType& type) {
     std::optional<CdrReader::Region> delimited;
-    if (version_ == CdrVersion::XCDR2) {
-        delimited.emplace(reader_, reader_.Read<uint32_t>());
+    if (m_version == CdrVersion::XCDR2) {
+        delimited.emplace(m_reader, m_reader.Read<uint32_t>());
     }
     const StructPlan& plan = StructPlan::For(type);
-    while (const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_)) {
+    while (const std::optional<MemberHeader> header = NextMemberHeader(m_reader, m_version)) {
         const std::optional<uint32_t> index = type.IndexOfId(header->id);
         const MemberStep* step = index ? &plan.Steps()[*index - 1] : nullptr;
-        if (step == nullptr || (keyOnly_ && plan.HasKey() && !step->key)) {
+        if (step == nullptr || (m_keyOnly && plan.HasKey() && !step->key)) {
             // Members of a newer version of the type are skipped, unless the writer marked them must-understand.
             if (header->mustUnderstand && step == nullptr) {
-                reader_.Fail("unknown member id " + std::to_string(header->id) + " is marked must-understand");
+                m_reader.Fail("unknown member id " + std::to_string(header->id) + " is marked must-understand");
             }
-            reader_.Skip(header->length);
+            m_reader.Skip(header->length);
             continue;
         }
         InMember(step->member->name,
-                 [&] { DecodeMemberIn(node, *step, header->length, version_ == CdrVersion::XCDR1); });
+                 [&] { DecodeMemberIn(node, *step, header->length, m_version == CdrVersion::XCDR1); });
     }
 }
 
@@ -366,28 +366,28 @@ void CdrDecoder::DecodeUnion(DataNode& node, const DynamicType& type, Form form)
     const DynamicType& discriminator = type.DiscriminatorType()->Resolved();
     DataRef ref(node);
     std::optional<CdrReader::Region> delimited;
-    if (form != Form::PLAIN && version_ == CdrVersion::XCDR2) {
-        delimited.emplace(reader_, reader_.Read<uint32_t>());
+    if (form != Form::PLAIN && m_version == CdrVersion::XCDR2) {
+        delimited.emplace(m_reader, m_reader.Read<uint32_t>());
     }
     if (form == Form::PARAMETER_LIST) {
         // Mutable union: the discriminator, then the selected case, each behind its member header.
         InMember("discriminator", [&] {
-            const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_);
+            const std::optional<MemberHeader> header = NextMemberHeader(m_reader, m_version);
             if (!header) {
-                reader_.Fail("the mutable union has no discriminator");
+                m_reader.Fail("the mutable union has no discriminator");
             }
-            const CdrReader::Region region(reader_, header->length, true);
+            const CdrReader::Region region(m_reader, header->length, true);
             ref.SetDiscriminator(ReadDiscriminator(discriminator));
         });
         if (ref.SelectedMember() != nullptr) {
-            if (const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_)) {
-                const CdrReader::Region region(reader_, header->length, true);
+            if (const std::optional<MemberHeader> header = NextMemberHeader(m_reader, m_version)) {
+                const CdrReader::Region region(m_reader, header->length, true);
                 DecodeUnionCase(node);
             }
         }
-        if (version_ == CdrVersion::XCDR1) {
-            while (const std::optional<MemberHeader> header = NextMemberHeader(reader_, version_)) {
-                reader_.Skip(header->length);
+        if (m_version == CdrVersion::XCDR1) {
+            while (const std::optional<MemberHeader> header = NextMemberHeader(m_reader, m_version)) {
+                m_reader.Skip(header->length);
             }
         }
     } else {
@@ -410,8 +410,8 @@ void CdrDecoder::DecodeUnionCase(DataNode& node) {
 void CdrDecoder::DecodeArray(DataNode& node, const DynamicType& type) {
     const DynamicType& element = type.ElementType()->Resolved();
     const uint32_t count = type.TotalElementCount();
-    if (cdr_rules::ElementsDelimited(element, version_)) {
-        const CdrReader::Region region(reader_, reader_.Read<uint32_t>());
+    if (cdr_rules::ElementsDelimited(element, m_version)) {
+        const CdrReader::Region region(m_reader, m_reader.Read<uint32_t>());
         DecodeElements(node, element, count);
     } else {
         DecodeElements(node, element, count);
@@ -421,19 +421,20 @@ void CdrDecoder::DecodeArray(DataNode& node, const DynamicType& type) {
 void CdrDecoder::DecodeSequence(DataNode& node, const DynamicType& type) {
     const DynamicType& element = type.ElementType()->Resolved();
     std::optional<CdrReader::Region> delimited;
-    if (cdr_rules::ElementsDelimited(element, version_)) {
-        delimited.emplace(reader_, reader_.Read<uint32_t>());
+    if (cdr_rules::ElementsDelimited(element, m_version)) {
+        delimited.emplace(m_reader, m_reader.Read<uint32_t>());
     }
-    const uint32_t count = reader_.Read<uint32_t>();
+    const uint32_t count = m_reader.Read<uint32_t>();
     if (count > type.Bound()) {
-        reader_.Fail("sequence length " + std::to_string(count) + " exceeds the bound " + std::to_string(type.Bound()));
+        m_reader.Fail("sequence length " + std::to_string(count) + " exceeds the bound " +
+                      std::to_string(type.Bound()));
     }
     // Checked before anything is allocated: every element takes at least this many bytes.
-    const uint32_t minimum = std::max<uint32_t>(1, cdr_rules::MinimumWireSize(element, version_));
-    if (count > reader_.Remaining() / minimum) {
-        reader_.Fail("sequence length " + std::to_string(count) + " needs at least " +
-                     std::to_string(uint64_t{count} * minimum) + " bytes, " + std::to_string(reader_.Remaining()) +
-                     " left");
+    const uint32_t minimum = std::max<uint32_t>(1, cdr_rules::MinimumWireSize(element, m_version));
+    if (count > m_reader.Remaining() / minimum) {
+        m_reader.Fail("sequence length " + std::to_string(count) + " needs at least " +
+                      std::to_string(uint64_t{count} * minimum) + " bytes, " + std::to_string(m_reader.Remaining()) +
+                      " left");
     }
     if (cdr_rules::WireSize(element) == 0) {
         DataRef(node).ResizeSequence(count);
@@ -470,18 +471,18 @@ void CdrDecoder::DecodePrimitiveElements(DataNode& node, const DynamicType& elem
         return; // no padding is written before zero elements
     }
     const uint32_t wire = cdr_rules::WireSize(element);
-    reader_.Align(wire > 8 ? 8 : wire);
-    if (count > reader_.Remaining() / wire) {
-        reader_.Fail(std::to_string(count) + " elements of " + std::to_string(wire) + " bytes run past the end (" +
-                     std::to_string(reader_.Remaining()) + " bytes left)");
+    m_reader.Align(wire > 8 ? 8 : wire);
+    if (count > m_reader.Remaining() / wire) {
+        m_reader.Fail(std::to_string(count) + " elements of " + std::to_string(wire) + " bytes run past the end (" +
+                      std::to_string(m_reader.Remaining()) + " bytes left)");
     }
-    const size_t start = reader_.Position();
-    const std::span<const std::byte> bytes = reader_.ReadBytes(size_t{count} * wire);
+    const size_t start = m_reader.Position();
+    const std::span<const std::byte> bytes = m_reader.ReadBytes(size_t{count} * wire);
     DataRef ref(node);
     if (wire == StorageSize(element.Kind())) {
         // Same width on the wire and in storage: one copy, swapped afterwards when the byte orders differ.
         ref.AssignPrimitiveBytes(bytes);
-        if (reader_.NeedsSwap() && wire > 1) {
+        if (m_reader.NeedsSwap() && wire > 1) {
             SwapElements(node.bytes.Data(), count, wire);
         }
     } else {
@@ -494,7 +495,7 @@ void CdrDecoder::DecodePrimitiveElements(DataNode& node, const DynamicType& elem
             } else {
                 int16_t v;
                 std::memcpy(&v, at, 2);
-                ordinals[i] = reader_.NeedsSwap() ? SwapBytes(v) : v;
+                ordinals[i] = m_reader.NeedsSwap() ? SwapBytes(v) : v;
             }
         }
         ref.AssignPrimitives(std::span<const int32_t>(ordinals));
@@ -514,20 +515,20 @@ void CdrDecoder::DecodePrimitiveElements(DataNode& node, const DynamicType& elem
 // ---- texts and primitives ----
 
 void CdrDecoder::DecodeString(DataNode& node, const DynamicType& type) {
-    const uint32_t length = reader_.Read<uint32_t>();
-    if (length > reader_.Remaining()) {
-        reader_.Fail("string length " + std::to_string(length) + " runs past the end (" +
-                     std::to_string(reader_.Remaining()) + " bytes left)");
+    const uint32_t length = m_reader.Read<uint32_t>();
+    if (length > m_reader.Remaining()) {
+        m_reader.Fail("string length " + std::to_string(length) + " runs past the end (" +
+                      std::to_string(m_reader.Remaining()) + " bytes left)");
     }
-    const std::span<const std::byte> bytes = reader_.ReadBytes(length);
+    const std::span<const std::byte> bytes = m_reader.ReadBytes(length);
     // The length counts the terminating NUL; a length of 0 is read as an empty string too.
     uint32_t text = length;
     if (text != 0 && bytes[text - 1] == std::byte{0}) {
         --text;
     }
     if (text > type.Bound()) {
-        reader_.Fail("string of " + std::to_string(text) + " characters exceeds the bound " +
-                     std::to_string(type.Bound()));
+        m_reader.Fail("string of " + std::to_string(text) + " characters exceeds the bound " +
+                      std::to_string(type.Bound()));
     }
     node.bytes.ResizeUninitialized(text); // stored as its bytes, without terminator
     if (text != 0) {
@@ -537,40 +538,40 @@ void CdrDecoder::DecodeString(DataNode& node, const DynamicType& type) {
 
 void CdrDecoder::DecodeWString(DataNode& node, const DynamicType& type) {
     // Length in bytes, UTF-16 code units without terminator (DDS-XTypes 1.3, 7.4.3.5.3).
-    const uint32_t length = reader_.Read<uint32_t>();
-    if (length > reader_.Remaining()) {
-        reader_.Fail("wide string length " + std::to_string(length) + " runs past the end (" +
-                     std::to_string(reader_.Remaining()) + " bytes left)");
+    const uint32_t length = m_reader.Read<uint32_t>();
+    if (length > m_reader.Remaining()) {
+        m_reader.Fail("wide string length " + std::to_string(length) + " runs past the end (" +
+                      std::to_string(m_reader.Remaining()) + " bytes left)");
     }
     if (length % 2 != 0) {
-        reader_.Fail("wide string length " + std::to_string(length) + " is not a whole number of UTF-16 units");
+        m_reader.Fail("wide string length " + std::to_string(length) + " is not a whole number of UTF-16 units");
     }
     if (length / 2 > type.Bound()) {
-        reader_.Fail("wide string of " + std::to_string(length / 2) + " units exceeds the bound " +
-                     std::to_string(type.Bound()));
+        m_reader.Fail("wide string of " + std::to_string(length / 2) + " units exceeds the bound " +
+                      std::to_string(type.Bound()));
     }
-    const std::span<const std::byte> bytes = reader_.ReadBytes(length);
+    const std::span<const std::byte> bytes = m_reader.ReadBytes(length);
     node.bytes.ResizeUninitialized(length); // stored as native UTF-16 units
     if (length != 0) {
         std::memcpy(node.bytes.Data(), bytes.data(), length);
-        if (reader_.NeedsSwap()) {
+        if (m_reader.NeedsSwap()) {
             SwapElements(node.bytes.Data(), length / 2, 2);
         }
     }
 }
 
 int32_t CdrDecoder::ReadEnum(const DynamicType& type) {
-    const size_t at = reader_.Position();
+    const size_t at = m_reader.Position();
     int32_t ordinal = 0;
     switch (cdr_rules::WireSize(type)) {
     case 1:
-        ordinal = reader_.Read<int8_t>();
+        ordinal = m_reader.Read<int8_t>();
         break;
     case 2:
-        ordinal = reader_.Read<int16_t>();
+        ordinal = m_reader.Read<int16_t>();
         break;
     default:
-        ordinal = reader_.Read<int32_t>();
+        ordinal = m_reader.Read<int32_t>();
     }
     if (type.EnumeratorByOrdinal(ordinal) == nullptr) {
         throw CdrError("value " + std::to_string(ordinal) + " is not an enumerator of '" + type.Name() + "'", at);
@@ -581,27 +582,27 @@ int32_t CdrDecoder::ReadEnum(const DynamicType& type) {
 int64_t CdrDecoder::ReadDiscriminator(const DynamicType& type) {
     switch (type.Kind()) {
     case TypeKind::BOOLEAN:
-        return reader_.Read<uint8_t>() != 0 ? 1 : 0;
+        return m_reader.Read<uint8_t>() != 0 ? 1 : 0;
     case TypeKind::BYTE:
     case TypeKind::CHAR8:
-        return reader_.Read<uint8_t>();
+        return m_reader.Read<uint8_t>();
     case TypeKind::INT16:
-        return reader_.Read<int16_t>();
+        return m_reader.Read<int16_t>();
     case TypeKind::UINT16:
     case TypeKind::CHAR16:
-        return reader_.Read<uint16_t>();
+        return m_reader.Read<uint16_t>();
     case TypeKind::INT32:
-        return reader_.Read<int32_t>();
+        return m_reader.Read<int32_t>();
     case TypeKind::UINT32:
-        return reader_.Read<uint32_t>();
+        return m_reader.Read<uint32_t>();
     case TypeKind::INT64:
-        return reader_.Read<int64_t>();
+        return m_reader.Read<int64_t>();
     case TypeKind::UINT64:
-        return static_cast<int64_t>(reader_.Read<uint64_t>());
+        return static_cast<int64_t>(m_reader.Read<uint64_t>());
     case TypeKind::ENUMERATION:
         return ReadEnum(type);
     default:
-        reader_.Fail("discriminator type '" + type.Name() + "' cannot be decoded");
+        m_reader.Fail("discriminator type '" + type.Name() + "' cannot be decoded");
     }
 }
 
@@ -613,37 +614,37 @@ static void Store(std::byte* at, T value) {
 void CdrDecoder::ReadStored(const DynamicType& type, std::byte* at) {
     switch (type.Kind()) {
     case TypeKind::BOOLEAN:
-        Store<uint8_t>(at, reader_.Read<uint8_t>() != 0 ? 1 : 0);
+        Store<uint8_t>(at, m_reader.Read<uint8_t>() != 0 ? 1 : 0);
         break;
     case TypeKind::BYTE:
     case TypeKind::CHAR8:
-        Store(at, reader_.Read<uint8_t>());
+        Store(at, m_reader.Read<uint8_t>());
         break;
     case TypeKind::INT16:
     case TypeKind::UINT16:
     case TypeKind::CHAR16:
-        Store(at, reader_.Read<uint16_t>());
+        Store(at, m_reader.Read<uint16_t>());
         break;
     case TypeKind::INT32:
     case TypeKind::UINT32:
     case TypeKind::FLOAT32:
-        Store(at, reader_.Read<uint32_t>());
+        Store(at, m_reader.Read<uint32_t>());
         break;
     case TypeKind::INT64:
     case TypeKind::UINT64:
     case TypeKind::FLOAT64:
-        Store(at, reader_.Read<uint64_t>());
+        Store(at, m_reader.Read<uint64_t>());
         break;
     case TypeKind::FLOAT128:
-        reader_.Align(8);
-        Store(at, reader_.ReadUnaligned<std::array<std::byte, 16>>());
+        m_reader.Align(8);
+        Store(at, m_reader.ReadUnaligned<std::array<std::byte, 16>>());
         break;
     case TypeKind::ENUMERATION:
         Store(at, ReadEnum(type));
         break;
     default:
-        reader_.Fail("type '" + type.Name() + "' of kind " + std::string(TypeKindName(type.Kind())) +
-                     " cannot be decoded");
+        m_reader.Fail("type '" + type.Name() + "' of kind " + std::string(TypeKindName(type.Kind())) +
+                      " cannot be decoded");
     }
 }
 

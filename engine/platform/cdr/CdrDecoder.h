@@ -46,10 +46,10 @@ private:
     void DecodeMemberIn(DataNode& node, const MemberStep& step, size_t length, bool resetOrigin);
     cdr_rules::Form FormFor(const DynamicType& aggregate) const;
 
-    CdrReader reader_;
-    CdrVersion version_;
-    bool keyOnly_;
-    bool plainKey_; // key members alone, every aggregate as final (how Cyclone DDS writes XCDR2 key payloads)
+    CdrReader m_reader;
+    CdrVersion m_version;
+    bool m_keyOnly;
+    bool m_plainKey; // key members alone, every aggregate as final (how Cyclone DDS writes XCDR2 key payloads)
 };
 
 } // namespace platform

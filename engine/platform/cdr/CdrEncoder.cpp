@@ -50,15 +50,15 @@ uint32_t LengthCode(const DynamicType& type) {
 } // namespace
 
 CdrEncoder::CdrEncoder(CdrVersion version, bool littleEndian, size_t origin, bool keyOnly)
-    : writer_(littleEndian, version == CdrVersion::XCDR1 ? 8u : 4u, origin), version_(version), keyOnly_(keyOnly) {}
+    : m_writer(littleEndian, version == CdrVersion::XCDR1 ? 8u : 4u, origin), m_version(version), m_keyOnly(keyOnly) {}
 
 std::vector<std::byte> CdrEncoder::Encode(const DataView& data, const Encapsulation& encapsulation) {
     const DynamicType& type = data.Type();
     CdrEncoder encoder(encapsulation.version, encapsulation.littleEndian, 4, false);
-    encoder.writer_.Reserve(256);
-    encoder.writer_.WriteUnaligned<uint8_t>(static_cast<uint8_t>(encapsulation.id >> 8));
-    encoder.writer_.WriteUnaligned<uint8_t>(static_cast<uint8_t>(encapsulation.id & 0xff));
-    encoder.writer_.WriteZeros(2);
+    encoder.m_writer.Reserve(256);
+    encoder.m_writer.WriteUnaligned<uint8_t>(static_cast<uint8_t>(encapsulation.id >> 8));
+    encoder.m_writer.WriteUnaligned<uint8_t>(static_cast<uint8_t>(encapsulation.id & 0xff));
+    encoder.m_writer.WriteZeros(2);
     const Form form = cdr_rules::FormOf(encapsulation.layout);
     if ((type.Kind() == TypeKind::STRUCTURE || type.Kind() == TypeKind::UNION) &&
         cdr_rules::FormOf(type, encapsulation.version) == Form::PARAMETER_LIST && form != Form::PARAMETER_LIST) {
@@ -70,7 +70,7 @@ std::vector<std::byte> CdrEncoder::Encode(const DataView& data, const Encapsulat
     }
     encoder.EncodeTop(data, type, form);
     // The payload ends on a 4-byte boundary; the options' last two bits count the padding (DDS-XTypes 7.6.3.1.2).
-    std::vector<std::byte> bytes = encoder.writer_.Take();
+    std::vector<std::byte> bytes = encoder.m_writer.Take();
     const size_t padding = (4 - bytes.size() % 4) % 4;
     bytes.resize(bytes.size() + padding, std::byte{0});
     bytes[3] = static_cast<std::byte>(padding);
@@ -80,15 +80,15 @@ std::vector<std::byte> CdrEncoder::Encode(const DataView& data, const Encapsulat
 std::vector<std::byte> CdrEncoder::EncodeKeyStream(const DataView& data) {
     CdrEncoder encoder(CdrVersion::XCDR2, false, 0, true);
     encoder.EncodeTop(data, data.Type(), Form::PLAIN);
-    return encoder.writer_.Take();
+    return encoder.m_writer.Take();
 }
 
 bool CdrEncoder::OnWire(const DynamicType& structure, const StructMember& member) const {
-    return !keyOnly_ || member.isKey || !structure.HasKey();
+    return !m_keyOnly || member.isKey || !structure.HasKey();
 }
 
 Form CdrEncoder::FormFor(const DynamicType& aggregate) const {
-    return keyOnly_ ? Form::PLAIN : cdr_rules::FormOf(aggregate, version_);
+    return m_keyOnly ? Form::PLAIN : cdr_rules::FormOf(aggregate, m_version);
 }
 
 void CdrEncoder::EncodeTop(const DataView& value, const DynamicType& type, Form form) {
@@ -131,8 +131,8 @@ void CdrEncoder::EncodeValue(const DataView& value, const DynamicType& type) {
 void CdrEncoder::EncodeStruct(const DataView& value, const DynamicType& type, Form form) {
     const uint32_t count = type.MemberCount();
     std::optional<CdrWriter::Region> delimited;
-    if (form == Form::DELIMITED || (form == Form::PARAMETER_LIST && version_ == CdrVersion::XCDR2)) {
-        delimited.emplace(writer_);
+    if (form == Form::DELIMITED || (form == Form::PARAMETER_LIST && m_version == CdrVersion::XCDR2)) {
+        delimited.emplace(m_writer);
     }
     for (uint32_t index = 1; index <= count; ++index) {
         const StructMember& member = type.MemberAt(index);
@@ -142,17 +142,17 @@ void CdrEncoder::EncodeStruct(const DataView& value, const DynamicType& type, Fo
         if (form != Form::PARAMETER_LIST) {
             EncodeMember(value, type, index);
         } else if (value.MemberExists(index)) {
-            if (version_ == CdrVersion::XCDR2) {
+            if (m_version == CdrVersion::XCDR2) {
                 EncodeEmMember(value, type, index, member.id, member.isKey);
             } else {
                 EncodeParameter(value, type, index, member.id, member.isKey);
             }
         }
     }
-    if (form == Form::PARAMETER_LIST && version_ == CdrVersion::XCDR1) {
-        writer_.Align(4);
-        writer_.Write<uint16_t>(cdr_rules::PID_LIST_END | cdr_rules::PID_MUST_UNDERSTAND);
-        writer_.Write<uint16_t>(0);
+    if (form == Form::PARAMETER_LIST && m_version == CdrVersion::XCDR1) {
+        m_writer.Align(4);
+        m_writer.Write<uint16_t>(cdr_rules::PID_LIST_END | cdr_rules::PID_MUST_UNDERSTAND);
+        m_writer.Write<uint16_t>(0);
     }
 }
 
@@ -160,17 +160,17 @@ void CdrEncoder::EncodeMember(const DataView& value, const DynamicType& type, ui
     const StructMember& member = type.MemberAt(index);
     if (member.isOptional) {
         const bool present = value.MemberExists(index);
-        if (version_ == CdrVersion::XCDR2) {
-            writer_.Write<uint8_t>(present ? 1 : 0);
+        if (m_version == CdrVersion::XCDR2) {
+            m_writer.Write<uint8_t>(present ? 1 : 0);
             if (present) {
                 WriteMemberValue(value, type, index);
             }
         } else if (present) {
             EncodeParameter(value, type, index, member.id, false);
         } else {
-            writer_.Align(4);
-            writer_.Write<uint16_t>(static_cast<uint16_t>(member.id < cdr_rules::PID_EXTENDED ? member.id : 0));
-            writer_.Write<uint16_t>(0);
+            m_writer.Align(4);
+            m_writer.Write<uint16_t>(static_cast<uint16_t>(member.id < cdr_rules::PID_EXTENDED ? member.id : 0));
+            m_writer.Write<uint16_t>(0);
         }
         return;
     }
@@ -195,38 +195,39 @@ void CdrEncoder::EncodeParameter(const DataView& value, const DynamicType& type,
 
 template <class Write>
 void CdrEncoder::EncodeXcdr1Parameter(uint32_t id, bool key, Write&& write) {
-    writer_.Align(4);
+    m_writer.Align(4);
     const bool extended = id >= cdr_rules::PID_EXTENDED;
-    const size_t header = writer_.Position();
+    const size_t header = m_writer.Position();
     if (extended) {
-        writer_.Write<uint16_t>(cdr_rules::PID_EXTENDED | cdr_rules::PID_MUST_UNDERSTAND);
-        writer_.Write<uint16_t>(8);
-        writer_.Write<uint32_t>((id & cdr_rules::EXTENDED_ID_MASK) | (key ? cdr_rules::EXTENDED_MUST_UNDERSTAND : 0));
-        writer_.Write<uint32_t>(0);
+        m_writer.Write<uint16_t>(cdr_rules::PID_EXTENDED | cdr_rules::PID_MUST_UNDERSTAND);
+        m_writer.Write<uint16_t>(8);
+        m_writer.Write<uint32_t>((id & cdr_rules::EXTENDED_ID_MASK) | (key ? cdr_rules::EXTENDED_MUST_UNDERSTAND : 0));
+        m_writer.Write<uint32_t>(0);
     } else {
-        writer_.Write<uint16_t>(static_cast<uint16_t>(id | (key ? cdr_rules::PID_MUST_UNDERSTAND : 0)));
-        writer_.Write<uint16_t>(0);
+        m_writer.Write<uint16_t>(static_cast<uint16_t>(id | (key ? cdr_rules::PID_MUST_UNDERSTAND : 0)));
+        m_writer.Write<uint16_t>(0);
     }
-    const size_t start = writer_.Position();
-    const size_t origin = writer_.Origin();
-    writer_.SetOrigin(start);
+    const size_t start = m_writer.Position();
+    const size_t origin = m_writer.Origin();
+    m_writer.SetOrigin(start);
     write();
-    writer_.Align(4);
-    writer_.SetOrigin(origin);
-    const size_t length = writer_.Position() - start;
+    m_writer.Align(4);
+    m_writer.SetOrigin(origin);
+    const size_t length = m_writer.Position() - start;
     if (extended) {
-        writer_.PatchUInt32(header + 8, static_cast<uint32_t>(length));
+        m_writer.PatchUInt32(header + 8, static_cast<uint32_t>(length));
     } else if (length <= 0xFFFF) {
-        writer_.PatchUInt16(header + 2, static_cast<uint16_t>(length));
+        m_writer.PatchUInt16(header + 2, static_cast<uint16_t>(length));
     } else {
         // Too long for the short header: insert the extended header's 8 bytes. The value is aligned from its own
         // start, so moving it keeps it valid.
-        std::vector<std::byte>& bytes = writer_.Bytes();
+        std::vector<std::byte>& bytes = m_writer.Bytes();
         bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(start), 8, std::byte{0});
-        writer_.PatchUInt16(header, cdr_rules::PID_EXTENDED | cdr_rules::PID_MUST_UNDERSTAND);
-        writer_.PatchUInt16(header + 2, 8);
-        writer_.PatchUInt32(header + 4, (id & cdr_rules::EXTENDED_ID_MASK) | (key ? cdr_rules::EXTENDED_MUST_UNDERSTAND : 0));
-        writer_.PatchUInt32(header + 8, static_cast<uint32_t>(length));
+        m_writer.PatchUInt16(header, cdr_rules::PID_EXTENDED | cdr_rules::PID_MUST_UNDERSTAND);
+        m_writer.PatchUInt16(header + 2, 8);
+        m_writer.PatchUInt32(header + 4,
+                             (id & cdr_rules::EXTENDED_ID_MASK) | (key ? cdr_rules::EXTENDED_MUST_UNDERSTAND : 0));
+        m_writer.PatchUInt32(header + 8, static_cast<uint32_t>(length));
     }
 }
 
@@ -234,11 +235,11 @@ void CdrEncoder::EncodeEmMember(const DataView& value, const DynamicType& type, 
                                 bool key) {
     const DynamicType& memberType = *type.SlotAt(index).resolved;
     const uint32_t code = LengthCode(memberType);
-    writer_.Align(4);
-    writer_.Write<uint32_t>((key ? cdr_rules::EM_MUST_UNDERSTAND : 0) | (code << 28) | (id & cdr_rules::EM_ID_MASK));
+    m_writer.Align(4);
+    m_writer.Write<uint32_t>((key ? cdr_rules::EM_MUST_UNDERSTAND : 0) | (code << 28) | (id & cdr_rules::EM_ID_MASK));
     std::optional<CdrWriter::Region> nextInt; // code 4: the value's length follows the header
     if (code == 4) {
-        nextInt.emplace(writer_);
+        nextInt.emplace(m_writer);
     }
     WriteMemberValue(value, type, index);
 }
@@ -254,19 +255,19 @@ void CdrEncoder::EncodeUnion(const DataView& value, const DynamicType& type, For
         discriminator = discriminatorType.Enumerators().front().ordinal; // a union never set shows its default
     }
     std::optional<CdrWriter::Region> delimited;
-    if (form != Form::PLAIN && version_ == CdrVersion::XCDR2) {
-        delimited.emplace(writer_);
+    if (form != Form::PLAIN && m_version == CdrVersion::XCDR2) {
+        delimited.emplace(m_writer);
     }
     const UnionMember* selected = value.SelectedMember();
     if (form == Form::PARAMETER_LIST) {
         const uint32_t caseCode = selected != nullptr ? LengthCode(selected->type->Resolved()) : 0;
         auto member = [&](uint32_t id, uint32_t code, auto&& write) {
-            writer_.Align(4);
-            if (version_ == CdrVersion::XCDR2) {
-                writer_.Write<uint32_t>((code << 28) | id);
+            m_writer.Align(4);
+            if (m_version == CdrVersion::XCDR2) {
+                m_writer.Write<uint32_t>((code << 28) | id);
                 std::optional<CdrWriter::Region> nextInt;
                 if (code == 4) {
-                    nextInt.emplace(writer_);
+                    nextInt.emplace(m_writer);
                 }
                 write();
             } else {
@@ -277,10 +278,10 @@ void CdrEncoder::EncodeUnion(const DataView& value, const DynamicType& type, For
         if (selected != nullptr) {
             member(selected->id, caseCode, [&] { EncodeUnionCase(value); });
         }
-        if (version_ == CdrVersion::XCDR1) {
-            writer_.Align(4);
-            writer_.Write<uint16_t>(cdr_rules::PID_LIST_END | cdr_rules::PID_MUST_UNDERSTAND);
-            writer_.Write<uint16_t>(0);
+        if (m_version == CdrVersion::XCDR1) {
+            m_writer.Align(4);
+            m_writer.Write<uint16_t>(cdr_rules::PID_LIST_END | cdr_rules::PID_MUST_UNDERSTAND);
+            m_writer.Write<uint16_t>(0);
         }
     } else {
         WriteDiscriminator(discriminatorType, discriminator);
@@ -303,8 +304,8 @@ void CdrEncoder::EncodeUnionCase(const DataView& value) {
 
 void CdrEncoder::EncodeArray(const DataView& value, const DynamicType& type) {
     const DynamicType& element = type.ElementType()->Resolved();
-    if (cdr_rules::ElementsDelimited(element, version_)) {
-        const CdrWriter::Region delimited(writer_);
+    if (cdr_rules::ElementsDelimited(element, m_version)) {
+        const CdrWriter::Region delimited(m_writer);
         EncodeElements(value, element, type.TotalElementCount());
     } else {
         EncodeElements(value, element, type.TotalElementCount());
@@ -314,12 +315,12 @@ void CdrEncoder::EncodeArray(const DataView& value, const DynamicType& type) {
 void CdrEncoder::EncodeSequence(const DataView& value, const DynamicType& type) {
     const DynamicType& element = type.ElementType()->Resolved();
     const uint32_t count = value.MemberCount();
-    if (cdr_rules::ElementsDelimited(element, version_)) {
-        const CdrWriter::Region delimited(writer_);
-        writer_.Write<uint32_t>(count);
+    if (cdr_rules::ElementsDelimited(element, m_version)) {
+        const CdrWriter::Region delimited(m_writer);
+        m_writer.Write<uint32_t>(count);
         EncodeElements(value, element, count);
     } else {
-        writer_.Write<uint32_t>(count);
+        m_writer.Write<uint32_t>(count);
         EncodeElements(value, element, count);
     }
 }
@@ -335,7 +336,7 @@ void CdrEncoder::EncodeElements(const DataView& value, const DynamicType& elemen
     if (count == 0) {
         return;
     }
-    writer_.Align(wire > 8 ? 8 : wire);
+    m_writer.Align(wire > 8 ? 8 : wire);
     if (wire != StorageSize(element.Kind())) {
         for (const int32_t ordinal : value.PrimitiveElements<int32_t>()) {
             WriteEnum(element, ordinal);
@@ -360,10 +361,10 @@ void CdrEncoder::EncodeElements(const DataView& value, const DynamicType& elemen
     case TypeKind::FLOAT128: raw = std::as_bytes(value.PrimitiveElements<Float128>()); break;
     default: break;
     }
-    const size_t at = writer_.Position();
-    writer_.WriteBytes(raw);
-    if (wire > 1 && writer_.LittleEndian() != NATIVE_LITTLE_ENDIAN) {
-        SwapElements(writer_.Bytes().data() + at, count, wire);
+    const size_t at = m_writer.Position();
+    m_writer.WriteBytes(raw);
+    if (wire > 1 && m_writer.LittleEndian() != NATIVE_LITTLE_ENDIAN) {
+        SwapElements(m_writer.Bytes().data() + at, count, wire);
     }
 }
 
@@ -371,31 +372,31 @@ void CdrEncoder::EncodeElements(const DataView& value, const DynamicType& elemen
 
 void CdrEncoder::EncodeString(const DataView& value) {
     const std::string_view text = value.As<std::string_view>();
-    writer_.Write<uint32_t>(static_cast<uint32_t>(text.size() + 1));
-    writer_.WriteBytes(std::as_bytes(std::span<const char>(text.data(), text.size())));
-    writer_.WriteZeros(1);
+    m_writer.Write<uint32_t>(static_cast<uint32_t>(text.size() + 1));
+    m_writer.WriteBytes(std::as_bytes(std::span<const char>(text.data(), text.size())));
+    m_writer.WriteZeros(1);
 }
 
 void CdrEncoder::EncodeWString(const DataView& value) {
     const std::u16string_view units = value.As<std::u16string_view>();
-    writer_.Write<uint32_t>(static_cast<uint32_t>(units.size() * 2));
-    const size_t at = writer_.Position();
-    writer_.WriteBytes(std::as_bytes(std::span<const char16_t>(units.data(), units.size())));
-    if (writer_.LittleEndian() != NATIVE_LITTLE_ENDIAN) {
-        SwapElements(writer_.Bytes().data() + at, units.size(), 2);
+    m_writer.Write<uint32_t>(static_cast<uint32_t>(units.size() * 2));
+    const size_t at = m_writer.Position();
+    m_writer.WriteBytes(std::as_bytes(std::span<const char16_t>(units.data(), units.size())));
+    if (m_writer.LittleEndian() != NATIVE_LITTLE_ENDIAN) {
+        SwapElements(m_writer.Bytes().data() + at, units.size(), 2);
     }
 }
 
 void CdrEncoder::WriteEnum(const DynamicType& type, int32_t ordinal) {
     switch (cdr_rules::WireSize(type)) {
     case 1:
-        writer_.Write<int8_t>(static_cast<int8_t>(ordinal));
+        m_writer.Write<int8_t>(static_cast<int8_t>(ordinal));
         break;
     case 2:
-        writer_.Write<int16_t>(static_cast<int16_t>(ordinal));
+        m_writer.Write<int16_t>(static_cast<int16_t>(ordinal));
         break;
     default:
-        writer_.Write<int32_t>(ordinal);
+        m_writer.Write<int32_t>(ordinal);
     }
 }
 
@@ -404,20 +405,20 @@ void CdrEncoder::WriteDiscriminator(const DynamicType& type, int64_t value) {
     case TypeKind::BOOLEAN:
     case TypeKind::BYTE:
     case TypeKind::CHAR8:
-        writer_.Write<uint8_t>(static_cast<uint8_t>(value));
+        m_writer.Write<uint8_t>(static_cast<uint8_t>(value));
         break;
     case TypeKind::INT16:
     case TypeKind::UINT16:
     case TypeKind::CHAR16:
-        writer_.Write<uint16_t>(static_cast<uint16_t>(value));
+        m_writer.Write<uint16_t>(static_cast<uint16_t>(value));
         break;
     case TypeKind::INT32:
     case TypeKind::UINT32:
-        writer_.Write<uint32_t>(static_cast<uint32_t>(value));
+        m_writer.Write<uint32_t>(static_cast<uint32_t>(value));
         break;
     case TypeKind::INT64:
     case TypeKind::UINT64:
-        writer_.Write<uint64_t>(static_cast<uint64_t>(value));
+        m_writer.Write<uint64_t>(static_cast<uint64_t>(value));
         break;
     case TypeKind::ENUMERATION:
         WriteEnum(type, static_cast<int32_t>(value));
@@ -431,44 +432,44 @@ template <class Get>
 void CdrEncoder::WritePrimitive(const DynamicType& type, Get&& get) {
     switch (type.Kind()) {
     case TypeKind::BOOLEAN:
-        writer_.Write<uint8_t>(get.template operator()<bool>() ? 1 : 0);
+        m_writer.Write<uint8_t>(get.template operator()<bool>() ? 1 : 0);
         break;
     case TypeKind::BYTE:
-        writer_.Write(get.template operator()<uint8_t>());
+        m_writer.Write(get.template operator()<uint8_t>());
         break;
     case TypeKind::INT16:
-        writer_.Write(get.template operator()<int16_t>());
+        m_writer.Write(get.template operator()<int16_t>());
         break;
     case TypeKind::UINT16:
-        writer_.Write(get.template operator()<uint16_t>());
+        m_writer.Write(get.template operator()<uint16_t>());
         break;
     case TypeKind::INT32:
-        writer_.Write(get.template operator()<int32_t>());
+        m_writer.Write(get.template operator()<int32_t>());
         break;
     case TypeKind::UINT32:
-        writer_.Write(get.template operator()<uint32_t>());
+        m_writer.Write(get.template operator()<uint32_t>());
         break;
     case TypeKind::INT64:
-        writer_.Write(get.template operator()<int64_t>());
+        m_writer.Write(get.template operator()<int64_t>());
         break;
     case TypeKind::UINT64:
-        writer_.Write(get.template operator()<uint64_t>());
+        m_writer.Write(get.template operator()<uint64_t>());
         break;
     case TypeKind::FLOAT32:
-        writer_.Write(get.template operator()<float>());
+        m_writer.Write(get.template operator()<float>());
         break;
     case TypeKind::FLOAT64:
-        writer_.Write(get.template operator()<double>());
+        m_writer.Write(get.template operator()<double>());
         break;
     case TypeKind::FLOAT128:
-        writer_.Align(8);
-        writer_.WriteUnaligned(get.template operator()<Float128>().bytes);
+        m_writer.Align(8);
+        m_writer.WriteUnaligned(get.template operator()<Float128>().bytes);
         break;
     case TypeKind::CHAR8:
-        writer_.Write(static_cast<uint8_t>(get.template operator()<char>()));
+        m_writer.Write(static_cast<uint8_t>(get.template operator()<char>()));
         break;
     case TypeKind::CHAR16:
-        writer_.Write(static_cast<uint16_t>(get.template operator()<char16_t>()));
+        m_writer.Write(static_cast<uint16_t>(get.template operator()<char16_t>()));
         break;
     case TypeKind::ENUMERATION:
         WriteEnum(type, get.template operator()<int32_t>());

@@ -44,9 +44,9 @@ private:
     bool OnWire(const DynamicType& structure, const StructMember& member) const;
     cdr_rules::Form FormFor(const DynamicType& aggregate) const;
 
-    CdrWriter writer_;
-    CdrVersion version_;
-    bool keyOnly_;
+    CdrWriter m_writer;
+    CdrVersion m_version;
+    bool m_keyOnly;
 };
 
 } // namespace platform

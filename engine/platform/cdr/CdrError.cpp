@@ -3,10 +3,10 @@
 namespace platform {
 
 CdrError::CdrError(std::string reason, size_t offset)
-    : std::runtime_error(reason + " at byte offset " + std::to_string(offset)), reason_(std::move(reason)),
-      offset_(offset) {}
+    : std::runtime_error(reason + " at byte offset " + std::to_string(offset)), m_reason(std::move(reason)),
+      m_offset(offset) {}
 
 CdrError::CdrError(std::string message, std::string reason, size_t offset)
-    : std::runtime_error(std::move(message)), reason_(std::move(reason)), offset_(offset) {}
+    : std::runtime_error(std::move(message)), m_reason(std::move(reason)), m_offset(offset) {}
 
 } // namespace platform

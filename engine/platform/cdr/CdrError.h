@@ -13,17 +13,17 @@ public:
     CdrError(std::string reason, size_t offset);
     CdrError(std::string message, std::string reason, size_t offset);
 
-    const std::string& Reason() const { return reason_; }
-    size_t Offset() const { return offset_; }
+    const std::string& Reason() const { return m_reason; }
+    size_t Offset() const { return m_offset; }
 
     // Member path from the outermost member inwards, collected while the error travels up through the decoder.
-    const std::vector<std::string>& Path() const { return path_; }
-    void PrependPath(std::string member) { path_.insert(path_.begin(), std::move(member)); }
+    const std::vector<std::string>& Path() const { return m_path; }
+    void PrependPath(std::string member) { m_path.insert(m_path.begin(), std::move(member)); }
 
 private:
-    std::string reason_;
-    size_t offset_;
-    std::vector<std::string> path_;
+    std::string m_reason;
+    size_t m_offset;
+    std::vector<std::string> m_path;
 };
 
 } // namespace platform

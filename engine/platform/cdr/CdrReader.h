@@ -22,27 +22,27 @@ namespace platform {
 class CdrReader {
 public:
     CdrReader(std::span<const std::byte> bytes, bool littleEndian, uint32_t maxAlignment = 8, size_t origin = 0)
-        : data_(bytes.data()), end_(bytes.size()), size_(bytes.size()), origin_(origin),
-          maxAlignment_(maxAlignment), swap_(littleEndian != NATIVE_LITTLE_ENDIAN) {}
+        : m_data(bytes.data()), m_end(bytes.size()), m_size(bytes.size()), m_origin(origin),
+          m_maxAlignment(maxAlignment), m_swap(littleEndian != NATIVE_LITTLE_ENDIAN) {}
 
-    size_t Position() const { return position_; }
-    size_t End() const { return end_; }
-    size_t Remaining() const { return end_ - position_; }
-    bool AtEnd() const { return position_ == end_; }
-    bool LittleEndian() const { return swap_ != NATIVE_LITTLE_ENDIAN; }
-    bool NeedsSwap() const { return swap_; }
-    void SetLittleEndian(bool littleEndian) { swap_ = littleEndian != NATIVE_LITTLE_ENDIAN; }
-    size_t Origin() const { return origin_; }
-    void SetOrigin(size_t origin) { origin_ = origin; }
-    uint32_t MaxAlignment() const { return maxAlignment_; }
+    size_t Position() const { return m_position; }
+    size_t End() const { return m_end; }
+    size_t Remaining() const { return m_end - m_position; }
+    bool AtEnd() const { return m_position == m_end; }
+    bool LittleEndian() const { return m_swap != NATIVE_LITTLE_ENDIAN; }
+    bool NeedsSwap() const { return m_swap; }
+    void SetLittleEndian(bool littleEndian) { m_swap = littleEndian != NATIVE_LITTLE_ENDIAN; }
+    size_t Origin() const { return m_origin; }
+    void SetOrigin(size_t origin) { m_origin = origin; }
+    uint32_t MaxAlignment() const { return m_maxAlignment; }
 
     // Skips the padding that brings the position to a multiple of `alignment` (capped by the largest alignment)
     // counted from the origin.
     void Align(size_t alignment) {
-        if (alignment > maxAlignment_) {
-            alignment = maxAlignment_;
+        if (alignment > m_maxAlignment) {
+            alignment = m_maxAlignment;
         }
-        const size_t misalignment = (position_ - origin_) & (alignment - 1);
+        const size_t misalignment = (m_position - m_origin) & (alignment - 1);
         if (misalignment != 0) {
             Skip(alignment - misalignment);
         }
@@ -59,17 +59,17 @@ public:
     T ReadUnaligned() {
         Require(sizeof(T));
         T value;
-        std::memcpy(&value, data_ + position_, sizeof(T));
-        position_ += sizeof(T);
-        return swap_ ? SwapBytes(value) : value;
+        std::memcpy(&value, m_data + m_position, sizeof(T));
+        m_position += sizeof(T);
+        return m_swap ? SwapBytes(value) : value;
     }
 
     // A primitive value of `size` bytes (1, 2, 4, 8 or 16), aligned to its size, copied to `out` in native order.
     void ReadPrimitiveTo(std::byte* out, size_t size) {
         Align(size > 8 ? 8 : size);
         Require(size);
-        const std::byte* in = data_ + position_;
-        position_ += size;
+        const std::byte* in = m_data + m_position;
+        m_position += size;
         switch (size) {
         case 1:
             *out = *in;
@@ -85,7 +85,7 @@ public:
             break;
         default:
             std::memcpy(out, in, 16);
-            if (swap_) {
+            if (m_swap) {
                 SwapElements(out, 1, 16);
             }
         }
@@ -94,22 +94,22 @@ public:
     // The next `count` bytes as they are.
     std::span<const std::byte> ReadBytes(size_t count) {
         Require(count);
-        std::span<const std::byte> bytes(data_ + position_, count);
-        position_ += count;
+        std::span<const std::byte> bytes(m_data + m_position, count);
+        m_position += count;
         return bytes;
     }
 
     void Skip(size_t count) {
         Require(count);
-        position_ += count;
+        m_position += count;
     }
 
     // Moves to `position`, which must lie between the start and the current end.
     void Seek(size_t position) {
-        if (position > end_) {
-            Fail("position " + std::to_string(position) + " lies past the end at " + std::to_string(end_));
+        if (position > m_end) {
+            Fail("position " + std::to_string(position) + " lies past the end at " + std::to_string(m_end));
         }
-        position_ = position;
+        m_position = position;
     }
 
     // Narrows the end to the next `length` bytes, which must exist; returns the end to restore with RestoreEnd.
@@ -118,11 +118,11 @@ public:
             Fail("a length of " + std::to_string(length) + " bytes runs past the end (" +
                  std::to_string(Remaining()) + " bytes left)");
         }
-        const size_t previous = end_;
-        end_ = position_ + length;
+        const size_t previous = m_end;
+        m_end = m_position + length;
         return previous;
     }
-    void RestoreEnd(size_t previousEnd) { end_ = previousEnd <= size_ ? previousEnd : size_; }
+    void RestoreEnd(size_t previousEnd) { m_end = previousEnd <= m_size ? previousEnd : m_size; }
 
     // A delimited extent (a DHEADER's, a member's, a parameter's) read as a whole: narrows the end to the next
     // `length` bytes, and on leaving, however left, moves past what was not read and restores the end and the
@@ -130,27 +130,27 @@ public:
     class Region {
     public:
         Region(CdrReader& reader, size_t length, bool ownOrigin = false)
-            : reader_(reader), previousEnd_(reader.LimitTo(length)), previousOrigin_(reader.origin_) {
+            : m_reader(reader), m_previousEnd(reader.LimitTo(length)), m_previousOrigin(reader.m_origin) {
             if (ownOrigin) {
-                reader.origin_ = reader.position_;
+                reader.m_origin = reader.m_position;
             }
         }
         ~Region() {
-            reader_.position_ = reader_.end_;
-            reader_.RestoreEnd(previousEnd_);
-            reader_.origin_ = previousOrigin_;
+            m_reader.m_position = m_reader.m_end;
+            m_reader.RestoreEnd(m_previousEnd);
+            m_reader.m_origin = m_previousOrigin;
         }
         Region(const Region&) = delete;
         Region& operator=(const Region&) = delete;
 
     private:
-        CdrReader& reader_;
-        size_t previousEnd_;
-        size_t previousOrigin_;
+        CdrReader& m_reader;
+        size_t m_previousEnd;
+        size_t m_previousOrigin;
     };
 
     // Throws CdrError with `reason` at the current position.
-    [[noreturn]] void Fail(const std::string& reason) const { throw CdrError(reason, position_); }
+    [[noreturn]] void Fail(const std::string& reason) const { throw CdrError(reason, m_position); }
 
 private:
     // A fixed size lets the copy compile to one load and one store.
@@ -158,25 +158,25 @@ private:
     void CopySwapped(std::byte* out, const std::byte* in) const {
         U value;
         std::memcpy(&value, in, sizeof(U));
-        if (swap_) {
+        if (m_swap) {
             value = SwapBytes(value);
         }
         std::memcpy(out, &value, sizeof(U));
     }
 
     void Require(size_t count) const {
-        if (count > end_ - position_) {
-            Fail("need " + std::to_string(count) + " bytes, " + std::to_string(end_ - position_) + " left");
+        if (count > m_end - m_position) {
+            Fail("need " + std::to_string(count) + " bytes, " + std::to_string(m_end - m_position) + " left");
         }
     }
 
-    const std::byte* data_;
-    size_t position_ = 0;
-    size_t end_;
-    size_t size_;
-    size_t origin_;
-    uint32_t maxAlignment_;
-    bool swap_;
+    const std::byte* m_data;
+    size_t m_position = 0;
+    size_t m_end;
+    size_t m_size;
+    size_t m_origin;
+    uint32_t m_maxAlignment;
+    bool m_swap;
 };
 
 } // namespace platform

@@ -14,22 +14,22 @@ namespace platform {
 class CdrWriter {
 public:
     CdrWriter(bool littleEndian, uint32_t maxAlignment = 8, size_t origin = 0)
-        : origin_(origin), maxAlignment_(maxAlignment), swap_(littleEndian != NATIVE_LITTLE_ENDIAN) {}
+        : m_origin(origin), m_maxAlignment(maxAlignment), m_swap(littleEndian != NATIVE_LITTLE_ENDIAN) {}
 
-    size_t Position() const { return bytes_.size(); }
-    size_t Origin() const { return origin_; }
-    void SetOrigin(size_t origin) { origin_ = origin; }
-    bool LittleEndian() const { return swap_ != NATIVE_LITTLE_ENDIAN; }
-    uint32_t MaxAlignment() const { return maxAlignment_; }
-    void Reserve(size_t capacity) { bytes_.reserve(capacity); }
+    size_t Position() const { return m_bytes.size(); }
+    size_t Origin() const { return m_origin; }
+    void SetOrigin(size_t origin) { m_origin = origin; }
+    bool LittleEndian() const { return m_swap != NATIVE_LITTLE_ENDIAN; }
+    uint32_t MaxAlignment() const { return m_maxAlignment; }
+    void Reserve(size_t capacity) { m_bytes.reserve(capacity); }
 
     void Align(size_t alignment) {
-        if (alignment > maxAlignment_) {
-            alignment = maxAlignment_;
+        if (alignment > m_maxAlignment) {
+            alignment = m_maxAlignment;
         }
-        const size_t misalignment = (bytes_.size() - origin_) & (alignment - 1);
+        const size_t misalignment = (m_bytes.size() - m_origin) & (alignment - 1);
         if (misalignment != 0) {
-            bytes_.resize(bytes_.size() + alignment - misalignment, std::byte{0});
+            m_bytes.resize(m_bytes.size() + alignment - misalignment, std::byte{0});
         }
     }
 
@@ -41,21 +41,21 @@ public:
 
     template <class T>
     void WriteUnaligned(T value) {
-        if (swap_) {
+        if (m_swap) {
             value = SwapBytes(value);
         }
-        const size_t at = bytes_.size();
-        bytes_.resize(at + sizeof(T));
-        std::memcpy(bytes_.data() + at, &value, sizeof(T));
+        const size_t at = m_bytes.size();
+        m_bytes.resize(at + sizeof(T));
+        std::memcpy(m_bytes.data() + at, &value, sizeof(T));
     }
 
-    void WriteBytes(std::span<const std::byte> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
-    void WriteZeros(size_t count) { bytes_.resize(bytes_.size() + count, std::byte{0}); }
+    void WriteBytes(std::span<const std::byte> bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
+    void WriteZeros(size_t count) { m_bytes.resize(m_bytes.size() + count, std::byte{0}); }
 
     // Room for a 32-bit value to be filled in later (a DHEADER, a parameter length).
     size_t ReserveUInt32() {
         Align(4);
-        const size_t at = bytes_.size();
+        const size_t at = m_bytes.size();
         WriteZeros(4);
         return at;
     }
@@ -66,32 +66,32 @@ public:
     // opens and filled in with the bytes written after it when it closes.
     class Region {
     public:
-        explicit Region(CdrWriter& writer) : writer_(writer), length_(writer.ReserveUInt32()) {}
-        ~Region() { writer_.PatchUInt32(length_, static_cast<uint32_t>(writer_.Position() - length_ - 4)); }
+        explicit Region(CdrWriter& writer) : m_writer(writer), m_length(writer.ReserveUInt32()) {}
+        ~Region() { m_writer.PatchUInt32(m_length, static_cast<uint32_t>(m_writer.Position() - m_length - 4)); }
         Region(const Region&) = delete;
         Region& operator=(const Region&) = delete;
 
     private:
-        CdrWriter& writer_;
-        size_t length_;
+        CdrWriter& m_writer;
+        size_t m_length;
     };
 
-    std::vector<std::byte>& Bytes() { return bytes_; }
-    std::vector<std::byte> Take() { return std::move(bytes_); }
+    std::vector<std::byte>& Bytes() { return m_bytes; }
+    std::vector<std::byte> Take() { return std::move(m_bytes); }
 
 private:
     template <class T>
     void Patch(size_t at, T value) {
-        if (swap_) {
+        if (m_swap) {
             value = SwapBytes(value);
         }
-        std::memcpy(bytes_.data() + at, &value, sizeof(T));
+        std::memcpy(m_bytes.data() + at, &value, sizeof(T));
     }
 
-    std::vector<std::byte> bytes_;
-    size_t origin_;
-    uint32_t maxAlignment_;
-    bool swap_;
+    std::vector<std::byte> m_bytes;
+    size_t m_origin;
+    uint32_t m_maxAlignment;
+    bool m_swap;
 };
 
 } // namespace platform

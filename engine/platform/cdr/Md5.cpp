@@ -31,32 +31,32 @@ std::array<uint8_t, 16> Md5::Digest(std::span<const std::byte> message) {
 }
 
 void Md5::Update(std::span<const std::byte> bytes) {
-    length_ += bytes.size();
+    m_length += bytes.size();
     for (const std::byte b : bytes) {
-        buffer_[buffered_++] = std::to_integer<uint8_t>(b);
-        if (buffered_ == 64) {
-            Block(buffer_);
-            buffered_ = 0;
+        m_buffer[m_buffered++] = std::to_integer<uint8_t>(b);
+        if (m_buffered == 64) {
+            Block(m_buffer);
+            m_buffered = 0;
         }
     }
 }
 
 std::array<uint8_t, 16> Md5::Finish() {
-    const uint64_t bits = length_ * 8;
+    const uint64_t bits = m_length * 8;
     const std::byte one{0x80};
     const std::byte zero{0};
     Update(std::span(&one, 1));
-    while (buffered_ != 56) {
+    while (m_buffered != 56) {
         Update(std::span(&zero, 1));
     }
     for (int i = 0; i < 8; ++i) {
-        buffer_[56 + i] = static_cast<uint8_t>(bits >> (8 * i));
+        m_buffer[56 + i] = static_cast<uint8_t>(bits >> (8 * i));
     }
-    Block(buffer_);
+    Block(m_buffer);
     std::array<uint8_t, 16> digest{};
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            digest[4 * i + j] = static_cast<uint8_t>(state_[i] >> (8 * j));
+            digest[4 * i + j] = static_cast<uint8_t>(m_state[i] >> (8 * j));
         }
     }
     return digest;
@@ -68,7 +68,7 @@ void Md5::Block(const uint8_t* block) {
         m[i] = uint32_t{block[4 * i]} | uint32_t{block[4 * i + 1]} << 8 | uint32_t{block[4 * i + 2]} << 16 |
                uint32_t{block[4 * i + 3]} << 24;
     }
-    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
     for (uint32_t i = 0; i < 64; ++i) {
         uint32_t f;
         uint32_t g;
@@ -91,10 +91,10 @@ void Md5::Block(const uint8_t* block) {
         b = b + RotateLeft(a + f + K[i] + m[g], SHIFT[i]);
         a = next;
     }
-    state_[0] += a;
-    state_[1] += b;
-    state_[2] += c;
-    state_[3] += d;
+    m_state[0] += a;
+    m_state[1] += b;
+    m_state[2] += c;
+    m_state[3] += d;
 }
 
 } // namespace platform

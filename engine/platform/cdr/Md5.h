@@ -16,10 +16,10 @@ private:
     std::array<uint8_t, 16> Finish();
     void Block(const uint8_t* block);
 
-    uint32_t state_[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
-    uint64_t length_ = 0;
-    uint8_t buffer_[64] = {};
-    size_t buffered_ = 0;
+    uint32_t m_state[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
+    uint64_t m_length = 0;
+    uint8_t m_buffer[64] = {};
+    size_t m_buffered = 0;
 };
 
 } // namespace platform

@@ -5,21 +5,28 @@
 
 namespace platform {
 
-StructPlan::StructPlan(const DynamicType& structure) : type_(structure.Pointer()), hasKey_(structure.HasKey()) {
+StructPlan::StructPlan(const DynamicType& structure) : m_type(structure.Pointer()), m_hasKey(structure.HasKey()) {
     const std::vector<StructMember>& members = structure.AllMembers();
-    steps_.reserve(members.size());
+    m_steps.reserve(members.size());
     for (uint32_t index = 1; index <= members.size(); ++index) {
         const StructMember& member = members[index - 1];
         const MemberSlot& slot = structure.SlotAt(index);
         const bool copied = slot.inBlock && !member.isOptional && slot.kind != TypeKind::BOOLEAN &&
                             slot.kind != TypeKind::ENUMERATION;
         const bool aggregate = slot.kind == TypeKind::STRUCTURE || slot.kind == TypeKind::UNION;
-        steps_.push_back(MemberStep{
-            &member, slot.resolved, slot.offset, slot.presenceOffset, slot.inBlock, member.isOptional, member.isKey,
-            static_cast<uint8_t>(copied ? StorageSize(slot.kind) : 0),
-            slot.kind == TypeKind::BOOLEAN && !member.isOptional, slot.kind == TypeKind::STRING && !member.isOptional,
-            {aggregate ? cdr_rules::FormOf(*slot.resolved, CdrVersion::XCDR1) : cdr_rules::Form::PLAIN,
-             aggregate ? cdr_rules::FormOf(*slot.resolved, CdrVersion::XCDR2) : cdr_rules::Form::PLAIN}});
+        m_steps.push_back(
+            MemberStep{&member,
+                       slot.resolved,
+                       slot.offset,
+                       slot.presenceOffset,
+                       slot.inBlock,
+                       member.isOptional,
+                       member.isKey,
+                       static_cast<uint8_t>(copied ? StorageSize(slot.kind) : 0),
+                       slot.kind == TypeKind::BOOLEAN && !member.isOptional,
+                       slot.kind == TypeKind::STRING && !member.isOptional,
+                       {aggregate ? cdr_rules::FormOf(*slot.resolved, CdrVersion::XCDR1) : cdr_rules::Form::PLAIN,
+                        aggregate ? cdr_rules::FormOf(*slot.resolved, CdrVersion::XCDR2) : cdr_rules::Form::PLAIN}});
     }
 }
 

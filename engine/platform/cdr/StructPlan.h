@@ -42,15 +42,15 @@ public:
     static const StructPlan& For(const DynamicType& structure);
     static void Trim();
 
-    const std::vector<MemberStep>& Steps() const { return steps_; }
-    bool HasKey() const { return hasKey_; }
+    const std::vector<MemberStep>& Steps() const { return m_steps; }
+    bool HasKey() const { return m_hasKey; }
 
 private:
     explicit StructPlan(const DynamicType& structure);
 
-    TypePtr type_;
-    std::vector<MemberStep> steps_;
-    bool hasKey_;
+    TypePtr m_type;
+    std::vector<MemberStep> m_steps;
+    bool m_hasKey;
 };
 
 } // namespace platform

@@ -11,27 +11,27 @@ constexpr std::align_val_t HEAP_ALIGNMENT{16};
 }
 
 ByteBuffer::ByteBuffer(const ByteBuffer& other) {
-    ResizeUninitialized(other.size_);
-    if (size_ != 0) {
-        std::memcpy(Data(), other.Data(), size_);
+    ResizeUninitialized(other.m_size);
+    if (m_size != 0) {
+        std::memcpy(Data(), other.Data(), m_size);
     }
 }
 
-ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept : m_size(other.m_size), m_capacity(other.m_capacity) {
     if (other.IsInline()) {
-        std::memcpy(inline_, other.inline_, INLINE_CAPACITY);
+        std::memcpy(m_inline, other.m_inline, INLINE_CAPACITY);
     } else {
-        heap_ = other.heap_;
-        other.capacity_ = INLINE_CAPACITY;
+        m_heap = other.m_heap;
+        other.m_capacity = INLINE_CAPACITY;
     }
-    other.size_ = 0;
+    other.m_size = 0;
 }
 
 ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other) {
     if (this != &other) {
-        ResizeUninitialized(other.size_);
-        if (size_ != 0) {
-            std::memcpy(Data(), other.Data(), size_);
+        ResizeUninitialized(other.m_size);
+        if (m_size != 0) {
+            std::memcpy(Data(), other.Data(), m_size);
         }
     }
     return *this;
@@ -40,15 +40,15 @@ ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other) {
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     if (this != &other) {
         Release();
-        size_ = other.size_;
-        capacity_ = other.capacity_;
+        m_size = other.m_size;
+        m_capacity = other.m_capacity;
         if (other.IsInline()) {
-            std::memcpy(inline_, other.inline_, INLINE_CAPACITY);
+            std::memcpy(m_inline, other.m_inline, INLINE_CAPACITY);
         } else {
-            heap_ = other.heap_;
-            other.capacity_ = INLINE_CAPACITY;
+            m_heap = other.m_heap;
+            other.m_capacity = INLINE_CAPACITY;
         }
-        other.size_ = 0;
+        other.m_size = 0;
     }
     return *this;
 }
@@ -56,7 +56,7 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
 ByteBuffer::~ByteBuffer() { Release(); }
 
 void ByteBuffer::Resize(uint32_t size) {
-    const uint32_t old = size_;
+    const uint32_t old = m_size;
     ResizeUninitialized(size);
     if (size > old) {
         std::memset(Data() + old, 0, size - old);
@@ -65,34 +65,34 @@ void ByteBuffer::Resize(uint32_t size) {
 
 void ByteBuffer::ResizeUninitialized(uint32_t size) {
     Reserve(size);
-    size_ = size;
+    m_size = size;
 }
 
 void ByteBuffer::Reserve(uint32_t capacity) {
-    if (capacity <= capacity_) {
+    if (capacity <= m_capacity) {
         return;
     }
     // Doubling keeps element-by-element growth of sequences linear.
-    const uint32_t grown = capacity_ > std::numeric_limits<uint32_t>::max() / 2 ? capacity : capacity_ * 2;
+    const uint32_t grown = m_capacity > std::numeric_limits<uint32_t>::max() / 2 ? capacity : m_capacity * 2;
     const uint32_t target = std::max(capacity, grown);
     auto* block = static_cast<std::byte*>(::operator new(target, HEAP_ALIGNMENT));
-    if (size_ != 0) {
-        std::memcpy(block, Data(), size_);
+    if (m_size != 0) {
+        std::memcpy(block, Data(), m_size);
     }
     Release();
-    heap_ = block;
-    capacity_ = target;
+    m_heap = block;
+    m_capacity = target;
 }
 
 void ByteBuffer::Release() {
     if (!IsInline()) {
-        ::operator delete(heap_, HEAP_ALIGNMENT);
+        ::operator delete(m_heap, HEAP_ALIGNMENT);
     }
-    capacity_ = INLINE_CAPACITY;
+    m_capacity = INLINE_CAPACITY;
 }
 
 bool operator==(const ByteBuffer& a, const ByteBuffer& b) {
-    return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.Data(), b.Data(), a.size_) == 0);
+    return a.m_size == b.m_size && (a.m_size == 0 || std::memcmp(a.Data(), b.Data(), a.m_size) == 0);
 }
 
 } // namespace platform

@@ -19,29 +19,29 @@ public:
     ByteBuffer& operator=(ByteBuffer&& other) noexcept;
     ~ByteBuffer();
 
-    std::byte* Data() { return IsInline() ? inline_ : heap_; }
-    const std::byte* Data() const { return IsInline() ? inline_ : heap_; }
-    uint32_t Size() const { return size_; }
+    std::byte* Data() { return IsInline() ? m_inline : m_heap; }
+    const std::byte* Data() const { return IsInline() ? m_inline : m_heap; }
+    uint32_t Size() const { return m_size; }
 
     // New bytes are zero.
     void Resize(uint32_t size);
     // New bytes are left as they are; the caller overwrites them at once.
     void ResizeUninitialized(uint32_t size);
-    void Clear() { size_ = 0; }
+    void Clear() { m_size = 0; }
 
     friend bool operator==(const ByteBuffer& a, const ByteBuffer& b);
 
 private:
-    bool IsInline() const { return capacity_ <= INLINE_CAPACITY; }
+    bool IsInline() const { return m_capacity <= INLINE_CAPACITY; }
     void Reserve(uint32_t capacity);
     void Release();
 
     union {
-        alignas(8) std::byte inline_[INLINE_CAPACITY] = {};
-        std::byte* heap_;
+        alignas(8) std::byte m_inline[INLINE_CAPACITY] = {};
+        std::byte* m_heap;
     };
-    uint32_t size_ = 0;
-    uint32_t capacity_ = INLINE_CAPACITY;
+    uint32_t m_size = 0;
+    uint32_t m_capacity = INLINE_CAPACITY;
 };
 
 } // namespace platform

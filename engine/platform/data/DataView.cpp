@@ -73,49 +73,56 @@ bool EqualNodes(const DataNode& a, const DataNode& b) {
 
 } // namespace
 
-const DynamicType& DataView::Type() const { return *node_->type; }
+const DynamicType& DataView::Type() const {
+    return *m_node->type;
+}
 
-TypeKind DataView::Kind() const { return node_->type->Kind(); }
+TypeKind DataView::Kind() const {
+    return m_node->type->Kind();
+}
 
 uint32_t DataView::MemberCount() const {
     switch (Kind()) {
-    case TypeKind::STRUCTURE: return node_->type->MemberCount();
+    case TypeKind::STRUCTURE:
+        return m_node->type->MemberCount();
     case TypeKind::ARRAY:
-    case TypeKind::SEQUENCE: return ElementCount(*node_);
-    case TypeKind::UNION: return ReadUnion(*node_).selected >= 0 ? 1 : 0;
+    case TypeKind::SEQUENCE:
+        return ElementCount(*m_node);
+    case TypeKind::UNION:
+        return ReadUnion(*m_node).selected >= 0 ? 1 : 0;
     default: return 0;
     }
 }
 
 TypeKind DataView::MemberKind(uint32_t index) const {
-    const DataNode& node = *node_;
+    const DataNode& node = *m_node;
     if (Kind() == TypeKind::STRUCTURE) {
         return node.type->SlotAt(index).kind;
     }
     if (!IsCollection(Kind())) {
-        ThrowNotAvailable("MemberKind by index", node, member_);
+        ThrowNotAvailable("MemberKind by index", node, m_member);
     }
-    CheckedElement(node, member_, index);
+    CheckedElement(node, m_member, index);
     return node.type->ElementType()->ResolvedKind();
 }
 
 TypeKind DataView::MemberKind(std::string_view name) const {
-    const DataNode& node = *node_;
+    const DataNode& node = *m_node;
     if (Kind() == TypeKind::STRUCTURE) {
-        return node.type->SlotAt(CheckedIndex(node, member_, name)).kind;
+        return node.type->SlotAt(CheckedIndex(node, m_member, name)).kind;
     }
     if (Kind() != TypeKind::UNION) {
-        ThrowNotAvailable("MemberKind by name", node, member_);
+        ThrowNotAvailable("MemberKind by name", node, m_member);
     }
     const auto position = node.type->CasePositionOf(name);
     if (!position) {
-        ThrowUnknownName(node, member_, name);
+        ThrowUnknownName(node, m_member, name);
     }
     return node.type->UnionMembers()[*position].type->ResolvedKind();
 }
 
 bool DataView::MemberExists(uint32_t index) const {
-    const DataNode& node = *node_;
+    const DataNode& node = *m_node;
     if (Kind() == TypeKind::STRUCTURE) {
         if (index == 0 || index > node.type->MemberCount()) {
             return false;
@@ -127,7 +134,7 @@ bool DataView::MemberExists(uint32_t index) const {
 }
 
 bool DataView::MemberExists(std::string_view name) const {
-    const DataNode& node = *node_;
+    const DataNode& node = *m_node;
     if (Kind() == TypeKind::STRUCTURE) {
         const auto index = node.type->IndexOf(name);
         return index && MemberExists(*index);
@@ -141,7 +148,7 @@ bool DataView::MemberExists(std::string_view name) const {
 
 template <DataValue T>
 T DataView::Get(uint32_t index) const {
-    const DataNode& node = *node_;
+    const DataNode& node = *m_node;
     if (Kind() == TypeKind::STRUCTURE) {
         const MemberSlot& slot = node.type->SlotAt(index);
         if (!Matches<T>(slot.kind)) {
@@ -154,12 +161,12 @@ T DataView::Get(uint32_t index) const {
         return ReadValue<T>(node.children[slot.offset], {}, slot.kind, nullptr);
     }
     if (!IsCollection(Kind())) {
-        ThrowNotAvailable("Get by index", node, member_);
+        ThrowNotAvailable("Get by index", node, m_member);
     }
-    const uint32_t position = CheckedElement(node, member_, index);
+    const uint32_t position = CheckedElement(node, m_member, index);
     const TypeKind kind = node.type->ElementType()->ResolvedKind();
     if (!Matches<T>(kind)) {
-        ThrowKindMismatch("read", DescribeElement(node, member_, index), kind, KindOf<T>());
+        ThrowKindMismatch("read", DescribeElement(node, m_member, index), kind, KindOf<T>());
     }
     const uint32_t size = node.type->ElementStorageSize();
     if (size != 0) {
@@ -170,39 +177,39 @@ T DataView::Get(uint32_t index) const {
 
 template <DataValue T>
 T DataView::Get(std::string_view name) const {
-    const DataNode& node = *node_;
+    const DataNode& node = *m_node;
     if (Kind() == TypeKind::STRUCTURE) {
-        return Get<T>(CheckedIndex(node, member_, name));
+        return Get<T>(CheckedIndex(node, m_member, name));
     }
     if (Kind() != TypeKind::UNION) {
-        ThrowNotAvailable("Get by name", node, member_);
+        ThrowNotAvailable("Get by name", node, m_member);
     }
-    const DataNode& selected = SelectedCase(node, member_, name);
-    const std::string what = "case '" + std::string(name) + "' of " + Describe(node, member_);
+    const DataNode& selected = SelectedCase(node, m_member, name);
+    const std::string what = "case '" + std::string(name) + "' of " + Describe(node, m_member);
     return ReadValue<T>(selected, what, selected.type->Kind(), selected.bytes.Data());
 }
 
 template <DataValue T>
 T DataView::As() const {
-    const DataNode& node = *node_;
-    return ReadValue<T>(node, Describe(node, member_), node.type->Kind(), node.bytes.Data());
+    const DataNode& node = *m_node;
+    return ReadValue<T>(node, Describe(node, m_member), node.type->Kind(), node.bytes.Data());
 }
 
 template <PrimitiveValue T>
 std::span<const T> DataView::PrimitiveElements() const {
-    const DataNode& node = *node_;
+    const DataNode& node = *m_node;
     if (!IsCollection(Kind()) || node.type->ElementStorageSize() == 0) {
-        ThrowNotAvailable("PrimitiveElements", node, member_);
+        ThrowNotAvailable("PrimitiveElements", node, m_member);
     }
     const TypeKind kind = node.type->ElementType()->ResolvedKind();
     if (!Matches<T>(kind)) {
-        ThrowKindMismatch("read the elements of", Describe(node, member_), kind, KindOf<T>());
+        ThrowKindMismatch("read the elements of", Describe(node, m_member), kind, KindOf<T>());
     }
     return {reinterpret_cast<const T*>(node.bytes.Data()), ElementCount(node)};
 }
 
 DataView DataView::Loan(uint32_t index) const {
-    const DataNode& node = *node_;
+    const DataNode& node = *m_node;
     if (Kind() == TypeKind::STRUCTURE) {
         const MemberSlot& slot = node.type->SlotAt(index);
         if (slot.inBlock) {
@@ -212,61 +219,63 @@ DataView DataView::Loan(uint32_t index) const {
         return DataView(node.children[slot.offset], &node.type->MemberAt(index).name);
     }
     if (!IsCollection(Kind()) || node.type->ElementStorageSize() != 0) {
-        ThrowNotAvailable("Loan by index", node, member_);
+        ThrowNotAvailable("Loan by index", node, m_member);
     }
-    return DataView(node.children[CheckedElement(node, member_, index)], member_);
+    return DataView(node.children[CheckedElement(node, m_member, index)], m_member);
 }
 
 DataView DataView::Loan(std::string_view name) const {
-    const DataNode& node = *node_;
+    const DataNode& node = *m_node;
     if (Kind() == TypeKind::STRUCTURE) {
-        return Loan(CheckedIndex(node, member_, name));
+        return Loan(CheckedIndex(node, m_member, name));
     }
     if (Kind() != TypeKind::UNION) {
-        ThrowNotAvailable("Loan by name", node, member_);
+        ThrowNotAvailable("Loan by name", node, m_member);
     }
-    const DataNode& selected = SelectedCase(node, member_, name);
+    const DataNode& selected = SelectedCase(node, m_member, name);
     return DataView(selected, &node.type->UnionMembers()[*node.type->CasePositionOf(name)].name);
 }
 
 bool DataView::HasDiscriminator() const {
     if (Kind() != TypeKind::UNION) {
-        ThrowNotAvailable("HasDiscriminator", *node_, member_);
+        ThrowNotAvailable("HasDiscriminator", *m_node, m_member);
     }
-    return ReadUnion(*node_).hasDiscriminator != 0;
+    return ReadUnion(*m_node).hasDiscriminator != 0;
 }
 
 std::optional<int64_t> DataView::Discriminator() const {
     if (!HasDiscriminator()) {
         return std::nullopt;
     }
-    return ReadUnion(*node_).discriminator;
+    return ReadUnion(*m_node).discriminator;
 }
 
 int32_t DataView::DiscriminatorValue() const {
     if (!HasDiscriminator()) {
-        throw std::runtime_error("The discriminator of union " + Describe(*node_, member_) + " is not set");
+        throw std::runtime_error("The discriminator of union " + Describe(*m_node, m_member) + " is not set");
     }
-    return static_cast<int32_t>(ReadUnion(*node_).discriminator);
+    return static_cast<int32_t>(ReadUnion(*m_node).discriminator);
 }
 
 const UnionMember* DataView::SelectedMember() const {
     if (Kind() != TypeKind::UNION) {
-        ThrowNotAvailable("SelectedMember", *node_, member_);
+        ThrowNotAvailable("SelectedMember", *m_node, m_member);
     }
-    const int32_t selected = ReadUnion(*node_).selected;
-    return selected < 0 ? nullptr : &node_->type->UnionMembers()[static_cast<size_t>(selected)];
+    const int32_t selected = ReadUnion(*m_node).selected;
+    return selected < 0 ? nullptr : &m_node->type->UnionMembers()[static_cast<size_t>(selected)];
 }
 
 DataView DataView::LoanSelected() const {
     const UnionMember* selected = SelectedMember();
     if (!selected) {
-        throw std::runtime_error("No case of union " + Describe(*node_, member_) + " is selected");
+        throw std::runtime_error("No case of union " + Describe(*m_node, m_member) + " is selected");
     }
-    return DataView(node_->children.front(), &selected->name);
+    return DataView(m_node->children.front(), &selected->name);
 }
 
-bool operator==(const DataView& a, const DataView& b) { return EqualNodes(*a.node_, *b.node_); }
+bool operator==(const DataView& a, const DataView& b) {
+    return EqualNodes(*a.m_node, *b.m_node);
+}
 
 #define PLATFORM_DATA_VIEW_VALUE(T)                                                                                   \
     template T DataView::Get<T>(uint32_t) const;                                                                      \

@@ -18,7 +18,7 @@ struct DataNode;
 class DataView {
 public:
     // member: the name of the structure member the value was reached through, for error messages (may be null).
-    explicit DataView(const DataNode& node, const std::string* member = nullptr) : node_(&node), member_(member) {}
+    explicit DataView(const DataNode& node, const std::string* member = nullptr) : m_node(&node), m_member(member) {}
 
     const DynamicType& Type() const; // alias-resolved
     TypeKind Kind() const;           // alias-resolved, never ALIAS
@@ -64,12 +64,12 @@ public:
 protected:
     friend class DataRef;
     friend class DynamicData;
-    const DataNode& Node() const { return *node_; }
-    const std::string* Member() const { return member_; }
+    const DataNode& Node() const { return *m_node; }
+    const std::string* Member() const { return m_member; }
 
 private:
-    const DataNode* node_;
-    const std::string* member_;
+    const DataNode* m_node;
+    const std::string* m_member;
 };
 
 } // namespace platform

@@ -14,28 +14,28 @@ const DynamicType& Required(const TypePtr& type) {
 
 } // namespace
 
-DynamicData::DynamicData(TypePtr type) : DataRef(root_), type_(std::move(type)), root_(Required(type_)) {}
+DynamicData::DynamicData(TypePtr type) : DataRef(m_root), m_type(std::move(type)), m_root(Required(m_type)) {}
 
 DynamicData::DynamicData(const DataView& value)
-    : DataRef(root_), type_(value.Type().Pointer()), root_(value.Node()) {}
+    : DataRef(m_root), m_type(value.Type().Pointer()), m_root(value.Node()) {}
 
-DynamicData::DynamicData(const DynamicData& other) : DataRef(root_), type_(other.type_), root_(other.root_) {}
+DynamicData::DynamicData(const DynamicData& other) : DataRef(m_root), m_type(other.m_type), m_root(other.m_root) {}
 
 DynamicData::DynamicData(DynamicData&& other) noexcept
-    : DataRef(root_), type_(std::move(other.type_)), root_(std::move(other.root_)) {}
+    : DataRef(m_root), m_type(std::move(other.m_type)), m_root(std::move(other.m_root)) {}
 
 DynamicData& DynamicData::operator=(const DynamicData& other) {
     if (this != &other) {
-        root_ = other.root_;
-        type_ = other.type_;
+        m_root = other.m_root;
+        m_type = other.m_type;
     }
     return *this;
 }
 
 DynamicData& DynamicData::operator=(DynamicData&& other) noexcept {
     if (this != &other) {
-        root_ = std::move(other.root_);
-        type_ = std::move(other.type_);
+        m_root = std::move(other.m_root);
+        m_type = std::move(other.m_type);
     }
     return *this;
 }

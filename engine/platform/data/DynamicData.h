@@ -36,10 +36,10 @@ public:
     ~DynamicData() = default;
 
     // The type as given at construction (may be an alias); Type() is alias-resolved.
-    const TypePtr& DeclaredType() const { return type_; }
+    const TypePtr& DeclaredType() const { return m_type; }
 
-    DataView View() const { return DataView(root_); }
-    DataRef Ref() { return DataRef(root_); }
+    DataView View() const { return DataView(m_root); }
+    DataRef Ref() { return DataRef(m_root); }
 
     using DataView::Type;
     using DataView::Kind;
@@ -73,8 +73,8 @@ public:
     friend bool operator==(const DynamicData& a, const DynamicData& b) { return a.View() == b.View(); }
 
 private:
-    TypePtr type_;
-    DataNode root_;
+    TypePtr m_type;
+    DataNode m_root;
 };
 
 } // namespace platform

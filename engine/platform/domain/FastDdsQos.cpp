@@ -178,9 +178,11 @@ fdds::PublisherQos ToPublisherQos(const QosPolicies& qos) { return ToGroupQos<fd
 
 fdds::SubscriberQos ToSubscriberQos(const QosPolicies& qos) { return ToGroupQos<fdds::SubscriberQos>(qos); }
 
-fdds::TopicQos ToTopicQos(const QosPolicies& qos) {
-    fdds::TopicQos result;
-    result.topic_data().data_vec(ToOctets(qos.topicData));
+namespace {
+
+// The policies a topic, a writer and a reader all carry: a new one shared by the three is added here only.
+template <class EntityQos>
+void ApplySharedPolicies(EntityQos& result, const QosPolicies& qos) {
     result.durability(ToDurability(qos.durability));
     result.deadline(ToDeadline(qos.deadline));
     result.latency_budget(ToLatencyBudget(qos.latencyBudget));
@@ -189,26 +191,25 @@ fdds::TopicQos ToTopicQos(const QosPolicies& qos) {
     result.destination_order(ToDestinationOrder(qos.destinationOrder));
     result.history(ToHistory(qos.history));
     result.resource_limits(ToResourceLimits(qos.resourceLimits));
-    result.transport_priority().value = static_cast<uint32_t>(qos.transportPriority);
     result.lifespan(ToLifespan(qos.lifespan));
     result.ownership(ToOwnership(qos.ownership));
+}
+
+} // namespace
+
+fdds::TopicQos ToTopicQos(const QosPolicies& qos) {
+    fdds::TopicQos result;
+    ApplySharedPolicies(result, qos);
+    result.topic_data().data_vec(ToOctets(qos.topicData));
+    result.transport_priority().value = static_cast<uint32_t>(qos.transportPriority);
     return result;
 }
 
 fdds::DataWriterQos ToDataWriterQos(const QosPolicies& qos) {
     fdds::DataWriterQos result;
-    result.durability(ToDurability(qos.durability));
-    result.deadline(ToDeadline(qos.deadline));
-    result.latency_budget(ToLatencyBudget(qos.latencyBudget));
-    result.liveliness(ToLiveliness(qos.liveliness));
-    result.reliability(ToReliability(qos.reliability));
-    result.destination_order(ToDestinationOrder(qos.destinationOrder));
-    result.history(ToHistory(qos.history));
-    result.resource_limits(ToResourceLimits(qos.resourceLimits));
+    ApplySharedPolicies(result, qos);
     result.transport_priority().value = static_cast<uint32_t>(qos.transportPriority);
-    result.lifespan(ToLifespan(qos.lifespan));
     result.user_data().data_vec(ToOctets(qos.userData));
-    result.ownership(ToOwnership(qos.ownership));
     result.ownership_strength().value = static_cast<uint32_t>(qos.ownershipStrength);
     result.writer_data_lifecycle().autodispose_unregistered_instances = qos.autodisposeUnregisteredInstances;
     result.representation().m_value = {fdds::XCDR_DATA_REPRESENTATION};
@@ -217,18 +218,9 @@ fdds::DataWriterQos ToDataWriterQos(const QosPolicies& qos) {
 
 fdds::DataReaderQos ToDataReaderQos(const QosPolicies& qos) {
     fdds::DataReaderQos result;
-    result.durability(ToDurability(qos.durability));
-    result.deadline(ToDeadline(qos.deadline));
-    result.latency_budget(ToLatencyBudget(qos.latencyBudget));
-    result.liveliness(ToLiveliness(qos.liveliness));
-    result.reliability(ToReliability(qos.reliability));
-    result.destination_order(ToDestinationOrder(qos.destinationOrder));
-    result.history(ToHistory(qos.history));
-    result.resource_limits(ToResourceLimits(qos.resourceLimits));
+    ApplySharedPolicies(result, qos);
     result.user_data().data_vec(ToOctets(qos.userData));
-    result.ownership(ToOwnership(qos.ownership));
     result.time_based_filter().minimum_separation = ToDuration(qos.timeBasedFilter);
-    result.lifespan(ToLifespan(qos.lifespan));
     result.reader_data_lifecycle().autopurge_no_writer_samples_delay = ToDuration(qos.autopurgeNowriterSamplesDelay);
     result.reader_data_lifecycle().autopurge_disposed_samples_delay = ToDuration(qos.autopurgeDisposedSamplesDelay);
     result.type_consistency().representation.m_value = {fdds::XCDR_DATA_REPRESENTATION,

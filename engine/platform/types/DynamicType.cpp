@@ -159,84 +159,84 @@ uint32_t StorageSize(TypeKind kind) {
 }
 
 DynamicType::DynamicType(const Construction&, TypeKind kind, std::string name)
-    : kind_(kind), name_(std::move(name)), details_(std::make_unique<Details>()) {}
+    : m_kind(kind), m_name(std::move(name)), m_details(std::make_unique<Details>()) {}
 
 DynamicType::~DynamicType() = default;
 
 void DynamicType::WrongKind(std::string_view operation) const {
-    throw std::runtime_error(std::string(operation) + " is not available for type '" + name_ + "' of kind " +
-                             std::string(TypeKindName(kind_)));
+    throw std::runtime_error(std::string(operation) + " is not available for type '" + m_name + "' of kind " +
+                             std::string(TypeKindName(m_kind)));
 }
 
 const TypePtr& DynamicType::RelatedType() const {
-    if (kind_ != TypeKind::ALIAS) {
+    if (m_kind != TypeKind::ALIAS) {
         WrongKind("RelatedType");
     }
-    return details_->related;
+    return m_details->related;
 }
 
 uint32_t DynamicType::Bound() const {
-    if (kind_ != TypeKind::STRING && kind_ != TypeKind::WSTRING && kind_ != TypeKind::SEQUENCE) {
+    if (m_kind != TypeKind::STRING && m_kind != TypeKind::WSTRING && m_kind != TypeKind::SEQUENCE) {
         WrongKind("Bound");
     }
-    return details_->bound;
+    return m_details->bound;
 }
 
 const TypePtr& DynamicType::ElementType() const {
-    if (kind_ != TypeKind::ARRAY && kind_ != TypeKind::SEQUENCE) {
+    if (m_kind != TypeKind::ARRAY && m_kind != TypeKind::SEQUENCE) {
         WrongKind("ElementType");
     }
-    return details_->element;
+    return m_details->element;
 }
 
 const std::vector<uint32_t>& DynamicType::Dimensions() const {
-    if (kind_ != TypeKind::ARRAY) {
+    if (m_kind != TypeKind::ARRAY) {
         WrongKind("Dimensions");
     }
-    return details_->dimensions;
+    return m_details->dimensions;
 }
 
 uint32_t DynamicType::TotalElementCount() const {
-    if (kind_ != TypeKind::ARRAY) {
+    if (m_kind != TypeKind::ARRAY) {
         WrongKind("TotalElementCount");
     }
-    return details_->totalCount;
+    return m_details->totalCount;
 }
 
 Extensibility DynamicType::GetExtensibility() const {
-    if (kind_ != TypeKind::STRUCTURE && kind_ != TypeKind::UNION) {
+    if (m_kind != TypeKind::STRUCTURE && m_kind != TypeKind::UNION) {
         WrongKind("GetExtensibility");
     }
-    return details_->extensibility;
+    return m_details->extensibility;
 }
 
 const TypePtr& DynamicType::BaseType() const {
-    if (kind_ != TypeKind::STRUCTURE) {
+    if (m_kind != TypeKind::STRUCTURE) {
         WrongKind("BaseType");
     }
-    return details_->base;
+    return m_details->base;
 }
 
 const std::vector<StructMember>& DynamicType::OwnMembers() const {
-    if (kind_ != TypeKind::STRUCTURE) {
+    if (m_kind != TypeKind::STRUCTURE) {
         WrongKind("OwnMembers");
     }
-    return details_->ownMembers;
+    return m_details->ownMembers;
 }
 
 const std::vector<StructMember>& DynamicType::AllMembers() const {
-    if (kind_ != TypeKind::STRUCTURE) {
+    if (m_kind != TypeKind::STRUCTURE) {
         WrongKind("AllMembers");
     }
-    return details_->allMembers;
+    return m_details->allMembers;
 }
 
 uint32_t DynamicType::MemberCount() const {
-    if (kind_ == TypeKind::STRUCTURE) {
-        return static_cast<uint32_t>(details_->allMembers.size());
+    if (m_kind == TypeKind::STRUCTURE) {
+        return static_cast<uint32_t>(m_details->allMembers.size());
     }
-    if (kind_ == TypeKind::UNION) {
-        return static_cast<uint32_t>(details_->cases.size());
+    if (m_kind == TypeKind::UNION) {
+        return static_cast<uint32_t>(m_details->cases.size());
     }
     WrongKind("MemberCount");
 }
@@ -244,59 +244,59 @@ uint32_t DynamicType::MemberCount() const {
 const StructMember& DynamicType::MemberAt(uint32_t index) const {
     const auto& members = AllMembers();
     if (index == 0 || index > members.size()) {
-        throw std::runtime_error("Member index " + std::to_string(index) + " is out of range for '" + name_ +
+        throw std::runtime_error("Member index " + std::to_string(index) + " is out of range for '" + m_name +
                                  "', which has " + std::to_string(members.size()) + " members");
     }
     return members[index - 1];
 }
 
 std::optional<uint32_t> DynamicType::IndexOf(std::string_view name) const {
-    if (kind_ != TypeKind::STRUCTURE) {
+    if (m_kind != TypeKind::STRUCTURE) {
         WrongKind("IndexOf");
     }
-    const auto* found = FindSorted(details_->indexByName, name);
+    const auto* found = FindSorted(m_details->indexByName, name);
     return found ? std::optional<uint32_t>(found->second) : std::nullopt;
 }
 
 std::optional<uint32_t> DynamicType::IndexOfId(uint32_t id) const {
-    if (kind_ != TypeKind::STRUCTURE) {
+    if (m_kind != TypeKind::STRUCTURE) {
         WrongKind("IndexOfId");
     }
-    const auto* found = FindSorted(details_->indexById, id);
+    const auto* found = FindSorted(m_details->indexById, id);
     return found ? std::optional<uint32_t>(found->second) : std::nullopt;
 }
 
 const MemberSlot& DynamicType::SlotAt(uint32_t index) const {
     MemberAt(index); // range and kind check
-    return details_->slots[index - 1];
+    return m_details->slots[index - 1];
 }
 
 bool DynamicType::HasKey() const {
-    if (kind_ != TypeKind::STRUCTURE) {
+    if (m_kind != TypeKind::STRUCTURE) {
         WrongKind("HasKey");
     }
-    return details_->hasKey;
+    return m_details->hasKey;
 }
 
 const TypePtr& DynamicType::DiscriminatorType() const {
-    if (kind_ != TypeKind::UNION) {
+    if (m_kind != TypeKind::UNION) {
         WrongKind("DiscriminatorType");
     }
-    return details_->discriminator;
+    return m_details->discriminator;
 }
 
 const std::vector<UnionMember>& DynamicType::UnionMembers() const {
-    if (kind_ != TypeKind::UNION) {
+    if (m_kind != TypeKind::UNION) {
         WrongKind("UnionMembers");
     }
-    return details_->cases;
+    return m_details->cases;
 }
 
 std::optional<size_t> DynamicType::CasePositionOf(std::string_view name) const {
-    if (kind_ != TypeKind::UNION) {
+    if (m_kind != TypeKind::UNION) {
         WrongKind("CasePositionOf");
     }
-    const auto* found = FindSorted(details_->caseByName, name);
+    const auto* found = FindSorted(m_details->caseByName, name);
     return found ? std::optional<size_t>(found->second) : std::nullopt;
 }
 
@@ -311,12 +311,12 @@ std::optional<size_t> DynamicType::CasePositionOfId(uint32_t id) const {
 }
 
 std::optional<size_t> DynamicType::CasePositionFor(int64_t discriminator) const {
-    if (kind_ != TypeKind::UNION) {
+    if (m_kind != TypeKind::UNION) {
         WrongKind("CasePositionFor");
     }
-    const int64_t canonical = WrapDiscriminator(details_->discriminator->ResolvedKind(), discriminator);
-    const auto* found = FindSorted(details_->caseByLabel, canonical);
-    return found ? std::optional<size_t>(found->second) : details_->defaultCase;
+    const int64_t canonical = WrapDiscriminator(m_details->discriminator->ResolvedKind(), discriminator);
+    const auto* found = FindSorted(m_details->caseByLabel, canonical);
+    return found ? std::optional<size_t>(found->second) : m_details->defaultCase;
 }
 
 std::optional<int64_t> DynamicType::DiscriminatorFor(size_t position) const {
@@ -324,14 +324,14 @@ std::optional<int64_t> DynamicType::DiscriminatorFor(size_t position) const {
     if (position >= cases.size()) {
         return std::nullopt;
     }
-    const TypeKind discriminatorKind = details_->discriminator->ResolvedKind();
+    const TypeKind discriminatorKind = m_details->discriminator->ResolvedKind();
     if (!cases[position].labels.empty()) {
         return WrapDiscriminator(discriminatorKind, cases[position].labels.front());
     }
     // The label-less default case: the first value that no label claims.
-    const auto unclaimed = [&](int64_t value) { return !FindSorted(details_->caseByLabel, value); };
+    const auto unclaimed = [&](int64_t value) { return !FindSorted(m_details->caseByLabel, value); };
     if (discriminatorKind == TypeKind::ENUMERATION) {
-        for (const auto& enumerator : details_->discriminator->Resolved().Enumerators()) {
+        for (const auto& enumerator : m_details->discriminator->Resolved().Enumerators()) {
             if (unclaimed(enumerator.ordinal)) {
                 return enumerator.ordinal;
             }
@@ -348,10 +348,10 @@ std::optional<int64_t> DynamicType::DiscriminatorFor(size_t position) const {
 }
 
 const std::vector<EnumMember>& DynamicType::Enumerators() const {
-    if (kind_ != TypeKind::ENUMERATION) {
+    if (m_kind != TypeKind::ENUMERATION) {
         WrongKind("Enumerators");
     }
-    return details_->enumerators;
+    return m_details->enumerators;
 }
 
 const EnumMember* DynamicType::EnumeratorByOrdinal(int32_t ordinal) const {
@@ -364,10 +364,10 @@ const EnumMember* DynamicType::EnumeratorByOrdinal(int32_t ordinal) const {
 }
 
 uint32_t DynamicType::BitBound() const {
-    if (kind_ != TypeKind::ENUMERATION) {
+    if (m_kind != TypeKind::ENUMERATION) {
         WrongKind("BitBound");
     }
-    return details_->bitBound;
+    return m_details->bitBound;
 }
 
 TypePtr MakePrimitive(TypeKind kind) {
@@ -375,39 +375,39 @@ TypePtr MakePrimitive(TypeKind kind) {
         throw std::runtime_error("Cannot make a primitive type of kind " + std::string(TypeKindName(kind)));
     }
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, kind, PrimitiveName(kind));
-    type->defaultSize_ = StorageSize(kind);
+    type->m_defaultSize = StorageSize(kind);
     return type;
 }
 
 TypePtr MakeString(uint32_t bound) {
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::STRING, "string" + BoundSuffix(bound));
-    type->details_->bound = bound;
+    type->m_details->bound = bound;
     return type;
 }
 
 TypePtr MakeWString(uint32_t bound) {
     auto type =
         std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::WSTRING, "wstring" + BoundSuffix(bound));
-    type->details_->bound = bound;
+    type->m_details->bound = bound;
     return type;
 }
 
 TypePtr MakeAlias(std::string scopedName, TypePtr related) {
     CheckName(scopedName, scopedName, "alias");
     RequireType(related, scopedName, "the alias");
-    const uint32_t chain = related->kind_ == TypeKind::ALIAS ? related->details_->aliasChain + 1 : 1;
+    const uint32_t chain = related->m_kind == TypeKind::ALIAS ? related->m_details->aliasChain + 1 : 1;
     if (chain > DynamicType::MAX_ALIAS_CHAIN) {
         Refuse(scopedName, "its typedef chain is longer than " + std::to_string(DynamicType::MAX_ALIAS_CHAIN) +
                                " typedefs");
     }
-    const uint32_t nesting = Nesting(scopedName, related->nesting_);
+    const uint32_t nesting = Nesting(scopedName, related->m_nesting);
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::ALIAS, std::move(scopedName));
-    type->nesting_ = nesting;
-    type->resolved_ = related->resolved_;
-    type->elementStorageSize_ = related->elementStorageSize_;
-    type->defaultSize_ = related->defaultSize_;
-    type->details_->related = std::move(related);
-    type->details_->aliasChain = chain;
+    type->m_nesting = nesting;
+    type->m_resolved = related->m_resolved;
+    type->m_elementStorageSize = related->m_elementStorageSize;
+    type->m_defaultSize = related->m_defaultSize;
+    type->m_details->related = std::move(related);
+    type->m_details->aliasChain = chain;
     return type;
 }
 
@@ -430,28 +430,28 @@ TypePtr MakeArray(TypePtr element, std::vector<uint32_t> dimensions) {
             Refuse(name, "the array has more than 2147483647 elements");
         }
     }
-    const uint32_t nesting = Nesting(name, element->nesting_);
+    const uint32_t nesting = Nesting(name, element->m_nesting);
     const uint32_t storage = StorageSize(element->ResolvedKind());
-    const uint64_t defaultSize = DefaultSize(name, total * (storage != 0 ? storage : element->defaultSize_));
+    const uint64_t defaultSize = DefaultSize(name, total * (storage != 0 ? storage : element->m_defaultSize));
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::ARRAY, std::move(name));
-    type->nesting_ = nesting;
-    type->elementStorageSize_ = storage;
-    type->defaultSize_ = defaultSize;
-    type->details_->element = std::move(element);
-    type->details_->dimensions = std::move(dimensions);
-    type->details_->totalCount = static_cast<uint32_t>(total);
+    type->m_nesting = nesting;
+    type->m_elementStorageSize = storage;
+    type->m_defaultSize = defaultSize;
+    type->m_details->element = std::move(element);
+    type->m_details->dimensions = std::move(dimensions);
+    type->m_details->totalCount = static_cast<uint32_t>(total);
     return type;
 }
 
 TypePtr MakeSequence(TypePtr element, uint32_t bound) {
     RequireType(element, "sequence", "the element");
     std::string name = "sequence<" + element->Name() + (bound == UNBOUNDED ? "" : ", " + std::to_string(bound)) + ">";
-    const uint32_t nesting = Nesting(name, element->nesting_);
+    const uint32_t nesting = Nesting(name, element->m_nesting);
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::SEQUENCE, std::move(name));
-    type->nesting_ = nesting;
-    type->elementStorageSize_ = StorageSize(element->ResolvedKind());
-    type->details_->element = std::move(element);
-    type->details_->bound = bound;
+    type->m_nesting = nesting;
+    type->m_elementStorageSize = StorageSize(element->ResolvedKind());
+    type->m_details->element = std::move(element);
+    type->m_details->bound = bound;
     return type;
 }
 
@@ -470,9 +470,9 @@ TypePtr MakeEnum(std::string scopedName, std::vector<EnumMember> enumerators, ui
     }
     SortAndCheckUnique(names, scopedName, "enumerator");
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::ENUMERATION, std::move(scopedName));
-    type->details_->enumerators = std::move(enumerators);
-    type->details_->bitBound = bitBound;
-    type->defaultSize_ = StorageSize(TypeKind::ENUMERATION);
+    type->m_details->enumerators = std::move(enumerators);
+    type->m_details->bitBound = bitBound;
+    type->m_defaultSize = StorageSize(TypeKind::ENUMERATION);
     return type;
 }
 
@@ -481,7 +481,7 @@ TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMembe
     CheckName(scopedName, scopedName, "structure");
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::STRUCTURE, std::move(scopedName));
     const std::string& name = type->Name();
-    DynamicType::Details& details = *type->details_;
+    DynamicType::Details& details = *type->m_details;
     details.extensibility = extensibility;
 
     uint32_t nextId = 0;
@@ -503,11 +503,11 @@ TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMembe
         }
         member.id = AssignId(name, member.name, member.id, nextId);
     }
-    uint32_t inner = details.base ? details.base->nesting_ : 0;
+    uint32_t inner = details.base ? details.base->m_nesting : 0;
     for (const auto& member : members) {
-        inner = std::max(inner, member.type->nesting_);
+        inner = std::max(inner, member.type->m_nesting);
     }
-    type->nesting_ = Nesting(name, inner);
+    type->m_nesting = Nesting(name, inner);
     details.ownMembers = std::move(members);
     details.allMembers.insert(details.allMembers.end(), details.ownMembers.begin(), details.ownMembers.end());
 
@@ -532,7 +532,7 @@ TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMembe
         slot.kind = slot.resolved->Kind();
         slot.inBlock = StoredInBlock(slot.kind);
         if (!slot.inBlock) {
-            childrenSize += slot.resolved->defaultSize_;
+            childrenSize += slot.resolved->m_defaultSize;
         }
         if (slot.inBlock) {
             const uint32_t size = StorageSize(slot.kind);
@@ -549,9 +549,9 @@ TypePtr MakeStruct(std::string scopedName, TypePtr base, std::vector<StructMembe
             details.slots[i].presenceOffset = offset++;
         }
     }
-    type->blockSize_ = offset;
-    type->childCount_ = children;
-    type->defaultSize_ = DefaultSize(name, offset + childrenSize);
+    type->m_blockSize = offset;
+    type->m_childCount = children;
+    type->m_defaultSize = DefaultSize(name, offset + childrenSize);
     return type;
 }
 
@@ -570,7 +570,7 @@ TypePtr MakeUnion(std::string scopedName, TypePtr discriminator, std::vector<Uni
 
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::UNION, std::move(scopedName));
     const std::string& name = type->Name();
-    DynamicType::Details& details = *type->details_;
+    DynamicType::Details& details = *type->m_details;
     details.extensibility = extensibility;
 
     uint32_t nextId = 0;
@@ -603,11 +603,11 @@ TypePtr MakeUnion(std::string scopedName, TypePtr discriminator, std::vector<Uni
             details.caseByLabel.emplace_back(WrapDiscriminator(discriminatorKind, label), position);
         }
     }
-    uint32_t inner = discriminator->nesting_;
+    uint32_t inner = discriminator->m_nesting;
     for (const auto& member : members) {
-        inner = std::max(inner, member.type->nesting_);
+        inner = std::max(inner, member.type->m_nesting);
     }
-    type->nesting_ = Nesting(name, inner);
+    type->m_nesting = Nesting(name, inner);
     details.cases = std::move(members);
     for (size_t position = 0; position < details.cases.size(); ++position) {
         details.caseByName.emplace_back(details.cases[position].name, position);

@@ -1,6 +1,8 @@
 #pragma once
 // Layer platform (engine/platform, zendrix_platform): types, data, the XCDR codec, the DDS-XML store and the live
 // domain over Fast DDS. It includes nothing outside engine/platform, so its tests build without the engine.
+// Naming: class data members `m_x`; the fields of plain records bare lower camel case (`QosPolicies::maxSamples`).
+// A GUID is a `Guid` (sample/Guid.h): its 16 bytes in wire order, the 12-byte prefix then the entity id.
 // Here: the immutable description of a DDS data type learnt at run time. A type is built bottom-up by the Make*
 // builders below and shared as `TypePtr`; a type refers only to types that existed before it, so recursive types
 // cannot be formed. Builders validate what they are given (duplicate names and ids, duplicate union labels, bounds,
@@ -32,10 +34,10 @@ public:
     DynamicType& operator=(const DynamicType&) = delete;
     ~DynamicType();
 
-    TypeKind Kind() const { return kind_; }
+    TypeKind Kind() const { return m_kind; }
     // Scoped name ("rich::AllTypes") of structures, unions, enumerations and aliases; a descriptive name for the
     // others ("long", "string<10>", "sequence<rich::Point, 5>", "long[3][4]").
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const { return m_name; }
     TypePtr Pointer() const { return shared_from_this(); }
 
     // Aliases of aliases are refused beyond this many steps, so that nothing that follows a chain one step at a
@@ -51,8 +53,8 @@ public:
 
     // Alias: the type it names (one step), and the end of the alias chain (the type itself when not an alias).
     const TypePtr& RelatedType() const;
-    const DynamicType& Resolved() const { return *resolved_; }
-    TypeKind ResolvedKind() const { return resolved_->kind_; }
+    const DynamicType& Resolved() const { return *m_resolved; }
+    TypeKind ResolvedKind() const { return m_resolved->m_kind; }
 
     // String, wide string, sequence: the bound, UNBOUNDED when unbounded.
     uint32_t Bound() const;
@@ -63,11 +65,11 @@ public:
     const std::vector<uint32_t>& Dimensions() const;
     uint32_t TotalElementCount() const;
     // Size in bytes of one element stored contiguously (primitive or enumeration elements), 0 otherwise.
-    uint32_t ElementStorageSize() const { return elementStorageSize_; }
+    uint32_t ElementStorageSize() const { return m_elementStorageSize; }
     // Bytes a default value of the type holds in its values (arrays in full, sequences and texts empty, unions
     // without case), bookkeeping of the value tree aside. A decoder compares it with the payload before it builds
     // that default.
-    uint64_t DefaultSize() const { return defaultSize_; }
+    uint64_t DefaultSize() const { return m_defaultSize; }
 
     // Structure and union.
     Extensibility GetExtensibility() const;
@@ -82,8 +84,8 @@ public:
     std::optional<uint32_t> IndexOf(std::string_view name) const; // 1-based
     std::optional<uint32_t> IndexOfId(uint32_t id) const;        // 1-based
     const MemberSlot& SlotAt(uint32_t index) const;               // 1-based, parallel to AllMembers()
-    uint32_t BlockSize() const { return blockSize_; }              // bytes of the structure's byte block
-    uint32_t ChildCount() const { return childCount_; }            // members kept as child values
+    uint32_t BlockSize() const { return m_blockSize; }            // bytes of the structure's byte block
+    uint32_t ChildCount() const { return m_childCount; }          // members kept as child values
     bool HasKey() const;                                           // any key member, base included
 
     // Union: the discriminator type as declared, the cases in declaration order, case look-up.
@@ -118,15 +120,15 @@ private:
 
     [[noreturn]] void WrongKind(std::string_view operation) const;
 
-    TypeKind kind_;
-    std::string name_;
-    const DynamicType* resolved_ = this;
-    uint32_t elementStorageSize_ = 0;
-    uint32_t blockSize_ = 0;
-    uint32_t childCount_ = 0;
-    uint32_t nesting_ = 1; // levels of the deepest path through the type, itself included
-    uint64_t defaultSize_ = 0;
-    std::unique_ptr<Details> details_;
+    TypeKind m_kind;
+    std::string m_name;
+    const DynamicType* m_resolved = this;
+    uint32_t m_elementStorageSize = 0;
+    uint32_t m_blockSize = 0;
+    uint32_t m_childCount = 0;
+    uint32_t m_nesting = 1; // levels of the deepest path through the type, itself included
+    uint64_t m_defaultSize = 0;
+    std::unique_ptr<Details> m_details;
 };
 
 // Builders. Each returns a new immutable type or throws std::runtime_error naming the type and the fault.

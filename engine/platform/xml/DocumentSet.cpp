@@ -38,12 +38,12 @@ DocumentSet DocumentSet::Load(const ProviderParams& params) {
 }
 
 void DocumentSet::AddFile(const std::filesystem::path& canonicalPath) {
-    if (!loadedFiles_.insert(canonicalPath.string()).second) {
+    if (!m_loadedFiles.insert(canonicalPath.string()).second) {
         return;
     }
-    includeChain_.push_back(canonicalPath.string());
+    m_includeChain.push_back(canonicalPath.string());
     AddDocument(XmlDocument::FromFile(canonicalPath));
-    includeChain_.pop_back();
+    m_includeChain.pop_back();
 }
 
 void DocumentSet::AddDocument(std::shared_ptr<const XmlDocument> document) {
@@ -52,7 +52,7 @@ void DocumentSet::AddDocument(std::shared_ptr<const XmlDocument> document) {
     if (rootName != "dds" && rootName != "types") {
         document->Fail(root, "the root element of a DDS-XML document must be <dds> or <types>");
     }
-    documents_.push_back(document);
+    m_documents.push_back(document);
     if (rootName == "types") {
         FollowIncludes(*document, root, 0);
         return;
@@ -89,12 +89,13 @@ void DocumentSet::FollowIncludes(const XmlDocument& document, pugi::xml_node sco
                                                                              : " does not exist"));
         }
         const std::string canonical = std::filesystem::canonical(target).string();
-        if (includeChain_.size() >= static_cast<size_t>(MAX_ELEMENT_NESTING)) {
+        if (m_includeChain.size() >= static_cast<size_t>(MAX_ELEMENT_NESTING)) {
             document.Fail(child, "includes nest deeper than " + std::to_string(MAX_ELEMENT_NESTING) + " files");
         }
-        if (std::find(includeChain_.begin(), includeChain_.end(), canonical) != includeChain_.end()) {
+        if (std::find(m_includeChain.begin(), m_includeChain.end(), canonical) != m_includeChain.end()) {
             std::string cycle;
-            for (const std::string& link : includeChain_) cycle += link + " -> ";
+            for (const std::string& link : m_includeChain)
+                cycle += link + " -> ";
             document.Fail(child, "include cycle: " + cycle + canonical);
         }
         AddFile(canonical);

@@ -21,16 +21,16 @@ public:
     static DocumentSet Load(const ProviderParams& params);
 
     // In load order; an included file comes right after the document that first includes it.
-    const std::vector<std::shared_ptr<const XmlDocument>>& Documents() const { return documents_; }
+    const std::vector<std::shared_ptr<const XmlDocument>>& Documents() const { return m_documents; }
 
 private:
     void AddDocument(std::shared_ptr<const XmlDocument> document);
     void AddFile(const std::filesystem::path& canonicalPath);
     void FollowIncludes(const XmlDocument& document, pugi::xml_node types, int depth);
 
-    std::vector<std::shared_ptr<const XmlDocument>> documents_;
-    std::unordered_set<std::string> loadedFiles_;
-    std::vector<std::string> includeChain_; // canonical paths of the files being included, outermost first
+    std::vector<std::shared_ptr<const XmlDocument>> m_documents;
+    std::unordered_set<std::string> m_loadedFiles;
+    std::vector<std::string> m_includeChain; // canonical paths of the files being included, outermost first
 };
 
 } // namespace platform

@@ -102,17 +102,17 @@ void DomainLibraries::ReadDomain(const XmlDocument& document, const std::string&
     }
     domain.AddEntities(document, node, notes);
     const std::string name = domain.name;
-    const auto [entry, added] = domains_.try_emplace(name, std::move(domain));
+    const auto [entry, added] = m_domains.try_emplace(name, std::move(domain));
     if (!added) {
         document.Fail(node, "duplicate domain " + name + ", first defined at " +
                                 entry->second.document->Locate(entry->second.node));
     }
-    names_.push_back(name);
+    m_names.push_back(name);
 }
 
 const DomainDefinition* DomainLibraries::Find(std::string_view domainName) const {
-    const auto found = domains_.find(std::string(domainName));
-    return found == domains_.end() ? nullptr : &found->second;
+    const auto found = m_domains.find(std::string(domainName));
+    return found == m_domains.end() ? nullptr : &found->second;
 }
 
 } // namespace platform

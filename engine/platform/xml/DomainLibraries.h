@@ -51,14 +51,14 @@ public:
                                 std::vector<std::string>& notes);
 
     const DomainDefinition* Find(std::string_view domainName) const;
-    const std::vector<std::string>& Names() const { return names_; }
+    const std::vector<std::string>& Names() const { return m_names; }
 
 private:
     void ReadDomain(const XmlDocument& document, const std::string& library, pugi::xml_node domain,
                     std::vector<std::string>& notes);
 
-    std::unordered_map<std::string, DomainDefinition> domains_;
-    std::vector<std::string> names_;
+    std::unordered_map<std::string, DomainDefinition> m_domains;
+    std::vector<std::string> m_names;
 };
 
 } // namespace platform

@@ -6,7 +6,7 @@
 namespace platform {
 
 LineIndex::LineIndex(std::string_view text) {
-    lineStarts_.push_back(0);
+    m_lineStarts.push_back(0);
     const char* begin = text.data();
     const char* end = begin + text.size();
     for (const char* p = begin; p < end;) {
@@ -15,13 +15,13 @@ LineIndex::LineIndex(std::string_view text) {
             break;
         }
         p = static_cast<const char*>(newline) + 1;
-        lineStarts_.push_back(static_cast<size_t>(p - begin));
+        m_lineStarts.push_back(static_cast<size_t>(p - begin));
     }
 }
 
 size_t LineIndex::LineOf(size_t offset) const {
-    const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-    return static_cast<size_t>(after - lineStarts_.begin());
+    const auto after = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
+    return static_cast<size_t>(after - m_lineStarts.begin());
 }
 
 } // namespace platform

@@ -14,7 +14,7 @@ public:
     size_t LineOf(size_t offset) const;
 
 private:
-    std::vector<size_t> lineStarts_;
+    std::vector<size_t> m_lineStarts;
 };
 
 } // namespace platform

@@ -25,9 +25,9 @@ std::string ShortName(const std::string& qualified) {
 class EntityQos {
 public:
     EntityQos(const QosProfileLibrary& profiles, QosEntityKind kind, std::string_view topicName)
-        : profiles_(profiles), kind_(kind), topicName_(topicName) {
+        : m_profiles(profiles), m_kind(kind), m_topicName(topicName) {
         if (!profiles.DefaultProfileName().empty()) {
-            settings_ = profiles.Settings(profiles.DefaultProfileName(), kind, topicName);
+            m_settings = profiles.Settings(profiles.DefaultProfileName(), kind, topicName);
         }
     }
 
@@ -36,18 +36,18 @@ public:
             return;
         }
         for (const std::string& written : WrittenQosBases(element)) {
-            const std::string base = profiles_.ResolveBaseName(written, {});
+            const std::string base = m_profiles.ResolveBaseName(written, {});
             if (base.empty()) {
                 document.Fail(element, "base_name names an undefined QoS profile " + written);
             }
-            settings_.Overlay(profiles_.Settings(base, kind_, topicName_));
+            m_settings.Overlay(m_profiles.Settings(base, m_kind, m_topicName));
         }
-        settings_.Overlay(QosSettings::FromElement(document, element));
+        m_settings.Overlay(QosSettings::FromElement(document, element));
     }
 
     QosPolicies Policies(const std::string& entityName) const {
-        QosPolicies policies = QosPolicies::Defaults(kind_);
-        ApplyQosSettings(settings_, policies);
+        QosPolicies policies = QosPolicies::Defaults(m_kind);
+        ApplyQosSettings(m_settings, policies);
         if (policies.entityName.empty()) {
             policies.entityName = entityName;
         }
@@ -55,10 +55,10 @@ public:
     }
 
 private:
-    const QosProfileLibrary& profiles_;
-    QosEntityKind kind_;
-    std::string_view topicName_;
-    QosSettings settings_;
+    const QosProfileLibrary& m_profiles;
+    QosEntityKind m_kind;
+    std::string_view m_topicName;
+    QosSettings m_settings;
 };
 
 struct Located {
@@ -141,17 +141,17 @@ ParticipantLibraries ParticipantLibraries::Load(const std::vector<std::shared_pt
                 }
                 std::string name = libraryName + "::" + participantName;
                 const auto [entry, added] =
-                    libraries.participants_.try_emplace(name, Definition{name, document.get(), participant});
+                    libraries.m_participants.try_emplace(name, Definition{name, document.get(), participant});
                 if (!added) {
                     document->Fail(participant, "duplicate domain_participant " + name + ", first defined at " +
                                                     entry->second.document->Locate(entry->second.node));
                 }
-                libraries.names_.push_back(std::move(name));
+                libraries.m_names.push_back(std::move(name));
             }
         }
     }
-    for (const std::string& name : libraries.names_) {
-        libraries.Resolve(libraries.participants_.at(name), domains, profiles, nullptr, &notes);
+    for (const std::string& name : libraries.m_names) {
+        libraries.Resolve(libraries.m_participants.at(name), domains, profiles, nullptr, &notes);
     }
     return libraries;
 }
@@ -165,11 +165,11 @@ std::vector<const ParticipantLibraries::Definition*> ParticipantLibraries::Chain
             break;
         }
         std::string baseName = written;
-        if (!participants_.contains(baseName)) {
+        if (!m_participants.contains(baseName)) {
             baseName = current.name.substr(0, current.name.rfind("::") + 2) + written;
         }
-        const auto base = participants_.find(baseName);
-        if (base == participants_.end()) {
+        const auto base = m_participants.find(baseName);
+        if (base == m_participants.end()) {
             current.document->Fail(current.node, "base_name names an undefined domain_participant " + written);
         }
         if (std::find(chain.begin(), chain.end(), &base->second) != chain.end() || chain.size() >= MAX_BASE_DEPTH) {
@@ -185,8 +185,8 @@ std::vector<const ParticipantLibraries::Definition*> ParticipantLibraries::Chain
 
 ParticipantConfig ParticipantLibraries::Build(std::string_view participantName, const DomainLibraries& domains,
                                               const QosProfileLibrary& profiles, const TypeLibrary& types) const {
-    const auto found = participants_.find(std::string(participantName));
-    if (found == participants_.end()) {
+    const auto found = m_participants.find(std::string(participantName));
+    if (found == m_participants.end()) {
         throw std::runtime_error("No domain_participant named " + std::string(participantName) +
                                  " in the loaded DDS-XML documents");
     }

@@ -30,9 +30,9 @@ public:
                                      std::vector<std::string>& notes);
 
     bool Contains(std::string_view participantName) const {
-        return participants_.contains(std::string(participantName));
+        return m_participants.contains(std::string(participantName));
     }
-    const std::vector<std::string>& Names() const { return names_; }
+    const std::vector<std::string>& Names() const { return m_names; }
 
     // Throws std::runtime_error naming the file, line and element of the first reference that does not resolve,
     // including a registered type whose definition `types` lacks.
@@ -53,8 +53,8 @@ private:
     // The participant and its bases, outermost base first.
     std::vector<const Definition*> Chain(const Definition& definition) const;
 
-    std::unordered_map<std::string, Definition> participants_;
-    std::vector<std::string> names_;
+    std::unordered_map<std::string, Definition> m_participants;
+    std::vector<std::string> m_names;
 };
 
 } // namespace platform

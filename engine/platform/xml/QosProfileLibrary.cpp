@@ -68,13 +68,14 @@ QosProfileLibrary QosProfileLibrary::Load(const std::vector<std::shared_ptr<cons
             library.ReadLibrary(*document, qosLibrary, notes);
         }
     }
-    const size_t userProfiles = library.names_.size();
-    library.builtinDocument_ = BuiltinQosDocument();
-    library.ReadLibrary(*library.builtinDocument_, library.builtinDocument_->Root().child("qos_library"), notes);
-    library.builtinNames_.assign(library.names_.begin() + static_cast<ptrdiff_t>(userProfiles), library.names_.end());
+    const size_t userProfiles = library.m_names.size();
+    library.m_builtinDocument = BuiltinQosDocument();
+    library.ReadLibrary(*library.m_builtinDocument, library.m_builtinDocument->Root().child("qos_library"), notes);
+    library.m_builtinNames.assign(library.m_names.begin() + static_cast<ptrdiff_t>(userProfiles),
+                                  library.m_names.end());
 
-    for (const std::string& name : library.names_) {
-        Profile& profile = library.profiles_.at(name);
+    for (const std::string& name : library.m_names) {
+        Profile& profile = library.m_profiles.at(name);
         library.ResolveBases(*profile.document, profile.node, profile.library, profile.bases);
         for (QosElement& element : profile.elements) {
             library.ResolveBases(*element.document, element.node, profile.library, element.bases);
@@ -82,7 +83,7 @@ QosProfileLibrary QosProfileLibrary::Load(const std::vector<std::shared_ptr<cons
     }
     std::unordered_set<const Profile*> checked;
     for (size_t i = 0; i < userProfiles; ++i) {
-        const Profile& profile = library.profiles_.at(library.names_[i]);
+        const Profile& profile = library.m_profiles.at(library.m_names[i]);
         std::vector<const Profile*> chain;
         library.CheckBases(profile, chain, checked);
         library.CheckValues(profile, notes);
@@ -129,22 +130,22 @@ void QosProfileLibrary::ReadLibrary(const XmlDocument& document, pugi::xml_node 
             if (!flag) {
                 document.Fail(child, std::string("is_default_qos '") + isDefault.value() + "' is not a boolean");
             }
-            if (*flag && !defaultProfile_.empty()) {
-                const Profile& first = profiles_.at(defaultProfile_);
-                document.Fail(child, "a second default QoS profile; the first is " + defaultProfile_ + " at " +
+            if (*flag && !m_defaultProfile.empty()) {
+                const Profile& first = m_profiles.at(m_defaultProfile);
+                document.Fail(child, "a second default QoS profile; the first is " + m_defaultProfile + " at " +
                                          first.document->Locate(first.node));
             }
             if (*flag) {
-                defaultProfile_ = profile.name;
+                m_defaultProfile = profile.name;
             }
         }
         const std::string name = profile.name;
-        const auto [entry, added] = profiles_.try_emplace(name, std::move(profile));
+        const auto [entry, added] = m_profiles.try_emplace(name, std::move(profile));
         if (!added) {
             document.Fail(child, "duplicate QoS profile " + name + ", first defined at " +
                                      entry->second.document->Locate(entry->second.node));
         }
-        names_.push_back(name);
+        m_names.push_back(name);
     }
 }
 
@@ -153,11 +154,11 @@ std::string QosProfileLibrary::ResolveBaseName(std::string_view written, std::st
         std::string sameLibrary = std::string(library) + "::" + std::string(written);
         return Contains(sameLibrary) ? sameLibrary : std::string();
     }
-    if (profiles_.contains(std::string(written))) {
+    if (m_profiles.contains(std::string(written))) {
         return std::string(written);
     }
     std::string builtin = ExperimentalAsBuiltin(written);
-    return !builtin.empty() && profiles_.contains(builtin) ? builtin : std::string();
+    return !builtin.empty() && m_profiles.contains(builtin) ? builtin : std::string();
 }
 
 void QosProfileLibrary::ResolveBases(const XmlDocument& document, pugi::xml_node node, std::string_view library,
@@ -208,15 +209,15 @@ void QosProfileLibrary::CheckValues(const Profile& profile, std::vector<std::str
 bool QosProfileLibrary::Contains(std::string_view profileName) const { return Find(profileName) != nullptr; }
 
 const QosProfileLibrary::Profile* QosProfileLibrary::Find(std::string_view profileName) const {
-    if (const auto found = profiles_.find(std::string(profileName)); found != profiles_.end()) {
+    if (const auto found = m_profiles.find(std::string(profileName)); found != m_profiles.end()) {
         return &found->second;
     }
     const std::string builtin = ExperimentalAsBuiltin(profileName);
     if (builtin.empty()) {
         return nullptr;
     }
-    const auto found = profiles_.find(builtin);
-    return found == profiles_.end() ? nullptr : &found->second;
+    const auto found = m_profiles.find(builtin);
+    return found == m_profiles.end() ? nullptr : &found->second;
 }
 
 const QosProfileLibrary::Profile& QosProfileLibrary::Get(std::string_view profileName) const {

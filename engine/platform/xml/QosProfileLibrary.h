@@ -28,9 +28,9 @@ public:
     // "Lib::Profile"; the experimental built-in library prefix names the built-in profiles too.
     bool Contains(std::string_view profileName) const;
     // User profiles in document order, then the built-in ones.
-    const std::vector<std::string>& ProfileNames() const { return names_; }
+    const std::vector<std::string>& ProfileNames() const { return m_names; }
     // The profile marked is_default_qos="true", empty when none.
-    const std::string& DefaultProfileName() const { return defaultProfile_; }
+    const std::string& DefaultProfileName() const { return m_defaultProfile; }
 
     // The profile's settings for an entity kind and topic (empty topic: only elements without topic_filter).
     // Throws std::runtime_error for an unknown profile.
@@ -68,11 +68,11 @@ private:
     void Collect(const Profile& profile, QosEntityKind kind, std::string_view topicName, QosSettings& settings,
                  int depth) const;
 
-    std::unordered_map<std::string, Profile> profiles_;
-    std::vector<std::string> names_;
-    std::vector<std::string> builtinNames_;
-    std::string defaultProfile_;
-    std::shared_ptr<const XmlDocument> builtinDocument_;
+    std::unordered_map<std::string, Profile> m_profiles;
+    std::vector<std::string> m_names;
+    std::vector<std::string> m_builtinNames;
+    std::string m_defaultProfile;
+    std::shared_ptr<const XmlDocument> m_builtinDocument;
 };
 
 // True when `topicName` matches one of the comma-separated shell patterns ('*', '?') of `filter`.

@@ -8,30 +8,31 @@
 namespace platform {
 
 QosProvider::QosProvider(DebugReporter reporter)
-    : reporter_(std::move(reporter)), content_(ProviderContent::Load({})) {}
+    : m_reporter(std::move(reporter)), m_content(ProviderContent::Load({})) {}
 
 QosProvider::~QosProvider() = default;
 
 std::shared_ptr<const ProviderContent> QosProvider::Content() const {
-    std::lock_guard lock(mutex_);
-    return content_;
+    std::lock_guard lock(m_mutex);
+    return m_content;
 }
 
 void QosProvider::SetProviderParams(const ProviderParams& params) {
     std::shared_ptr<const ProviderContent> loaded = ProviderContent::Load(params);
-    if (reporter_) {
-        for (const std::string& note : loaded->notes) reporter_(note);
+    if (m_reporter) {
+        for (const std::string& note : loaded->notes)
+            m_reporter(note);
     }
-    std::lock_guard lock(mutex_);
-    content_ = std::move(loaded);
+    std::lock_guard lock(m_mutex);
+    m_content = std::move(loaded);
 }
 
 ProviderParams QosProvider::GetProviderParams() const { return Content()->params; }
 
 void QosProvider::UnloadProfiles() {
     std::shared_ptr<const ProviderContent> empty = ProviderContent::Load({});
-    std::lock_guard lock(mutex_);
-    content_ = std::move(empty);
+    std::lock_guard lock(m_mutex);
+    m_content = std::move(empty);
 }
 
 std::vector<std::string> QosProvider::TypeLibraries() const {

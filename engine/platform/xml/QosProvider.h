@@ -68,9 +68,9 @@ private:
     std::shared_ptr<const ProviderContent> Content() const;
     QosPolicies DefaultProfileQos(QosEntityKind kind, std::string_view topicName, bool requireDefault) const;
 
-    DebugReporter reporter_;
-    mutable std::mutex mutex_;
-    std::shared_ptr<const ProviderContent> content_;
+    DebugReporter m_reporter;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const ProviderContent> m_content;
 };
 
 } // namespace platform

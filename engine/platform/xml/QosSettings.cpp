@@ -51,12 +51,12 @@ void QosSettings::Flatten(const XmlDocument& document, pugi::xml_node element, c
         }
         const std::string path = prefix + child.name();
         if (IsList(child)) {
-            QosSetting& setting = entries_[path] = QosSetting{{}, &document, child};
+            QosSetting& setting = m_entries[path] = QosSetting{{}, &document, child};
             for (const pugi::xml_node item : child.children("element")) setting.values.emplace_back(item.child_value());
         } else if (HasElementChildren(child)) {
             Flatten(document, child, path + "/", depth + 1);
         } else {
-            entries_[path] = QosSetting{{child.child_value()}, &document, child};
+            m_entries[path] = QosSetting{{child.child_value()}, &document, child};
         }
     }
 }
@@ -77,7 +77,8 @@ std::vector<std::string> WrittenQosBases(pugi::xml_node element) {
 }
 
 void QosSettings::Overlay(const QosSettings& derived) {
-    for (const auto& [path, setting] : derived.entries_) entries_[path] = setting;
+    for (const auto& [path, setting] : derived.m_entries)
+        m_entries[path] = setting;
 }
 
 } // namespace platform

@@ -22,12 +22,12 @@ public:
 
     // Settings of `derived` replace those of the same path.
     void Overlay(const QosSettings& derived);
-    const std::map<std::string, QosSetting>& Entries() const { return entries_; }
+    const std::map<std::string, QosSetting>& Entries() const { return m_entries; }
 
 private:
     void Flatten(const XmlDocument& document, pugi::xml_node element, const std::string& prefix, int depth);
 
-    std::map<std::string, QosSetting> entries_;
+    std::map<std::string, QosSetting> m_entries;
 };
 
 // The base profile names a QoS element or profile writes: its base_name attribute, then the <element> items of its

@@ -3,16 +3,16 @@
 namespace platform {
 
 void TypeLibrary::Add(const std::string& scopedName, TypePtr type, bool nested) {
-    types_.emplace(scopedName, Entry{std::move(type), nested});
-    names_.push_back(scopedName);
+    m_types.emplace(scopedName, Entry{std::move(type), nested});
+    m_names.push_back(scopedName);
 }
 
 const TypeLibrary::Entry* TypeLibrary::Lookup(std::string_view scopedName) const {
     if (scopedName.starts_with("::")) {
         scopedName.remove_prefix(2);
     }
-    const auto found = types_.find(scopedName);
-    return found == types_.end() ? nullptr : &found->second;
+    const auto found = m_types.find(scopedName);
+    return found == m_types.end() ? nullptr : &found->second;
 }
 
 TypePtr TypeLibrary::Find(std::string_view scopedName) const {

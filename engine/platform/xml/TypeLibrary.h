@@ -20,8 +20,8 @@ public:
     // Structures declared with nested="true" or topLevel="false" are not meant as topic types.
     bool IsNested(std::string_view scopedName) const;
     // Structures, unions, enumerations and aliases in declaration order.
-    const std::vector<std::string>& Names() const { return names_; }
-    bool Empty() const { return names_.empty(); }
+    const std::vector<std::string>& Names() const { return m_names; }
+    bool Empty() const { return m_names.empty(); }
 
 private:
     struct Hash {
@@ -34,8 +34,8 @@ private:
     };
     const Entry* Lookup(std::string_view scopedName) const;
 
-    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> types_;
-    std::vector<std::string> names_;
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> m_types;
+    std::vector<std::string> m_names;
 };
 
 } // namespace platform

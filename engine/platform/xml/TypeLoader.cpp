@@ -119,7 +119,7 @@ TypeLibrary TypeLoader::Load(const std::vector<std::shared_ptr<const XmlDocument
         for (const pugi::xml_node types : root.children("types")) loader.Collect(*document, types, {}, 0);
     }
     TypeLibrary library;
-    for (Declaration* declaration : loader.order_) {
+    for (Declaration* declaration : loader.m_order) {
         if (declaration->kind == DeclarationKind::CONST) {
             continue;
         }
@@ -182,28 +182,28 @@ void TypeLoader::Declare(DeclarationKind kind, const XmlDocument& document, pugi
         document.Fail(node, "a declared name cannot contain ':'");
     }
     std::string scopedName = Scoped(scope, name);
-    const auto [entry, added] = declarations_.try_emplace(
+    const auto [entry, added] = m_declarations.try_emplace(
         scopedName, Declaration{kind, node, &document, scope, scopedName, State::PENDING, nullptr, 0});
     if (!added) {
         const Declaration& first = entry->second;
         document.Fail(node, "duplicate definition of " + scopedName + ", first defined at " +
                                 first.document->Locate(first.node));
     }
-    order_.push_back(&entry->second);
+    m_order.push_back(&entry->second);
 }
 
 TypeLoader::Declaration* TypeLoader::Find(std::string_view name, std::string_view scope) {
     if (name.starts_with("::")) {
-        const auto found = declarations_.find(name.substr(2));
-        return found == declarations_.end() ? nullptr : &found->second;
+        const auto found = m_declarations.find(name.substr(2));
+        return found == m_declarations.end() ? nullptr : &found->second;
     }
     while (true) {
         if (scope.empty()) {
-            const auto found = declarations_.find(name);
-            return found == declarations_.end() ? nullptr : &found->second;
+            const auto found = m_declarations.find(name);
+            return found == m_declarations.end() ? nullptr : &found->second;
         }
-        const auto found = declarations_.find(Scoped(scope, name));
-        if (found != declarations_.end()) {
+        const auto found = m_declarations.find(Scoped(scope, name));
+        if (found != m_declarations.end()) {
             return &found->second;
         }
         const size_t separator = scope.rfind("::");
@@ -220,11 +220,11 @@ TypePtr TypeLoader::Build(Declaration& declaration) {
         document.Fail(declaration.node,
                       declaration.scopedName + " refers to itself; recursive types are not supported");
     }
-    if (depth_ >= MAX_DEPTH) {
+    if (m_depth >= MAX_DEPTH) {
         document.Fail(declaration.node, "type definitions nest deeper than " + std::to_string(MAX_DEPTH) + " levels");
     }
     declaration.state = State::BUILDING;
-    ++depth_;
+    ++m_depth;
     try {
         switch (declaration.kind) {
         case DeclarationKind::STRUCT: declaration.type = BuildStruct(declaration); break;
@@ -238,7 +238,7 @@ TypePtr TypeLoader::Build(Declaration& declaration) {
     } catch (const std::runtime_error& error) {
         document.Fail(declaration.node, error.what());
     }
-    --depth_;
+    --m_depth;
     declaration.state = State::DONE;
     return declaration.type;
 }
@@ -447,7 +447,7 @@ TypeLoader::TypeAttributes TypeLoader::TypeAttributes::Read(pugi::xml_node eleme
 }
 
 TypePtr TypeLoader::Primitive(TypeKind kind) {
-    TypePtr& type = primitives_[static_cast<uint32_t>(kind)];
+    TypePtr& type = m_primitives[static_cast<uint32_t>(kind)];
     if (type == nullptr) {
         type = MakePrimitive(kind);
     }
@@ -455,7 +455,7 @@ TypePtr TypeLoader::Primitive(TypeKind kind) {
 }
 
 TypePtr TypeLoader::String(TypeKind kind, uint32_t bound) {
-    TypePtr& type = strings_[(static_cast<uint64_t>(kind) << 32) | bound];
+    TypePtr& type = m_strings[(static_cast<uint64_t>(kind) << 32) | bound];
     if (type == nullptr) {
         type = kind == TypeKind::STRING ? MakeString(bound) : MakeWString(bound);
     }

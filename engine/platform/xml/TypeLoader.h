@@ -85,11 +85,11 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
-    std::unordered_map<std::string, Declaration, NameHash, std::equal_to<>> declarations_;
-    std::vector<Declaration*> order_;
-    std::unordered_map<uint32_t, TypePtr> primitives_;
-    std::unordered_map<uint64_t, TypePtr> strings_;
-    int depth_ = 0;
+    std::unordered_map<std::string, Declaration, NameHash, std::equal_to<>> m_declarations;
+    std::vector<Declaration*> m_order;
+    std::unordered_map<uint32_t, TypePtr> m_primitives;
+    std::unordered_map<uint64_t, TypePtr> m_strings;
+    int m_depth = 0;
 };
 
 } // namespace platform

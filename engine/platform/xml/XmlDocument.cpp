@@ -26,15 +26,15 @@ std::string ReadFile(const std::filesystem::path& path) {
 } // namespace
 
 XmlDocument::XmlDocument(std::string text, std::string sourceName, std::filesystem::path baseFolder)
-    : text_(std::move(text)), sourceName_(std::move(sourceName)), baseFolder_(std::move(baseFolder)) {
-    const pugi::xml_parse_result result = document_.load_buffer(text_.data(), text_.size(), PARSE_OPTIONS);
+    : m_text(std::move(text)), m_sourceName(std::move(sourceName)), m_baseFolder(std::move(baseFolder)) {
+    const pugi::xml_parse_result result = m_document.load_buffer(m_text.data(), m_text.size(), PARSE_OPTIONS);
     if (!result) {
         const size_t offset = result.offset < 0 ? 0 : static_cast<size_t>(result.offset);
-        throw XmlError(sourceName_ + ":" + std::to_string(Lines().LineOf(offset)) +
+        throw XmlError(m_sourceName + ":" + std::to_string(Lines().LineOf(offset)) +
                        ": malformed XML: " + result.description());
     }
     if (!Root()) {
-        throw XmlError(sourceName_ + ": the document has no root element");
+        throw XmlError(m_sourceName + ": the document has no root element");
     }
 }
 
@@ -49,8 +49,8 @@ std::shared_ptr<const XmlDocument> XmlDocument::FromText(std::string text, std::
 }
 
 const LineIndex& XmlDocument::Lines() const {
-    std::call_once(linesOnce_, [this] { lines_.emplace(text_); });
-    return *lines_;
+    std::call_once(m_linesOnce, [this] { m_lines.emplace(m_text); });
+    return *m_lines;
 }
 
 size_t XmlDocument::LineOf(pugi::xml_node node) const {
@@ -59,7 +59,7 @@ size_t XmlDocument::LineOf(pugi::xml_node node) const {
 }
 
 std::string XmlDocument::Locate(pugi::xml_node node) const {
-    return sourceName_ + ":" + std::to_string(LineOf(node)) + ": " + DescribeElement(node);
+    return m_sourceName + ":" + std::to_string(LineOf(node)) + ": " + DescribeElement(node);
 }
 
 void XmlDocument::Fail(pugi::xml_node node, std::string_view what) const {

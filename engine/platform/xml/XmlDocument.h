@@ -25,9 +25,9 @@ public:
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;
 
-    pugi::xml_node Root() const { return document_.document_element(); }
-    const std::string& SourceName() const { return sourceName_; }
-    const std::filesystem::path& BaseFolder() const { return baseFolder_; }
+    pugi::xml_node Root() const { return m_document.document_element(); }
+    const std::string& SourceName() const { return m_sourceName; }
+    const std::filesystem::path& BaseFolder() const { return m_baseFolder; }
 
     size_t LineOf(pugi::xml_node node) const;
     // "file:line: <element name="x">", the prefix of every message about that element.
@@ -38,13 +38,13 @@ private:
     XmlDocument(std::string text, std::string sourceName, std::filesystem::path baseFolder);
     const LineIndex& Lines() const;
 
-    std::string text_;
-    std::string sourceName_;
-    std::filesystem::path baseFolder_;
-    pugi::xml_document document_;
+    std::string m_text;
+    std::string m_sourceName;
+    std::filesystem::path m_baseFolder;
+    pugi::xml_document m_document;
     // Built on the first message only: loading a good document never needs line numbers.
-    mutable std::once_flag linesOnce_;
-    mutable std::optional<LineIndex> lines_;
+    mutable std::once_flag m_linesOnce;
+    mutable std::optional<LineIndex> m_lines;
 };
 
 // How deep modules and QoS settings may nest; deeper documents are refused so that hostile input cannot exhaust
