@@ -439,7 +439,7 @@ void PassiveRTPSMessageProcessor::RouteParticipantDisposal(const RTPSSubmessageW
             std::array<uint8_t, 16> guid{};
             std::memcpy(guid.data(), value.data(), guid.size());
             const RTPSGuidKey key = MakeRTPSGuidKey(guid);
-            prefix = {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+            prefix = PrefixWordsOf(key);
         }
     }
     if (ends) {
