@@ -115,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     router->Init(messageQueue, participantQueue, endpointQueue, batchQueue);
     participants->Init(participantQueue);
     endpoints->Init(endpointQueue);
+    participants->OnAnnouncementDone([router](const RTPSDataSubMessage* announcement) {
+        router->ParticipantAnnouncementProcessed(announcement);
+    });
     endpoints->OnAnnouncementDone([router](const RTPSDataSubMessage* announcement) {
         router->AnnouncementProcessed(announcement);
     });
@@ -135,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (router->HeldMessages() != 0) {
         std::abort(); // every announcement was processed, so nothing may stay held
     }
+    participants->OnAnnouncementDone({});
     endpoints->OnAnnouncementDone({});
     endpoints->Terminate();
     participants->Terminate();
