@@ -90,3 +90,15 @@ std::string LogLineText::Escape(std::string_view text) {
     }
     return escaped;
 }
+
+std::string_view LogLineText::Kept(std::string_view text) {
+    if (text.size() <= kMaxMessageBytes) {
+        return text;
+    }
+    // Back over UTF-8 continuation bytes, at most three, so that no character is split.
+    size_t end = kMaxMessageBytes;
+    for (int back = 0; back < 3 && (static_cast<uint8_t>(text[end]) & 0xc0) == 0x80; ++back) {
+        --end;
+    }
+    return text.substr(0, end);
+}

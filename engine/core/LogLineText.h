@@ -13,4 +13,10 @@ public:
     // Whether Escape would change the text; false for the usual record, which is then written as it is.
     static bool NeedsEscaping(std::string_view text);
     static std::string Escape(std::string_view text);
+
+    // The longest message a record writes, in bytes before escaping.
+    static constexpr size_t kMaxMessageBytes = 4096;
+    // The part of text a record writes: all of it up to kMaxMessageBytes, else its start up to a character boundary
+    // at or below that many bytes.
+    static std::string_view Kept(std::string_view text);
 };

@@ -19,6 +19,8 @@
 #include <stdexcept>
 
 #include "core/LogLineText.h"
+#include "core/RotatingLogFile.h"
+#include "core/WritableFolder.h"
 #include "platform/log/PlatformLogger.h"
 #include "platform/log/PlatformVersion.h"
 
@@ -29,7 +31,7 @@ using Zendrix::LogSeverityLevel;
 
 namespace {
 
-using FileSink = sinks::synchronous_sink<sinks::text_file_backend>;
+using FileSink = sinks::synchronous_sink<RotatingLogFile>;
 
 constexpr char kFileNamePattern[] = "Zendrix.OrvantaLog_%N.log";
 constexpr char kLinePrefixFormat[] = "[%TimeStamp%] [%ThreadID%] [%Severity%] [%LineID%] ";
@@ -38,29 +40,32 @@ constexpr char kLinePrefixFormat[] = "[%TimeStamp%] [%ThreadID%] [%Severity%] [%
 boost::shared_ptr<FileSink> s_fileSink;
 
 // The message is escaped where it is written, so that every record, whatever outside text it quotes, stays one
-// line; only records that pass a sink's filter pay for it.
+// line; only records that pass a sink's filter pay for it. A message that quotes a long outside text (a sample's
+// value, a captured name) is cut, saying how much was left out: the caller still gets the whole text in its error.
 void WriteEscapedMessage(const logging::record_view& record, logging::formatting_ostream& line) {
     if (const auto message = record[logging::expressions::smessage]) {
-        const std::string& text = *message;
+        const std::string_view text = LogLineText::Kept(*message);
         if (LogLineText::NeedsEscaping(text)) {
             line << LogLineText::Escape(text);
         } else {
             line << text;
+        }
+        if (text.size() < message->size()) {
+            line << " [cut: " << message->size() - text.size() << " more bytes not logged]";
         }
     }
 }
 
 boost::shared_ptr<FileSink> MakeFileSink(const Zendrix::LoggerConfiguration& config,
                                          const std::filesystem::path& logDir) {
-    auto backend = boost::make_shared<sinks::text_file_backend>(
-        keywords::file_name = kFileNamePattern, keywords::auto_flush = true,
-        keywords::rotation_size = config.maxFileSize);
-    backend->set_file_collector(
+    auto file = boost::make_shared<sinks::text_file_backend>(keywords::file_name = kFileNamePattern,
+                                                             keywords::auto_flush = true);
+    file->set_file_collector(
         sinks::file::make_collector(keywords::target = logDir.string(), keywords::max_files = config.maxFiles));
     // Files already in the log directory (of earlier runs, or of the sink just replaced) count towards maxFiles,
     // and numbering continues after the highest one found.
-    backend->scan_for_files(sinks::file::scan_matching);
-    auto sink = boost::make_shared<FileSink>(backend);
+    file->scan_for_files(sinks::file::scan_matching);
+    auto sink = boost::make_shared<FileSink>(file, config.maxFileSize);
     sink->set_formatter([prefix = logging::parse_formatter(kLinePrefixFormat)](const logging::record_view& record,
                                                                                logging::formatting_ostream& line) {
         prefix(record, line);
@@ -110,6 +115,18 @@ void RetireFileSink() {
     s_fileSink.reset();
 }
 
+// The file being written lies in the working directory until it is collected into the log directory; where it cannot
+// be created, not one record reaches the log, and the host learns it here rather than from an empty folder.
+void WarnWhenTheWorkingDirectoryIsNotWritable() {
+    const std::filesystem::path workingDirectory = std::filesystem::current_path();
+    const std::string problem = WritableFolder::Problem(workingDirectory);
+    if (!problem.empty()) {
+        std::cerr << "Zendrix-Orvanta [warning] The log file (" << kFileNamePattern
+                  << ") cannot be written in the working directory " << workingDirectory.string() << " (" << problem
+                  << "): nothing will be logged" << std::endl;
+    }
+}
+
 } // namespace
 
 Zendrix::LoggerConfiguration Logger::m_loggerConfig;
@@ -122,6 +139,14 @@ void Logger::Init(const Zendrix::LoggerConfiguration& config) {
     if (!std::filesystem::is_directory(logDir)) {
         throw std::runtime_error("Provided loggingDir doesn't exist: " + logDir.string());
     }
+    // A log directory named by the host must be able to hold the collected files; the working directory, taken
+    // when none is named, is only warned about, so that an engine can still run from a read-only one.
+    if (!config.path.empty()) {
+        if (const std::string problem = WritableFolder::Problem(logDir); !problem.empty()) {
+            throw std::runtime_error("Provided loggingDir is not writable: " + logDir.string() + " (" + problem + ")");
+        }
+    }
+    WarnWhenTheWorkingDirectoryIsNotWritable();
 
     // Absolute, so that a later change of the working directory moves no log file.
     const std::filesystem::path absoluteLogDir = std::filesystem::absolute(logDir);

@@ -23,7 +23,8 @@ public:
 
     // Applies a logger configuration: the rotating file sink (replacing the one of an earlier call), the severity
     // filter, the record attributes and the platform layer's log. Throws std::runtime_error when the log directory
-    // does not exist.
+    // does not exist, or when it is named and no file can be created in it; a working directory (where the file
+    // being written lies) in which no file can be created is reported on standard error.
     static void Init(const Zendrix::LoggerConfiguration& config);
 
     // Sets the platform layer's log from the held configuration: written into files named from logDir joined with

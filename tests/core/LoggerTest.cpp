@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <iostream>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "ExternalLogger.h"
 #include "core/EngineFactory.h"
+#include "core/LogLineText.h"
 #include "core/Logger.h"
 #include "platform/log/PlatformLogger.h"
 #include "support/LogRecords.h"
@@ -19,6 +25,17 @@ using namespace Zendrix;
 namespace {
 
 constexpr char kLogPrefix[] = "Zendrix.OrvantaLog_";
+
+// Runs step on a thread of its own; a step that does not return in time ends the test program as a failure
+// instead of stalling the run.
+void ReturnsInTime(const std::string& what, const std::function<void()>& step) {
+    auto done = std::async(std::launch::async, step);
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::cerr << "FAILED: " << what << " did not return within 60 s" << std::endl;
+        std::_Exit(EXIT_FAILURE);
+    }
+    done.get();
+}
 
 class LoggerTest : public ::testing::Test {
 protected:
@@ -266,6 +283,83 @@ TEST_F(LoggerTest, PlatformLogWritesFilesOnlyAtTrace) {
         Logger::Init(Config(level));
         EXPECT_EQ(platformLog.Verbosity(), PlatformLogVerbosity::SILENT) << level;
     }
+}
+
+TEST_F(LoggerTest, RecordsLongerThanTheFileSizeAreWrittenWholeIntoAFileOfTheirOwn) {
+    const struct {
+        uintmax_t maxFileSize;
+        size_t recordBytes;
+    } cases[] = {{1, 20}, {100, 20}, {150, 20}, {150, 400}, {1000, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("maxFileSize " + std::to_string(c.maxFileSize) + ", record of " +
+                     std::to_string(c.recordBytes) + " bytes");
+        ScratchDirectory caseLogs;
+        LoggerConfiguration config = Config(debug);
+        config.path = caseLogs.Path().string();
+        config.maxFileSize = c.maxFileSize;
+        config.maxFiles = 100;
+        const std::string record(c.recordBytes, 'r');
+        ReturnsInTime("set-up", [&] { Logger::Init(config); });
+        ReturnsInTime("a long record", [&] { ExternalLogger::Log(info, record); });
+        ReturnsInTime("the next record", [&] { ExternalLogger::Log(info, "good call"); });
+        Logger::Shutdown();
+
+        std::vector<LogRecord> all = ReadLogRecords(caseLogs.Path());
+        for (const LogRecord& r : ReadLogRecords(work.Path())) {
+            all.push_back(r);
+        }
+        EXPECT_EQ(RecordsContaining(all, record).size(), 1u);
+        EXPECT_EQ(RecordsContaining(all, "good call").size(), 1u);
+        // The set-up's two records, the long one and the next: one file each at most.
+        EXPECT_LE(FileNames(caseLogs.Path(), kLogPrefix).size() + FileNames(work.Path(), kLogPrefix).size(), 4u);
+        ParkProcessLog(); // before caseLogs goes
+    }
+}
+
+TEST_F(LoggerTest, LongMessagesAreCutSayingHowMuchWasLeftOut) {
+    Logger::Init(Config(info));
+    // A two-byte character straddles the cut: the line keeps whole characters only.
+    const std::string message = std::string(LogLineText::kMaxMessageBytes - 1, 'm') + "\xc3\xa9" + "tail";
+    ExternalLogger::Log(info, message);
+    ExternalLogger::Log(info, "short message");
+    const std::vector<LogRecord> records = ActiveRecords();
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[records.size() - 2].message,
+              std::string(LogLineText::kMaxMessageBytes - 1, 'm') + " [cut: 6 more bytes not logged]");
+    EXPECT_EQ(records.back().message, "short message");
+}
+
+TEST_F(LoggerTest, FoldersWhereNoFileCanBeCreatedAreReportedAtSetUp) {
+    // No process, root included, can create a file in /proc/self.
+    const std::string unwritable = "/proc/self";
+    LoggerConfiguration named = Config(info);
+    named.path = unwritable;
+    try {
+        Logger::Init(named);
+        FAIL() << "accepted " << unwritable;
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Provided loggingDir is not writable: /proc/self (", 0), 0u)
+            << e.what();
+    }
+
+    // The working directory holds the file being written: set-up goes on and says on stderr that nothing is logged.
+    ASSERT_EQ(::chdir(unwritable.c_str()), 0);
+    testing::internal::CaptureStderr();
+    Logger::Init(Config(info));
+    const std::string warning = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(::chdir(work.Path().c_str()), 0);
+    EXPECT_NE(warning.find("Zendrix-Orvanta [warning] The log file (Zendrix.OrvantaLog_%N.log) cannot be written in "
+                           "the working directory /proc/"),
+              std::string::npos)
+        << warning;
+    EXPECT_NE(warning.find("nothing will be logged"), std::string::npos) << warning;
+
+    // A good set-up afterwards logs again, and says nothing on stderr.
+    testing::internal::CaptureStderr();
+    Logger::Init(Config(info));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ExternalLogger::Log(info, "logged again");
+    EXPECT_EQ(RecordsContaining(ActiveRecords(), "logged again").size(), 1u);
 }
 
 } // namespace
