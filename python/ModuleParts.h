@@ -51,6 +51,10 @@ void BindLogSeverityLevel(py::module_& module);
 void BindEngineListenerEventsOptions(py::module_& module);
 void BindOutputFormats(py::module_& module);
 
+// Engine errors become the binding library's usual Python exceptions, with their text decoded so that bytes that are
+// not UTF-8 (a file name given as bytes) keep their message.
+void TranslateErrorsKeepingTheirText();
+
 // Methods and attributes of the classes created before.
 void BindOrvanta(py::module_& module);
 void BindTypeRecords(py::module_& module);

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "ReturnedText.h"
+
 namespace {
 
 // How many Python handler calls the thread is inside (a handler may deliver for another engine).
@@ -66,7 +68,7 @@ void PyEngineListener::OnUserDataJson(const std::string& json) {
 }
 
 void PyEngineListener::OnUserDataMap(const std::map<std::string, std::string>& values) {
-    CallOverride("OnUserDataMap", values);
+    CallOverride("OnUserDataMap", ReplacedTextMapView{&values});
 }
 
 void PyEngineListener::OnUserDataAvailableNotification() {
@@ -78,7 +80,7 @@ void PyEngineListener::OnDiscoveryDataJson(const std::string& json) {
 }
 
 void PyEngineListener::OnDiscoveryDataMap(const std::map<std::string, std::string>& values) {
-    CallOverride("OnDiscoveryDataMap", values);
+    CallOverride("OnDiscoveryDataMap", ReplacedTextMapView{&values});
 }
 
 void PyEngineListener::OnDiscoveryDataAvailableNotification() {

@@ -10,6 +10,7 @@
 #include "ModuleParts.h"
 #include "OwningTypeInfo.h"
 #include "PathText.h"
+#include "ReturnedText.h"
 #include "TypeInfo.h"
 
 using namespace Zendrix;
@@ -245,7 +246,7 @@ void BindEngineConfiguration(py::module_& module) {
         .def_readwrite("enableCSVOutput", &EngineConfiguration::enableCSVOutput,
                        "bool, default False: CSV rows, which Init refuses (types may be unbounded); keep False.")
         .def_property(
-            "CSVOutputPath", [](const EngineConfiguration& c) { return c.CSVOutputPath; },
+            "CSVOutputPath", [](const EngineConfiguration& c) { return FileSystemText(c.CSVOutputPath); },
             [](EngineConfiguration& c, const PathText& path) { c.CSVOutputPath = path.text; },
             "str (a path), default '': the folder of CSV output; '' is the current directory, which "
             "Init checks exists.")
@@ -283,20 +284,38 @@ void BindUnionMemberInfo(py::module_& module) {
                        "str, default '': the comment that the DDS-XML file gives the case.");
 }
 
+namespace {
+
+// A text field of an endpoint record: names learnt from captured discovery are what others sent, so bytes of them
+// that are not UTF-8 read as U+FFFD.
+template <class Record>
+auto ReplacedTextOf(std::string Record::*field) {
+    return [field](const Record& record) { return ReplacedText(record.*field); };
+}
+
+template <class Record>
+auto TextSetter(std::string Record::*field) {
+    return [field](Record& record, const std::string& text) { record.*field = text; };
+}
+
+} // namespace
+
 void BindEndpointAndFactoryRecords(py::module_& module) {
     Registered<EndpointInfoClass>(module, "EndpointInfo")
         .def(py::init<>(), "A record with the engine's default values.")
-        .def_readwrite("entityName", &EndpointInfo::entityName,
-                       "str, default '': the data writer's or data reader's name (empty for a writer Fast DDS "
-                       "discovered).")
-        .def_readwrite("parentName", &EndpointInfo::parentName,
-                       "str, default '': the name of the publisher or subscriber that holds it.")
-        .def_readwrite("entityFullName", &EndpointInfo::entityFullName,
-                       "str, default '': parentName, '::' and entityName.")
-        .def_readwrite("topicName", &EndpointInfo::topicName, "str, default '': the topic it writes or reads.")
-        .def_readwrite("typeName", &EndpointInfo::typeName, "str, default '': the name of the topic's type.")
-        .def_readwrite("GUID", &EndpointInfo::GUID,
-                       "str, default '': the endpoint's RTPS GUID as text, where it is known.");
+        .def_property("entityName", ReplacedTextOf(&EndpointInfo::entityName), TextSetter(&EndpointInfo::entityName),
+                      "str, default '': the data writer's or data reader's name (empty for a writer Fast DDS "
+                      "discovered).")
+        .def_property("parentName", ReplacedTextOf(&EndpointInfo::parentName), TextSetter(&EndpointInfo::parentName),
+                      "str, default '': the name of the publisher or subscriber that holds it.")
+        .def_property("entityFullName", ReplacedTextOf(&EndpointInfo::entityFullName),
+                      TextSetter(&EndpointInfo::entityFullName), "str, default '': parentName, '::' and entityName.")
+        .def_property("topicName", ReplacedTextOf(&EndpointInfo::topicName), TextSetter(&EndpointInfo::topicName),
+                      "str, default '': the topic it writes or reads.")
+        .def_property("typeName", ReplacedTextOf(&EndpointInfo::typeName), TextSetter(&EndpointInfo::typeName),
+                      "str, default '': the name of the topic's type.")
+        .def_property("GUID", ReplacedTextOf(&EndpointInfo::GUID), TextSetter(&EndpointInfo::GUID),
+                      "str, default '': the endpoint's RTPS GUID as text, where it is known.");
     Registered<WriterInfoClass>(module, "WriterInfo").def(py::init<>(), "An empty record.");
     Registered<ReaderInfoClass>(module, "ReaderInfo").def(py::init<>(), "An empty record.");
     Registered<EnumeratorClass>(module, "Enumerator")
@@ -322,7 +341,7 @@ void BindEndpointAndFactoryRecords(py::module_& module) {
                        "int, default 18446744073709551615 (no limit): the size in bytes at which a log file is "
                        "rotated.")
         .def_property(
-            "path", [](const LoggerConfiguration& c) { return c.path; },
+            "path", [](const LoggerConfiguration& c) { return FileSystemText(c.path); },
             [](LoggerConfiguration& c, const PathText& path) { c.path = path.text; },
             "str (a path), default '': the folder of the log files, which must exist; '' is the "
             "current directory.");

@@ -6,6 +6,7 @@
 #include "BindingTypes.h"
 #include "DissectedSampleInterface.h"
 #include "ModuleParts.h"
+#include "ReturnedText.h"
 
 using Zendrix::DissectedSampleInterface;
 
@@ -27,7 +28,12 @@ void BindDissectedSampleInterface(py::module_& module) {
                 return py::bytes(reinterpret_cast<const char*>(buffer), sample.BufferMaxSize());
             },
             "The fixed-layout buffer: None, since that output is never enabled.")
-        .def("TypeName", &DissectedSampleInterface::TypeName, "The name of the sample's data type.")
+        .def(
+            "TypeName", [](const DissectedSampleInterface& sample) { return ReplacedText(sample.TypeName()); },
+            "The name of the sample's data type.")
         .def("ToJson", &DissectedSampleInterface::ToJson, "The sample as compact JSON text.")
-        .def("ToMap", &DissectedSampleInterface::ToMap, "The sample's flat key/value map.");
+        .def(
+            "ToMap",
+            [](const DissectedSampleInterface& sample) { return ReplacedTextMap{sample.ToMap()}; },
+            "The sample's flat key/value map; bytes of a value that are not UTF-8 read as U+FFFD.");
 }

@@ -1,6 +1,7 @@
 // The Python class VectorStr: a vector of text (such as the file names of ddsConfigurationFilesPath) with the list
 // protocol. Every item taken from Python is a path as PathText converts it, so str, bytes and os.PathLike items
-// behave as they do in the standard library's file functions; anything else is refused naming the item.
+// behave as they do in the standard library's file functions; anything else is refused naming the item. Items are
+// returned as os.fsdecode returns a file name, so that every item added can be read back.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "BindingTypes.h"
 #include "ModuleParts.h"
 #include "PathText.h"
+#include "ReturnedText.h"
 
 namespace {
 
@@ -135,12 +137,12 @@ void DeleteSlice(Strings& items, const py::slice& slice) {
     std::erase_if(items, [&](const std::string&) { return deleted[index++]; });
 }
 
-std::string Repr(const Strings& items) {
+FileSystemText Repr(const Strings& items) {
     std::string text = "VectorStr[";
     for (size_t i = 0; i < items.size(); ++i) {
         text += (i == 0 ? "" : ", ") + items[i];
     }
-    return text + "]";
+    return FileSystemText(text + "]");
 }
 
 } // namespace
@@ -155,10 +157,15 @@ void BindVectorStr(py::module_& module) {
         .def(
             "__bool__", [](const Strings& items) { return !items.empty(); }, "True when the list has items.")
         .def(
-            "__iter__", [](const Strings& items) { return py::make_iterator(items.begin(), items.end()); },
+            "__iter__",
+            [](const Strings& items) {
+                return py::make_iterator<py::return_value_policy::copy, Strings::const_iterator,
+                                         Strings::const_iterator, FileSystemText>(items.begin(), items.end());
+            },
             "The items in order.", py::keep_alive<0, 1>())
         .def(
-            "__getitem__", [](const Strings& items, py::ssize_t index) { return items[Position(items, index)]; },
+            "__getitem__",
+            [](const Strings& items, py::ssize_t index) { return FileSystemText(items[Position(items, index)]); },
             "The item at the index (negative: from the end).", py::arg("index"))
         .def(
             "__getitem__",
@@ -219,7 +226,7 @@ void BindVectorStr(py::module_& module) {
             "pop",
             [](Strings& items, py::ssize_t index) {
                 const size_t position = Position(items, index);
-                std::string item = std::move(items[position]);
+                FileSystemText item(std::move(items[position]));
                 items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
                 return item;
             },

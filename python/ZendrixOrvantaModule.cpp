@@ -41,6 +41,7 @@ void CreateClasses(py::module_& module) {
 
 PYBIND11_MODULE(Zendrix_Orvanta_Py, module) {
     module.doc() = "A Python binding of Zendrix.Orvanta";
+    TranslateErrorsKeepingTheirText();
     CreateClasses(module);
     BindOrvanta(module);
     BindTypeRecords(module);

@@ -751,7 +751,7 @@ class DissectedSampleInterface:
     def ToJson(self) -> str:
         """The sample as compact JSON text."""
     def ToMap(self) -> Dict[str, str]:
-        """The sample's flat key/value map."""
+        """The sample's flat key/value map; bytes of a value that are not UTF-8 read as U+FFFD."""
 
 class BooleanFormat:
     """How booleans are written."""

@@ -147,12 +147,11 @@ def test_a_raising_handler_fails_only_its_sample(engine):
     assert all(f.startswith("ValueError: bad sample") for f in failures)
 
 
-def test_text_that_is_not_utf8_fails_the_sample_without_calling_python(engine):
+def test_text_that_is_not_utf8_reaches_the_handler_as_replacement_characters(engine):
     listener = Recorder()
     engine.BindListener(listener, zo.ON_USER_DATA_MAP)
-    failures = deliver(engine, values={"k": b"\xff"})
-    assert len(failures) == 1 and failures[0].startswith("UnicodeDecodeError")
-    assert listener.calls == []
+    assert deliver(engine, values={"k": b"\xff"}) == []
+    assert listener.calls == [("OnUserDataMap", {"k": "\ufffd"}, False)]
 
 
 def test_a_handler_attribute_that_is_not_callable(engine):

@@ -51,11 +51,10 @@ def test_text_attributes_start_empty_and_take_str_or_bytes(record, attributes):
             setattr(r, attribute, 1)
 
 
-def test_text_that_is_not_utf8_fails_to_read():
+def test_text_that_is_not_utf8_reads_as_replacement_characters():
     w = zo.WriterInfo()
     w.GUID = b"\xff"
-    with pytest.raises(UnicodeDecodeError):
-        w.GUID
+    assert w.GUID == "\ufffd"
 
 
 @pytest.mark.parametrize("record, attribute, value", [
