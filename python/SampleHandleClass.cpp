@@ -33,7 +33,6 @@ void BindDissectedSampleInterface(py::module_& module) {
             "The name of the sample's data type.")
         .def("ToJson", &DissectedSampleInterface::ToJson, "The sample as compact JSON text.")
         .def(
-            "ToMap",
-            [](const DissectedSampleInterface& sample) { return ReplacedTextMap{sample.ToMap()}; },
+            "ToMap", [](const DissectedSampleInterface& sample) { return ReplacedTextMap{sample.ToMap()}; },
             "The sample's flat key/value map; bytes of a value that are not UTF-8 read as U+FFFD.");
 }

@@ -291,8 +291,8 @@ TEST_F(LoggerTest, RecordsLongerThanTheFileSizeAreWrittenWholeIntoAFileOfTheirOw
         size_t recordBytes;
     } cases[] = {{1, 20}, {100, 20}, {150, 20}, {150, 400}, {1000, 3000}};
     for (const auto& c : cases) {
-        SCOPED_TRACE("maxFileSize " + std::to_string(c.maxFileSize) + ", record of " +
-                     std::to_string(c.recordBytes) + " bytes");
+        SCOPED_TRACE("maxFileSize " + std::to_string(c.maxFileSize) + ", record of " + std::to_string(c.recordBytes) +
+                     " bytes");
         ScratchDirectory caseLogs;
         LoggerConfiguration config = Config(debug);
         config.path = caseLogs.Path().string();
@@ -338,8 +338,7 @@ TEST_F(LoggerTest, FoldersWhereNoFileCanBeCreatedAreReportedAtSetUp) {
         Logger::Init(named);
         FAIL() << "accepted " << unwritable;
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Provided loggingDir is not writable: /proc/self (", 0), 0u)
-            << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Provided loggingDir is not writable: /proc/self (", 0), 0u) << e.what();
     }
 
     // The working directory holds the file being written: set-up goes on and says on stderr that nothing is logged.
