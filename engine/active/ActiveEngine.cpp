@@ -121,11 +121,11 @@ void ActiveEngine::CreateDDSEntities() {
     m_subscriber = m_participant->FindSubscriber(SUBSCRIBER_NAME);
     if (!m_subscriber) {
         const DomainInfo& domainInfo = *ddsConfig.m_domainInfo;
-        throw std::runtime_error(
-            "No Subscribers is defined under loaded DDS participant configuration file: the monitoring modes read "
-            "through a subscriber named \"" + std::string(SUBSCRIBER_NAME) + "\", and participant " +
-            domainInfo.participantLibraryName + "::" + domainInfo.participantName + " defines " +
-            QuotedList(m_participant->SubscriberNames(), "no subscriber"));
+        const std::string participant = domainInfo.participantLibraryName + "::" + domainInfo.participantName;
+        throw std::runtime_error(std::string("No Subscribers is defined under loaded DDS participant configuration "
+                                             "file: the monitoring modes read through a subscriber named \"") +
+                                 SUBSCRIBER_NAME + "\", and participant " + participant + " defines " +
+                                 QuotedList(m_participant->SubscriberNames(), "no subscriber"));
     }
     // Readers created later (publication discovery) start disabled, and so do the definition's readers when the
     // participant is enabled: each is enabled once its handler is attached.

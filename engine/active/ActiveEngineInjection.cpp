@@ -86,7 +86,8 @@ void ActiveEngine::InjectMessage(const std::string& dataWriterName, const Ordere
                                  " was not found. Make sure that the XML participant definition file " +
                                  m_engineConfig->m_engineDDSConfig->m_domainInfo->participantFilePath +
                                  " is properly define. InjectMessage takes a writer's full name "
-                                 "(publisher::writer): " + WriterNameList(database.WriterNames()));
+                                 "(publisher::writer): " +
+                                 WriterNameList(database.WriterNames()));
     }
     const std::string& registeredTypeName = writer->RegisteredTypeName();
     const std::shared_ptr<TypeProcessor> typeProcessor = database.GetTypeProcessorByTypeName(registeredTypeName);

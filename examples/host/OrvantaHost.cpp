@@ -6,8 +6,8 @@
 //                                         from JSON text and two from flat maps, and stays 3 s so that late monitors
 //                                         still meet the writer
 // Every error is a std::runtime_error with a complete message, printed here before exiting with 1.
-#include <Zendrix/Orvanta.h>
 #include <Zendrix/EngineListener.h>
+#include <Zendrix/Orvanta.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,9 +23,7 @@ namespace {
 class SamplePrinter : public Zendrix::EngineListener {
 public:
     void OnUserDataMap(const std::map<std::string, std::string>& values) override { Print("sample", values); }
-    void OnDiscoveryDataMap(const std::map<std::string, std::string>& values) override {
-        Print("discovered", values);
-    }
+    void OnDiscoveryDataMap(const std::map<std::string, std::string>& values) override { Print("discovered", values); }
 
 private:
     void Print(const char* kind, const std::map<std::string, std::string>& values) {
@@ -51,13 +49,12 @@ private:
 void Inject(Zendrix::Orvanta& engine, const std::string& writer) {
     // Injected JSON mirrors what dissection writes: the sample's members under "SampleData".
     for (int seq = 1; seq <= 3; ++seq) {
-        engine.InjectMessage(writer, R"({"SampleData":{"seq":)" + std::to_string(seq) + R"(,"keyval":0,"baggage":[1,2]}})",
-                             true, true);
+        engine.InjectMessage(
+            writer, R"({"SampleData":{"seq":)" + std::to_string(seq) + R"(,"keyval":0,"baggage":[1,2]}})", true, true);
     }
     // A flat map names each member by its path below "SampleData".
     for (int seq = 4; seq <= 5; ++seq) {
-        engine.InjectMessage(writer, {{"SampleData.seq", std::to_string(seq)}, {"SampleData.keyval", "0"}}, true,
-                             true);
+        engine.InjectMessage(writer, {{"SampleData.seq", std::to_string(seq)}, {"SampleData.keyval", "0"}}, true, true);
     }
     std::printf("injected 5 samples through %s\n", writer.c_str());
     std::fflush(stdout);

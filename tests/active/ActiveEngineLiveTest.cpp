@@ -356,8 +356,9 @@ TEST_F(ActiveEngineLiveTest, MonitoringNeedsTheSubscriberNamedSubscriberAndInjec
               0u);
     injector.InjectMessage("Publisher::KeyedSeqWriter", R"({"SampleData":{"seq":1,"extra":2}})", true, false);
     // The sample's members without their "SampleData" wrapper: the error says where they go.
-    EXPECT_NE(ErrorOf([&] { injector.InjectMessage("Publisher::KeyedSeqWriter", R"({"seq":1})", true, true); })
-                  .find("/seq ; (the input has no \"SampleData\" member"),
+    EXPECT_NE(ErrorOf([&] {
+                  injector.InjectMessage("Publisher::KeyedSeqWriter", R"({"seq":1})", true, true);
+              }).find("/seq ; (the input has no \"SampleData\" member"),
               std::string::npos);
 }
 
