@@ -6,6 +6,8 @@ files, and no platform header may hand them on. Listed apart, not failing: the p
 codec and the plain Fast DDS peer). Exits with 1 when any other file compiles a Fast DDS header.
 
 Usage: scripts/fastdds-includes.py [build-dir]   (the build dir holds compile_commands.json; -j N runs N at once)
+Some files include headers that the build writes, so build everything first (cmake --build build-dir): on a tree
+where only some targets were built, it says so and exits with 2.
 """
 import argparse
 import concurrent.futures
@@ -20,6 +22,10 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 FAST_DDS = re.compile(r"/(fastdds|fastrtps|fastcdr)/")
 # Flags that name outputs: dropped, the preprocessor writes nothing.
 OUTPUT_FLAGS = {"-o", "-MT", "-MF", "-MQ"}
+
+
+class NotBuiltYet(Exception):
+    """A file cannot be preprocessed, most likely for a header that the build has not written yet."""
 
 
 def preprocess_command(entry):
@@ -43,7 +49,7 @@ def first_fast_dds_chain(entry):
     result = subprocess.run(preprocess_command(entry), cwd=entry["directory"], capture_output=True, text=True,
                             timeout=300)
     if result.returncode != 0:
-        raise RuntimeError(f"preprocessing {entry['file']} failed:\n{result.stderr[-2000:]}")
+        raise NotBuiltYet(f"preprocessing {entry['file']} failed:\n{result.stderr[-2000:]}")
     stack = []
     for line in result.stderr.splitlines():
         match = re.match(r"^(\.+) (.*)$", line)
@@ -65,15 +71,25 @@ def main():
     parser.add_argument("build", nargs="?", default=str(ROOT / "build"))
     parser.add_argument("-j", type=int, default=2)
     arguments = parser.parse_args()
-    entries = json.loads(pathlib.Path(arguments.build, "compile_commands.json").read_text())
+    commands = pathlib.Path(arguments.build, "compile_commands.json")
+    if not commands.is_file():
+        print(f"{commands} does not exist: configure and build everything first "
+              f"(cmake --build {arguments.build})", file=sys.stderr)
+        return 2
+    entries = json.loads(commands.read_text())
     checked = {}
     for entry in entries:
         source = pathlib.Path(entry["directory"], entry["file"]).resolve()
         if not source.is_relative_to(ROOT) or source.is_relative_to(ROOT / "engine" / "platform"):
             continue
         checked.setdefault(source.relative_to(ROOT), entry)
-    with concurrent.futures.ThreadPoolExecutor(arguments.j) as pool:
-        chains = dict(zip(checked, pool.map(first_fast_dds_chain, checked.values())))
+    try:
+        with concurrent.futures.ThreadPoolExecutor(arguments.j) as pool:
+            chains = dict(zip(checked, pool.map(first_fast_dds_chain, checked.values())))
+    except NotBuiltYet as failure:
+        print(f"{failure}\nBuild everything first (cmake --build {arguments.build}): some files include headers "
+              "that the build writes.", file=sys.stderr)
+        return 2
     reaching = {source: chain for source, chain in sorted(chains.items()) if chain}
     own_tests = {s: c for s, c in reaching.items() if s.is_relative_to("tests/platform")}
     references = {s: c for s, c in reaching.items() if s.is_relative_to("bench") and c.startswith("directly")}

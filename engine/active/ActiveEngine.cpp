@@ -3,6 +3,8 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "active/ActiveEngineDB.h"
 #include "active/ActivePublicationEventsHandler.h"
@@ -17,6 +19,15 @@ using Zendrix::EngineOperationMode;
 namespace {
 
 constexpr const char* SUBSCRIBER_NAME = "Subscriber";
+
+// "\"A\", \"B\"", or `none` when there are no names.
+std::string QuotedList(const std::vector<std::string>& names, const std::string& none) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "\"" : ", \"") + name + "\"";
+    }
+    return text.empty() ? none : text;
+}
 
 // Runs one clean-up step; a failure is logged and the next steps still run.
 void CleanUpStep(const std::function<void()>& step) {
@@ -109,7 +120,12 @@ void ActiveEngine::CreateDDSEntities() {
 
     m_subscriber = m_participant->FindSubscriber(SUBSCRIBER_NAME);
     if (!m_subscriber) {
-        throw std::runtime_error("No Subscribers is defined under loaded DDS participant configuration file");
+        const DomainInfo& domainInfo = *ddsConfig.m_domainInfo;
+        const std::string participant = domainInfo.participantLibraryName + "::" + domainInfo.participantName;
+        throw std::runtime_error(std::string("No Subscribers is defined under loaded DDS participant configuration "
+                                             "file: the monitoring modes read through a subscriber named \"") +
+                                 SUBSCRIBER_NAME + "\", and participant " + participant + " defines " +
+                                 QuotedList(m_participant->SubscriberNames(), "no subscriber"));
     }
     // Readers created later (publication discovery) start disabled, and so do the definition's readers when the
     // participant is enabled: each is enabled once its handler is attached.

@@ -64,6 +64,15 @@ std::shared_ptr<platform::DataWriter> ActiveEngineDB::GetWriterByWriterName(cons
     return found == m_writers.end() ? nullptr : found->second;
 }
 
+std::vector<std::string> ActiveEngineDB::WriterNames() const {
+    std::vector<std::string> names;
+    names.reserve(m_writers.size());
+    for (const auto& [name, writer] : m_writers) {
+        names.push_back(name);
+    }
+    return names;
+}
+
 void ActiveEngineDB::InsertTypeProcessor(std::shared_ptr<TypeProcessor> typeProcessor) {
     const std::string typeName = typeProcessor->typeName;
     ZLOG_DEBUG << "InsertTypeProcessor" << " for TypeName = " << typeName;

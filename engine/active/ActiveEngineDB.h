@@ -7,6 +7,7 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "active/ActiveInputRecord.h"
 #include "core/EngineDB.h"
@@ -34,6 +35,8 @@ public:
                                platform::TypePtr dynamicType, std::shared_ptr<platform::Topic> topic,
                                std::shared_ptr<platform::DataWriter> writer);
     std::shared_ptr<platform::DataWriter> GetWriterByWriterName(const std::string& writerName);
+    // The full names of the registered writers, in name order.
+    std::vector<std::string> WriterNames() const;
 
     void InsertTypeProcessor(std::shared_ptr<TypeProcessor> typeProcessor);
     // registeredTypeName: the name the participant definition registers the type under (what a writer reports).

@@ -3,6 +3,8 @@
 #include <map>
 #include <shared_mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "active/ActiveEngine.h"
 #include "active/ActiveEngineDB.h"
@@ -20,6 +22,15 @@ std::map<std::string, Zendrix::WriterInfo> WritersByFullName(const DomainInfo& d
         writers.emplace(info.entityFullName, info);
     }
     return writers;
+}
+
+// The writers InjectMessage accepts, as its error lists them.
+std::string WriterNameList(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text.empty() ? "the participant definition has no writer" : "one of " + text;
 }
 
 } // namespace
@@ -74,7 +85,9 @@ void ActiveEngine::InjectMessage(const std::string& dataWriterName, const Ordere
         throw std::runtime_error("No DataWriter with Name = " + dataWriterName +
                                  " was not found. Make sure that the XML participant definition file " +
                                  m_engineConfig->m_engineDDSConfig->m_domainInfo->participantFilePath +
-                                 " is properly define");
+                                 " is properly define. InjectMessage takes a writer's full name "
+                                 "(publisher::writer): " +
+                                 WriterNameList(database.WriterNames()));
     }
     const std::string& registeredTypeName = writer->RegisteredTypeName();
     const std::shared_ptr<TypeProcessor> typeProcessor = database.GetTypeProcessorByTypeName(registeredTypeName);

@@ -320,6 +320,10 @@ DynamicDataInjector::DynamicDataInjector(platform::DynamicData& sample, const Or
             for (const std::string& key : unused) {
                 text += key + " ; ";
             }
+            if (input.is_object() && !input.contains("SampleData")) {
+                text += "(the input has no \"SampleData\" member: the sample's members go under it, as "
+                        "{\"SampleData\":{...}} in JSON text and as keys \"SampleData.<member>\" in a flat map)";
+            }
             throw std::runtime_error(text);
         }
     }

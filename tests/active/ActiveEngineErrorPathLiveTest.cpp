@@ -215,6 +215,8 @@ TEST_F(ActiveEngineErrorPathLiveTest, RefusedInjectionsNameTheirCause) {
         const size_t at = around.find("{}");
         return around.substr(0, at) + inner + around.substr(at + 2);
     };
+    const std::string validWriters = ". InjectMessage takes a writer's full name (publisher::writer): one of "
+                                     "Publisher::AppendableWriter, Publisher::MutableWriter";
     const struct {
         const char* name;
         const char* writer;
@@ -226,12 +228,12 @@ TEST_F(ActiveEngineErrorPathLiveTest, RefusedInjectionsNameTheirCause) {
         {"writer name the participant lacks", "Publisher::NoSuchWriter", R"({"SampleData":{"id":1}})", true,
          prefix + "No DataWriter with Name = Publisher::NoSuchWriter was not found. Make sure that the XML "
                   "participant definition file " +
-             DataFile("peer_participant.xml") + " is properly define",
+             DataFile("peer_participant.xml") + " is properly define" + validWriters,
          false},
         {"writer name without its publisher", "AppendableWriter", R"({"SampleData":{"id":1}})", true,
          prefix + "No DataWriter with Name = AppendableWriter was not found. Make sure that the XML participant "
                   "definition file " +
-             DataFile("peer_participant.xml") + " is properly define",
+             DataFile("peer_participant.xml") + " is properly define" + validWriters,
          false},
         {"text for a number", "Publisher::AppendableWriter", R"({"SampleData":{"id":"one"}})", false,
          dissecting + "Erroneous value 'one' provided for field 'SampleData.id'", true},

@@ -335,7 +335,8 @@ TEST_F(ActiveEngineLiveTest, MonitoringNeedsTheSubscriberNamedSubscriberAndInjec
         Orvanta engine;
         EXPECT_EQ(ErrorOf([&] { engine.Init(Configuration(mode, "PerfParticipants::Injector", 35)); }),
                   "ActiveEngine::Init Fatal Error: No Subscribers is defined under loaded DDS participant "
-                  "configuration file");
+                  "configuration file: the monitoring modes read through a subscriber named \"Subscriber\", and "
+                  "participant PerfParticipants::Injector defines \"Readers\"");
     }
     Orvanta injector;
     injector.Init(Configuration(EngineOperationMode::MESSAGE_INJECTION, "PerfParticipants::Injector", 35));
@@ -343,7 +344,9 @@ TEST_F(ActiveEngineLiveTest, MonitoringNeedsTheSubscriberNamedSubscriberAndInjec
     EXPECT_EQ(ErrorOf([&] { injector.InjectMessage("KeyedSeqWriter", "{}", true, true); }),
               "Orvanta::InjectMessage error : No DataWriter with Name = KeyedSeqWriter was not found. Make sure that "
               "the XML participant definition file " +
-                  ParticipantFile() + " is properly define");
+                  ParticipantFile() +
+                  " is properly define. InjectMessage takes a writer's full name (publisher::writer): one of "
+                  "Publisher::KeyedSeqWriter");
     EXPECT_EQ(ErrorOf([&] {
                   injector.InjectMessage("Publisher::KeyedSeqWriter", R"({"SampleData":{"seq":1,"extra":2}})", true,
                                          true);
@@ -352,6 +355,11 @@ TEST_F(ActiveEngineLiveTest, MonitoringNeedsTheSubscriberNamedSubscriberAndInjec
                        0),
               0u);
     injector.InjectMessage("Publisher::KeyedSeqWriter", R"({"SampleData":{"seq":1,"extra":2}})", true, false);
+    // The sample's members without their "SampleData" wrapper: the error says where they go.
+    EXPECT_NE(ErrorOf([&] {
+                  injector.InjectMessage("Publisher::KeyedSeqWriter", R"({"seq":1})", true, true);
+              }).find("/seq ; (the input has no \"SampleData\" member"),
+              std::string::npos);
 }
 
 // Shutdown while samples flow on several workers: every run ends before the processors go, no thread remains.

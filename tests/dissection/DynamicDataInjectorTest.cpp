@@ -345,6 +345,27 @@ TEST(DynamicDataInjector, BadInputIsRefusedWithPathValueAndReason) {
     }
 }
 
+// Members given at the top level, without the "SampleData" object that holds them, are all unused: the error says
+// where they belong, in JSON text and in a flat map alike.
+TEST(DynamicDataInjector, MembersOutsideSampleDataAreRefusedNamingTheWrapper) {
+    const Injection injection(DemoS());
+    const std::string hint = "(the input has no \"SampleData\" member: the sample's members go under it, as "
+                             "{\"SampleData\":{...}} in JSON text and as keys \"SampleData.<member>\" in a flat map)";
+    EXPECT_EQ(injection.ErrorOf(R"({"a":1,"pt":{"x":2}})"),
+              "User provided input includes unused fields: /a ; /pt/x ; " + hint);
+    std::string mapError = "no error";
+    try {
+        injection.FromMap({{"a", "1"}});
+    } catch (const std::exception& error) {
+        mapError = error.what();
+    }
+    EXPECT_EQ(mapError, "User provided input includes unused fields: /a ; " + hint);
+    // With the wrapper, unused members get no hint; without validation a bare object fails nothing.
+    EXPECT_EQ(injection.ErrorOf(R"({"SampleData":{"a":1},"extra":2})"),
+              "User provided input includes unused fields: /extra ; ");
+    EXPECT_EQ(injection.ErrorOf(R"({"a":1})", false), "no error");
+}
+
 TEST(DynamicDataInjector, WholeNumbersInAnyJsonNotationFillIntegers) {
     const Injection injection(test_types::AllTypes());
     const DynamicData sample = injection.FromJsonText(

@@ -1,5 +1,6 @@
 # Installs the built library into a scratch prefix, then configures, builds and runs a host program that sees only
-# the installed headers and the exported CMake package.
+# the installed headers and the exported CMake package; builds the README's example host the same way (the live
+# walk-through of the active modes runs it).
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix
   RESULT_VARIABLE rc)
@@ -14,6 +15,15 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "building the host failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${EXAMPLE_HOST_SOURCE_DIR} -B ${WORK_DIR}/example-host -G ${GENERATOR}
+  -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "configuring the example host failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/example-host RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "building the example host failed")
 endif()
 file(MAKE_DIRECTORY ${WORK_DIR}/run)
 execute_process(COMMAND ${WORK_DIR}/build/zendrix_host ${WORK_DIR}/run/logs WORKING_DIRECTORY ${WORK_DIR}/run

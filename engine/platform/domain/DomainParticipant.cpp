@@ -193,6 +193,16 @@ std::shared_ptr<Subscriber> DomainParticipant::FindSubscriber(const std::string&
     return nullptr;
 }
 
+std::vector<std::string> DomainParticipant::SubscriberNames() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> names;
+    names.reserve(m_subscribers.size());
+    for (const auto& subscriber : m_subscribers) {
+        names.push_back(subscriber->Name());
+    }
+    return names;
+}
+
 std::shared_ptr<Publisher> DomainParticipant::FindPublisher(const std::string& name) const {
     std::lock_guard lock(m_mutex);
     for (const auto& publisher : m_publishers) {

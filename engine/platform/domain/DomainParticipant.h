@@ -50,6 +50,8 @@ public:
     void Close();
 
     std::shared_ptr<Subscriber> FindSubscriber(const std::string& name) const;
+    // The names of its subscribers, in the order they were created.
+    std::vector<std::string> SubscriberNames() const;
     std::shared_ptr<Publisher> FindPublisher(const std::string& name) const;
     // Full names: "<subscriber name>::<reader entity name>", "<publisher name>::<writer entity name>".
     std::shared_ptr<DataReader> LookupDataReader(const std::string& fullName) const;
