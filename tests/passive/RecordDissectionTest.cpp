@@ -293,7 +293,7 @@ TEST_P(RecordDissectionTest, DuplicateFragmentsAreLoggedAFewTimesAndCounted) {
     EXPECT_EQ(log.Count("warning", "received a duplicate IP fragment with ID 4660. Verify proper Tap / PortMirror "
                                    "configuration"),
               3u);
-    const std::string tail = ", 16 more warnings of malformed traffic not logged";
+    const std::string tail = "; 16 more warnings of malformed traffic not logged";
     size_t summaries = 0;
     for (const auto& record : log.Records()) {
         const std::string& text = record.message;
