@@ -224,8 +224,8 @@ std::string PassiveEngine::RepeatCounts::Text(uint64_t moreMalformedWarnings) co
     };
     // The subjects counted are those first named in this run; those named before it go without a number.
     const auto notLoggedAgain = [](uint64_t repeats, const char* of, uint64_t subjects, const char* what) {
-        return std::to_string(repeats) + " more " + of + " of " + (subjects == 0 ? "" : std::to_string(subjects) + " ") +
-               what + " not logged again";
+        return std::to_string(repeats) + " more " + of + " of " +
+               (subjects == 0 ? "" : std::to_string(subjects) + " ") + what + " not logged again";
     };
     add(vendorRepeats, notLoggedAgain(vendorRepeats, "messages", vendors, "unknown vendor ids"));
     add(writerRepeats, notLoggedAgain(writerRepeats, "messages", writers, "unknown writers"));

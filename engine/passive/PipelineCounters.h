@@ -86,7 +86,8 @@ public:
                                                 : ", " + std::to_string(values[HANDLER_ERRORS]) + " handler errors") +
                    (values[FRAGMENTED_SAMPLES] == 0
                         ? ""
-                        : ", " + std::to_string(values[FRAGMENTED_SAMPLES]) + " fragmented samples skipped (DATA_FRAG)") +
+                        : ", " + std::to_string(values[FRAGMENTED_SAMPLES]) +
+                              " fragmented samples skipped (DATA_FRAG)") +
                    (framesNotIpv4 == 0 ? "" : ", " + std::to_string(framesNotIpv4) + " frames not IPv4");
         }
     };

@@ -135,7 +135,8 @@ TEST(PassiveMonitoringFragmentsLiveTest, FragmentedSamplesAreCountedInTheCapture
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         engine.Shutdown();
     }
-    EXPECT_EQ(log.Count("info", "Captured lo: 0 user samples, 0 dropped, 3 fragmented samples skipped (DATA_FRAG)"), 1u);
+    EXPECT_EQ(log.Count("info", "Captured lo: 0 user samples, 0 dropped, 3 fragmented samples skipped (DATA_FRAG)"),
+              1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(PoolSizes, PassiveMonitoringLiveTest,
