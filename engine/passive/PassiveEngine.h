@@ -30,7 +30,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
