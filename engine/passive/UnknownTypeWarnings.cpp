@@ -4,16 +4,12 @@ bool UnknownTypeWarnings::First(const std::string& topicName, const std::string&
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_named.size() < MAX_PAIRS && m_named.emplace(topicName, typeName).second) {
+            m_written.fetch_add(1, std::memory_order_relaxed);
             return true;
         }
     }
     m_suppressed.fetch_add(1, std::memory_order_relaxed);
     return false;
-}
-
-size_t UnknownTypeWarnings::Named() const {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_named.size();
 }
 
 void UnknownTypeWarnings::Forget() {

@@ -20,13 +20,14 @@ public:
     bool First(const std::string& topicName, const std::string& typeName);
     // Announcements that were not written.
     uint64_t Suppressed() const { return m_suppressed.load(std::memory_order_relaxed); }
-    // Pairs whose error was written since the last Forget.
-    size_t Named() const;
+    // Errors written, over the object's life (a pair named again after Forget counts again).
+    uint64_t Named() const { return m_written.load(std::memory_order_relaxed); }
     // Forgets the pairs named so far, so that they are named again.
     void Forget();
 
 private:
     mutable std::mutex m_mutex;
     std::set<std::pair<std::string, std::string>> m_named;
+    std::atomic<uint64_t> m_written{0};
     std::atomic<uint64_t> m_suppressed{0};
 };
