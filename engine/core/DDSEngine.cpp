@@ -13,6 +13,7 @@
 #include "core/EngineDB.h"
 #include "core/ListenerCallScope.h"
 #include "core/Logger.h"
+#include "core/PolledSample.h"
 #include "dissection/MetadataTypeProcessors.h"
 
 using Zendrix::EngineListenerEventsOptions;
@@ -185,7 +186,8 @@ void DDSEngine::HandleDissectedSample(std::shared_ptr<DissectedSample> sample, D
         if (!db.PublishedRegistration(event, false)) {
             return;
         }
-        db.QueueSample(sample);
+        // The queue keeps what the host's handle will answer with, not the sample as it was dissected.
+        db.QueueSample(std::make_shared<PolledSample>(*sample));
         std::unique_lock lock(db.m_listenerLock);
         if (Zendrix::EngineListener* listener = db.m_listener) {
             call(handler, [&] { (listener->*notify)(); });

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,12 @@ public:
     DissectedSampleDataType DataType() const { return m_dataType; }
     // 0 for the active engine's samples, 1 for the passive engine's.
     virtual int32_t Type() const = 0;
+
+    // What a host's handle answers: the JSON document as text (throws the JSON library's error for a text that is
+    // not UTF-8), the flat map, and the fixed-layout buffer (null when it is empty).
+    virtual std::string JsonText() const;
+    virtual std::map<std::string, std::string> Map() const;
+    virtual const uint8_t* Buffer() const;
 
     std::shared_ptr<DDSSample> m_sample;
     DataProcessor* m_processor; // valid while the processor's engine runs

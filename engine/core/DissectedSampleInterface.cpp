@@ -1,6 +1,5 @@
 #include "DissectedSampleInterface.h"
 
-#include "core/DDSSample.h"
 #include "core/DissectedSample.h"
 #include "core/DissectedSampleHandles.h"
 
@@ -17,26 +16,15 @@ DissectedSampleInterface::~DissectedSampleInterface() { delete m_slot; }
 bool DissectedSampleInterface::IsNull() const { return !m_slot->sample; }
 
 std::string DissectedSampleInterface::ToJson() const {
-    if (IsNull()) {
-        return {};
-    }
-    return m_slot->sample->m_sample->m_outputter.m_sampleJson.dump(-1, ' ', false,
-                                                                  OrderedJson::error_handler_t::strict);
+    return IsNull() ? std::string() : m_slot->sample->JsonText();
 }
 
 std::map<std::string, std::string> DissectedSampleInterface::ToMap() const {
-    if (IsNull()) {
-        return {};
-    }
-    return m_slot->sample->m_sample->m_outputter.m_outputMap;
+    return IsNull() ? std::map<std::string, std::string>() : m_slot->sample->Map();
 }
 
 const uint8_t* DissectedSampleInterface::GetBuffer() const {
-    if (IsNull()) {
-        return nullptr;
-    }
-    const std::vector<uint8_t>& buffer = m_slot->sample->m_sample->m_outputter.m_buffer;
-    return buffer.empty() ? nullptr : buffer.data();
+    return IsNull() ? nullptr : m_slot->sample->Buffer();
 }
 
 std::string DissectedSampleInterface::TypeName() const {

@@ -8,17 +8,21 @@
 bool CaptureFileQueue::Ticket::Wait() {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_finished.wait(lock, [this] { return m_done; });
-    return m_dissected;
+    return m_outcome.dissected;
 }
 
-void CaptureFileQueue::Ticket::Finish(std::optional<std::string> readError) {
+void CaptureFileQueue::Ticket::Finish(Outcome outcome) {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_done = true;
-        m_dissected = readError.has_value();
-        m_readError = readError.value_or("");
+        m_outcome = std::move(outcome);
     }
     m_finished.notify_all();
+}
+
+CaptureFileQueue::Outcome CaptureFileQueue::NotStartedAtShutdown(const std::string& path) {
+    ZLOG_WARNING << "Not dissected: " << path << " (the engine shut down)";
+    return Outcome::NotDissected(SHUT_DOWN);
 }
 
 CaptureFileQueue::CaptureFileQueue(Dissect dissect) : m_dissect(std::move(dissect)) {}
@@ -57,7 +61,7 @@ void CaptureFileQueue::Stop() {
     }
     m_added.notify_one();
     for (const Entry& entry : dropped) {
-        entry.ticket->Finish(std::nullopt);
+        entry.ticket->Finish(NotStartedAtShutdown(entry.path));
     }
     if (m_thread.joinable()) {
         m_thread.join();
@@ -77,19 +81,21 @@ void CaptureFileQueue::Loop() {
         lock.unlock();
         // An exception leaves the file undissected for its waiter; it must not end the thread, and with it the
         // process.
-        std::optional<std::string> readError;
+        Outcome outcome;
         try {
-            readError = m_dissect(next.path);
+            outcome = m_dissect(next.path);
         } catch (const std::exception& error) {
             ZLOG_ERROR << "Dissecting " << next.path << " failed: " << error.what();
+            outcome = Outcome::NotDissected(std::string("its dissection failed: ") + error.what());
         } catch (...) {
             ZLOG_ERROR << "Dissecting " << next.path << " failed with an exception that is not a std::exception";
+            outcome = Outcome::NotDissected("its dissection failed with an exception that is not a std::exception");
         }
         lock.lock();
         m_dissecting = false;
         lock.unlock();
         // Finished once the queue no longer counts the file, so that its waiter, once woken, finds it done.
-        next.ticket->Finish(std::move(readError));
+        next.ticket->Finish(std::move(outcome));
         lock.lock();
     }
 }

@@ -144,8 +144,12 @@ void PassiveEndpointDiscoveryProcessor::Process(const std::shared_ptr<RTPSDataSu
         try {
             CreatePassiveUserDataProcessor(message, record, key);
         } catch (const std::exception& error) {
-            // A writer announcement without topic, type or GUID, or of a type nobody loaded.
-            if (warnings.Write("unusable writer announcement", rtpsHeader.guid_prefix_text)) {
+            // A writer announcement without topic, type or GUID is malformed traffic; one of a type nobody loaded
+            // is named once per topic and type, so that the user learns every type that is missing.
+            const bool complete =
+                !record->m_topicName.empty() && !record->m_typeName.empty() && !record->m_guid.empty();
+            if (complete ? m_passiveEngineDB.WritersOfUnknownTypes().First(record->m_topicName, record->m_typeName)
+                         : warnings.Write("unusable writer announcement", rtpsHeader.guid_prefix_text)) {
                 ZLOG_ERROR << "Exception in " << CONSUMER.name << ": " << error.what();
             }
             return;

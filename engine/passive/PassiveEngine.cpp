@@ -33,12 +33,6 @@ boost::function<void()> CountedTask(std::shared_ptr<Consumer> consumer, std::sha
     };
 }
 
-// The summary's last part when traffic repeated a warning about malformed announcements or IPv4 fragments beyond
-// the first few per reason and source: ", N more warnings of malformed traffic not logged".
-std::string MoreWarningsNotLogged(uint64_t count) {
-    return count == 0 ? "" : ", " + std::to_string(count) + " more warnings of malformed traffic not logged";
-}
-
 } // namespace
 
 PassiveEngine::PassiveEngine(std::shared_ptr<EngineConfig> engineConfig) : DDSEngine(std::move(engineConfig)) {}
@@ -128,12 +122,9 @@ void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool
         throw std::runtime_error("DissectRecordingFile" + recordFilePath + " is not a pcap file.");
     }
 
-    {
-        // Opened now, so that a file that cannot be read is refused to the caller, and closed again: a queued file
-        // holds no descriptor and no buffer until its turn.
-        PassiveEthernetPacketsProcessor probe;
-        probe.Init(recordFilePath, nullptr, PassiveEthernetPacketsProcessor::RECORDING_FILE);
-    }
+    // Opened now, so that a file that cannot be read is refused to the caller, and closed again: a queued file holds
+    // no descriptor and no buffer until its turn.
+    PassiveEthernetPacketsProcessor::CheckCaptureFile(recordFilePath);
     std::shared_ptr<CaptureFileQueue::Ticket> ticket;
     {
         // Terminate stops the file queue only after it has taken this lock once m_terminating is set.
@@ -151,49 +142,52 @@ void PassiveEngine::DissectRecordingFile(const std::string& recordFilePath, bool
     // releases nothing it reads.
     if (!ticket->Wait()) {
         throw std::runtime_error("DissectRecordingFile" + recordFilePath +
-                                 " was not dissected completely: the engine is shutting down.");
+                                 " was not dissected completely: " + ticket->Result().reason + ".");
     }
-    if (!ticket->ReadError().empty()) {
+    if (!ticket->Result().readError.empty()) {
         throw std::runtime_error("DissectRecordingFile" + recordFilePath +
-                                 " was dissected only up to a damaged record: " + ticket->ReadError());
+                                 " was dissected only up to a damaged record: " + ticket->Result().readError);
     }
 }
 
-std::optional<std::string> PassiveEngine::DissectQueuedFile(const std::string& path) {
+CaptureFileQueue::Outcome PassiveEngine::DissectQueuedFile(const std::string& path) {
+    using Outcome = CaptureFileQueue::Outcome;
     auto processor = std::make_shared<PassiveEthernetPacketsProcessor>();
     {
         const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
         if (m_terminating) {
-            return std::nullopt;
+            return CaptureFileQueue::NotStartedAtShutdown(path);
         }
         try {
             processor->Init(path, m_rtpsMessageQueue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
         } catch (const std::exception& error) {
             // It could be opened when it was given: it changed meanwhile.
             ZLOG_ERROR << "DissectRecordingFile" << path << " cannot be read any more: " << error.what();
-            return std::nullopt;
+            return Outcome::NotDissected(std::string("it could not be read any more when its turn came: ") +
+                                         error.what());
         }
         m_packetsProcessors.push_back(processor);
     }
     processor->LimitBacklog([this] { return Backlog(); }, MAX_BACKLOG);
     // The files before this one are through the pipeline: from here on until its summary, what passes is this file's.
     m_rtpsMessageProcessor->ForgetDeliveries();
+    m_passiveEngineDB->WritersOfUnknownTypes().Forget();
     m_passiveEngineDB->StartCapture();
     const PipelineCounters::Snapshot before = m_passiveEngineDB->Counters().Take();
     const RepeatCounts repeatsBefore = TakeRepeatCounts();
     processor->Operation();
-    FinishReading(*processor, before, repeatsBefore);
+    FinishReading(processor, before, repeatsBefore);
     {
         const std::unique_lock<std::shared_mutex> lock(m_packetsProcessorsMutex);
         if (std::erase(m_packetsProcessors, processor) == 0) {
-            return std::nullopt; // Terminate took it over and terminates it
+            return Outcome::NotDissected(CaptureFileQueue::SHUT_DOWN); // Terminate took it over and terminates it
         }
     }
     processor->Terminate();
     if (m_terminating) {
-        return std::nullopt;
+        return Outcome::NotDissected(CaptureFileQueue::SHUT_DOWN);
     }
-    return processor->ReadError();
+    return Outcome::Dissected(processor->ReadError());
 }
 
 PassiveEngine::RepeatCounts PassiveEngine::TakeRepeatCounts() const {
@@ -202,46 +196,80 @@ PassiveEngine::RepeatCounts PassiveEngine::TakeRepeatCounts() const {
                         router.VendorWarnings().Subjects(),
                         router.UnknownWriterWarnings().Suppressed(),
                         router.UnknownWriterWarnings().Subjects(),
+                        m_passiveEngineDB->WritersOfUnknownTypes().Suppressed(),
+                        m_passiveEngineDB->WritersOfUnknownTypes().Named(),
                         router.DuplicateSamples(),
                         m_passiveEngineDB->EvictedRecords(),
                         m_passiveEngineDB->MalformedTrafficWarnings().Suppressed()};
 }
 
-void PassiveEngine::LogCaptureSummary(const std::string& source) const {
-    const PassiveRTPSMessageProcessor& router = *m_rtpsMessageProcessor;
-    ZLOG_INFO << "Capture summary after " << source << ": " << router.VendorWarnings().Suppressed()
-              << " more messages of " << router.VendorWarnings().Subjects() << " unknown vendor ids and "
-              << router.UnknownWriterWarnings().Suppressed() << " more messages of "
-              << router.UnknownWriterWarnings().Subjects() << " unknown writers not logged again, "
-              << router.DuplicateSamples() << " repeated samples dropped, " << m_passiveEngineDB->EvictedRecords()
-              << " oldest discovery records evicted";
+PassiveEngine::RepeatCounts PassiveEngine::RepeatCounts::operator-(const RepeatCounts& earlier) const {
+    return RepeatCounts{vendorRepeats - earlier.vendorRepeats,
+                        vendors - earlier.vendors,
+                        writerRepeats - earlier.writerRepeats,
+                        writers - earlier.writers,
+                        unknownTypeRepeats - earlier.unknownTypeRepeats,
+                        unknownTypes - earlier.unknownTypes,
+                        duplicates - earlier.duplicates,
+                        evicted - earlier.evicted,
+                        malformedAnnouncementWarnings - earlier.malformedAnnouncementWarnings};
 }
 
-void PassiveEngine::FinishReading(const PassiveEthernetPacketsProcessor& processor,
+std::string PassiveEngine::RepeatCounts::Text(uint64_t moreMalformedWarnings) const {
+    std::string text;
+    const auto add = [&text](uint64_t count, const std::string& part) {
+        if (count != 0) {
+            text += (text.empty() ? "" : ", ") + part;
+        }
+    };
+    // The subjects counted are those first named in this run; those named before it go without a number.
+    const auto notLoggedAgain = [](uint64_t repeats, const char* of, uint64_t subjects, const char* what) {
+        return std::to_string(repeats) + " more " + of + " of " +
+               (subjects == 0 ? "" : std::to_string(subjects) + " ") + what + " not logged again";
+    };
+    add(vendorRepeats, notLoggedAgain(vendorRepeats, "messages", vendors, "unknown vendor ids"));
+    add(writerRepeats, notLoggedAgain(writerRepeats, "messages", writers, "unknown writers"));
+    add(unknownTypeRepeats,
+        notLoggedAgain(unknownTypeRepeats, "announcements", unknownTypes, "writers of unknown types"));
+    add(duplicates, std::to_string(duplicates) + " repeated samples dropped");
+    add(evicted, std::to_string(evicted) + " oldest discovery records evicted");
+    // Warnings about malformed announcements or IPv4 fragments beyond the first few per reason and source.
+    const uint64_t malformed = malformedAnnouncementWarnings + moreMalformedWarnings;
+    add(malformed, std::to_string(malformed) + " more warnings of malformed traffic not logged");
+    return text;
+}
+
+void PassiveEngine::LogCaptureSummary(const std::string& source) const {
+    const std::string repeats = TakeRepeatCounts().Text();
+    if (!repeats.empty()) {
+        ZLOG_INFO << "Capture summary after " << source << ": " << repeats;
+    }
+}
+
+void PassiveEngine::FinishReading(const std::shared_ptr<PassiveEthernetPacketsProcessor>& processor,
                                   const PipelineCounters::Snapshot& before, const RepeatCounts& repeatsBefore) {
     while (!m_terminating && !PipelineIdle()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (!m_terminating) {
-        // The pipeline is idle: nothing reads their records any more.
-        m_passiveEngineDB->EraseEndedParticipantsNotSeenInCapture();
+    const auto logSummary = [this, processor, before, repeatsBefore](const char* cutShort) {
+        const Ipv4UdpDecoder::Counters frames = processor->Statistics();
+        const IPFragmentsHandler::Counters fragments = processor->ReassemblyStatistics();
+        const uint64_t lostDatagrams = fragments.inconsistentDatagrams + fragments.datagramsTimedOut +
+                                       fragments.datagramsEvicted;
+        const PipelineCounters::Snapshot run = m_passiveEngineDB->Counters().Take() - before;
+        const std::string repeats = (TakeRepeatCounts() - repeatsBefore).Text(fragments.warningsNotLogged);
+        ZLOG_INFO << "Dissected " << processor->Path() << cutShort << ": "
+                  << run.Text(frames.truncated + frames.malformed, lostDatagrams, frames.notIpv4)
+                  << (repeats.empty() ? "" : "; " + repeats);
+    };
+    if (m_terminating) {
+        // Summed up once the pools have stopped and what they left queued is counted.
+        m_cutShortSummary = [logSummary] { logSummary(" only up to the engine's shutdown"); };
+        return;
     }
-    const Ipv4UdpDecoder::Counters frames = processor.Statistics();
-    const IPFragmentsHandler::Counters fragments = processor.ReassemblyStatistics();
-    const uint64_t lostDatagrams = fragments.inconsistentDatagrams + fragments.datagramsTimedOut +
-                                   fragments.datagramsEvicted;
-    const PipelineCounters::Snapshot run = m_passiveEngineDB->Counters().Take() - before;
-    const RepeatCounts repeats = TakeRepeatCounts();
-    ZLOG_INFO << "Dissected " << processor.Path() << ": "
-              << run.Text(frames.truncated + frames.malformed, lostDatagrams, frames.notIpv4) << "; "
-              << repeats.vendorRepeats - repeatsBefore.vendorRepeats << " more messages of "
-              << repeats.vendors - repeatsBefore.vendors << " unknown vendor ids and "
-              << repeats.writerRepeats - repeatsBefore.writerRepeats << " more messages of "
-              << repeats.writers - repeatsBefore.writers << " unknown writers not logged again, "
-              << repeats.duplicates - repeatsBefore.duplicates << " repeated samples dropped, "
-              << repeats.evicted - repeatsBefore.evicted << " oldest discovery records evicted"
-              << MoreWarningsNotLogged(repeats.malformedAnnouncementWarnings -
-                                       repeatsBefore.malformedAnnouncementWarnings + fragments.warningsNotLogged);
+    // The pipeline is idle: nothing reads their records any more.
+    m_passiveEngineDB->EraseEndedParticipantsNotSeenInCapture();
+    logSummary("");
 }
 
 uint64_t PassiveEngine::DiscardUnrouted() {
@@ -353,6 +381,10 @@ void PassiveEngine::TearDown() {
     if (m_rtpsMessageProcessor && m_passiveEngineDB) {
         // What the stopped pools will never process is lost as surely as what a bound dropped.
         m_passiveEngineDB->Counters().Add(PipelineCounters::QUEUED_AT_SHUTDOWN, unrouted + Backlog());
+        if (m_cutShortSummary) {
+            m_cutShortSummary();
+            m_cutShortSummary = nullptr;
+        }
         if (m_liveCaptureReports) {
             m_liveCaptureReports->LogStopped();
         }

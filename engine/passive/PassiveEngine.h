@@ -28,8 +28,8 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -105,19 +105,25 @@ private:
         uint64_t vendors = 0;
         uint64_t writerRepeats = 0;
         uint64_t writers = 0;
+        uint64_t unknownTypeRepeats = 0;
+        uint64_t unknownTypes = 0;
         uint64_t duplicates = 0;
         uint64_t evicted = 0;
         uint64_t malformedAnnouncementWarnings = 0; // not written
+
+        RepeatCounts operator-(const RepeatCounts& earlier) const;
+        // The summary's parts for the counts that are not zero, with `moreMalformedWarnings` not written besides;
+        // empty when there is none.
+        std::string Text(uint64_t moreMalformedWarnings = 0) const;
     };
     RepeatCounts TakeRepeatCounts() const;
     // On the file queue's thread, with the pipeline idle: reads one file, waits until its messages are through the
-    // pipeline and logs its summary. Returns the read error (empty when none), or nothing when the engine's end cut
-    // the file short or it could not be opened any more.
-    std::optional<std::string> DissectQueuedFile(const std::string& path);
+    // pipeline and logs its summary.
+    CaptureFileQueue::Outcome DissectQueuedFile(const std::string& path);
     // Once a file has been read: waits until its messages are through the pipeline and logs the summary of the run
-    // at info.
-    void FinishReading(const PassiveEthernetPacketsProcessor& processor, const PipelineCounters::Snapshot& before,
-                       const RepeatCounts& repeatsBefore);
+    // at info; when the engine is shutting down, leaves the summary to m_cutShortSummary.
+    void FinishReading(const std::shared_ptr<PassiveEthernetPacketsProcessor>& processor,
+                       const PipelineCounters::Snapshot& before, const RepeatCounts& repeatsBefore);
     // Once the main pool has stopped: takes the captured messages that were not routed off their queue and returns
     // their samples.
     uint64_t DiscardUnrouted();
@@ -140,6 +146,9 @@ private:
     std::unique_ptr<LiveCaptureReports> m_liveCaptureReports;
     // Set first by Terminate: a blocking dissection stops waiting, and no capture starts any more.
     std::atomic<bool> m_terminating{false};
+    // Logs the summary of the file that the engine's shutdown cut short; set on the file queue's thread, called by
+    // TearDown once it has joined that thread and counted what the stopped pools left queued.
+    std::function<void()> m_cutShortSummary;
     // The capture files given and not done yet; its thread reads the pipeline, so Terminate stops it before it
     // releases the pipeline.
     CaptureFileQueue m_captureFiles{[this](const std::string& path) { return DissectQueuedFile(path); }};

@@ -16,6 +16,7 @@
 #include "passive/PipelineCounters.h"
 #include "passive/RTPSGuidKey.h"
 #include "passive/RecordAges.h"
+#include "passive/UnknownTypeWarnings.h"
 #include "passive/capture/RepeatedRecords.h"
 
 class PassiveDiscoveryRecord;
@@ -94,6 +95,8 @@ public:
 
     // The warnings about malformed announcements, written the first few times per reason and sending participant.
     RepeatedRecords& MalformedTrafficWarnings() { return m_malformedTrafficWarnings; }
+    // The errors about data writers of types the engine cannot use, written once per (topic, type) pair.
+    UnknownTypeWarnings& WritersOfUnknownTypes() { return m_writersOfUnknownTypes; }
 
     // Counted under PipelineCounters::HANDLER_ERRORS.
     void HandlerFailed(const DissectedSample& sample) override;
@@ -128,5 +131,6 @@ private:
     PipelineActivity m_activity;
     PipelineCounters m_counters;
     RepeatedRecords m_malformedTrafficWarnings;
+    UnknownTypeWarnings m_writersOfUnknownTypes;
     std::atomic<bool> m_dropsAtBounds{false};
 };

@@ -32,6 +32,21 @@ constexpr uint8_t USER_WRITER_NO_KEY = 0x03;
 
 bool IsUserWriter(uint8_t kind) { return kind == USER_WRITER_WITH_KEY || kind == USER_WRITER_NO_KEY; }
 
+// Whether a DATA_FRAG submessage carries the first fragment of a user writer's sample, so that a sample sent in
+// fragments over several submessages is counted once. Past its 4-byte header: extra flags and octetsToInlineQos (4),
+// reader id (4), writer id (4, its kind last), writer sequence number (8), fragmentStartingNum (4) and more.
+bool StartsFragmentedUserSample(const RTPSSubmessageWalker::Submessage& submessage) {
+    constexpr size_t WRITER_KIND_AT = 15;
+    constexpr size_t FRAGMENT_STARTING_NUMBER_AT = 24;
+    if (submessage.bytes.size() < FRAGMENT_STARTING_NUMBER_AT + 4 ||
+        !IsUserWriter(submessage.bytes[WRITER_KIND_AT])) {
+        return false;
+    }
+    platform::CdrReader reader(std::as_bytes(submessage.bytes), submessage.LittleEndian(), 1);
+    reader.Skip(FRAGMENT_STARTING_NUMBER_AT);
+    return reader.ReadUnaligned<uint32_t>() == 1;
+}
+
 // A header for records that this worker routes and another worker releases once it has dissected them: one this
 // worker made before and that was released, or a new one. Reusing them spares the releasing worker a free into this
 // worker's heap, and this worker the allocation of the header and its texts. Default-made or as last used: the
@@ -134,6 +149,14 @@ void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& mess
         case RTPSSubmessageKinds::DATA_BATCH:
         case RTPSSubmessageKinds::DATA_SESSION:
             RouteBatch(message, submessage, currentHeader());
+            break;
+        case RTPSSubmessageKinds::DATA_FRAG:
+            // Fragmented samples are not reassembled; the summary counts them so that they are not lost unseen.
+            ZLOG_DEBUG << "Ignoring RTPS message type = " << RTPSSubMessageTypeToName(submessage.id) << " (0x"
+                       << HexByte(submessage.id) << ")";
+            if (StartsFragmentedUserSample(submessage)) {
+                Count(PipelineCounters::FRAGMENTED_SAMPLES);
+            }
             break;
         default:
             ZLOG_DEBUG << "Ignoring RTPS message type = " << RTPSSubMessageTypeToName(submessage.id) << " (0x"

@@ -22,6 +22,7 @@ public:
         SAMPLES_OVER_BOUND,    // user samples that a live capture dropped with their type's queue at its bound
         QUEUED_AT_SHUTDOWN,    // messages still queued in a stage when the engine shut down
         HANDLER_ERRORS,        // calls of the host's listener handlers that failed (not drops: the sample went out)
+        FRAGMENTED_SAMPLES,    // user samples sent as DATA_FRAG, which are not reassembled (skipped, not dropped)
         KIND_COUNT,
         LAST_DROP = QUEUED_AT_SHUTDOWN
     };
@@ -51,7 +52,8 @@ public:
         };
 
         // "N user samples, M dropped (reasons)", the reasons with their counts, only those that occurred, then
-        // ", K handler errors" when a handler failed and ", F frames not IPv4" when the capture held such frames.
+        // ", K handler errors" when a handler failed, ", S fragmented samples skipped (DATA_FRAG)" when there were
+        // such samples and ", F frames not IPv4" when the capture held such frames.
         // The frames and fragmented datagrams that the capture dropped, those not IPv4, and the capture's own further
         // reasons (`more`, which come last among the reasons) are given by the caller.
         std::string Text(uint64_t droppedFrames, uint64_t lostDatagrams, uint64_t framesNotIpv4,
@@ -82,6 +84,10 @@ public:
                    (reasons.empty() ? "" : " (" + reasons + ")") +
                    (values[HANDLER_ERRORS] == 0 ? ""
                                                 : ", " + std::to_string(values[HANDLER_ERRORS]) + " handler errors") +
+                   (values[FRAGMENTED_SAMPLES] == 0
+                        ? ""
+                        : ", " + std::to_string(values[FRAGMENTED_SAMPLES]) +
+                              " fragmented samples skipped (DATA_FRAG)") +
                    (framesNotIpv4 == 0 ? "" : ", " + std::to_string(framesNotIpv4) + " frames not IPv4");
         }
     };

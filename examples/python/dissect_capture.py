@@ -4,6 +4,8 @@ Runs from any directory: the data are found beside this file.
 """
 import json
 import pathlib
+import threading
+import time
 
 import Zendrix_Orvanta_Py as zo
 
@@ -24,11 +26,21 @@ engine.Init(configuration)
 # Each sample goes to the listener as JSON and is queued too: only the *_AVAILABLE_NOTIFICATION events queue.
 engine.BindListener(Printer(), zo.ON_USER_DATA_JSON | zo.ON_USER_DATA_AVAILABLE_NOTIFICATION)
 engine.Run()
-engine.DissectRecordingFile(EXAMPLES / "captures" / "ddsperf_keyedseq.pcap")  # returns when all are delivered
+# The queue holds every sample until it is polled, so the host polls while the file is dissected (here the blocking
+# call runs on a thread of its own) and once more after it has returned.
+dissection = threading.Thread(
+    target=engine.DissectRecordingFile, args=(EXAMPLES / "captures" / "ddsperf_keyedseq.pcap",))
+dissection.start()
 queued: list[str] = []
-sample = engine.GetNextDissectedSample()
-while not sample.IsNull():
-    queued.append(sample.TypeName())
+while True:
+    dissecting = dissection.is_alive()
     sample = engine.GetNextDissectedSample()
+    while not sample.IsNull():
+        queued.append(sample.TypeName())
+        sample = engine.GetNextDissectedSample()
+    if not dissecting:
+        break
+    time.sleep(0.01)
+dissection.join()
 print(len(queued), "queued samples of", sorted(set(queued)))
 engine.Shutdown()

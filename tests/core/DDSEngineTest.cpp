@@ -136,7 +136,12 @@ TEST(DDSEngineTest, NotificationHandlerPollsTheSampleJustQueued) {
     e.engine.HandleDissectedSample(sample, e.processor.get());
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"UserJson", "UserAvailable"}));
     ASSERT_EQ(listener.taken.size(), 1u);
-    EXPECT_EQ(listener.taken[0], sample);
+    // The queue keeps the sample's rendered text, which the handle answers with.
+    ASSERT_NE(listener.taken[0], nullptr);
+    EXPECT_EQ(listener.taken[0]->JsonText(), sample->JsonText());
+    EXPECT_EQ(listener.taken[0]->Map(), sample->Map());
+    EXPECT_EQ(listener.taken[0]->m_typeName, sample->m_typeName);
+    EXPECT_EQ(listener.taken[0]->Type(), sample->Type());
     EXPECT_EQ(e.Queued(), 0u);
 }
 

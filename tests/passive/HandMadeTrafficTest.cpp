@@ -304,6 +304,31 @@ TEST_F(HandMadeTrafficTest, DiscoveryParametersOfAWrongLengthAreSkippedWithTheir
     }
 }
 
+// The message as a vendor outside the table sends it.
+Bytes UnknownVendor(Bytes message) {
+    message[6] = 0xab;
+    message[7] = 0xcd;
+    return message;
+}
+
+// A little-endian DATA_FRAG submessage carrying fragment `fragment` (8 bytes) of a 16-byte sample.
+Bytes DataFrag(uint32_t writerId, uint64_t sn, uint32_t fragment) {
+    Bytes submessage{0x16, 0x01};
+    PutU16(submessage, 32 + 8, true);
+    PutU16(submessage, 0, true);  // extra flags
+    PutU16(submessage, 28, true); // octetsToInlineQos
+    PutU32(submessage, 0, false); // reader id
+    PutU32(submessage, writerId, false);
+    PutU32(submessage, static_cast<uint32_t>(sn >> 32), true);
+    PutU32(submessage, static_cast<uint32_t>(sn), true);
+    PutU32(submessage, fragment, true);
+    PutU16(submessage, 1, true); // fragments in this submessage
+    PutU16(submessage, 8, true); // fragment size
+    PutU32(submessage, 16, true); // sample size
+    submessage.resize(submessage.size() + 8, 0x5a);
+    return submessage;
+}
+
 // The end of a capture file sums up what was delivered and what was dropped, and why, in one line at info.
 TEST_F(HandMadeTrafficTest, SummaryLineCountsSamplesAndDropsByReason) {
     SKIP_UNLESS_LOGGED(Zendrix::info);
@@ -321,8 +346,7 @@ TEST_F(HandMadeTrafficTest, SummaryLineCountsSamplesAndDropsByReason) {
     } rows[] = {
         {"clean",
          {RtpsMessage(kPrefix).Data(kWriter, 1, KeyedSeqPayload(1, 0, {})).Message()},
-         "1 user samples, 0 dropped; 0 more messages of 0 unknown vendor ids and 0 more messages of 0 unknown writers "
-         "not logged again, 0 repeated samples dropped, 0 oldest discovery records evicted"},
+         "1 user samples, 0 dropped"},
         {"every reason",
          {RtpsMessage(kPrefix)
               .Data(kWriter, 1, KeyedSeqPayload(1, 0, {}))
@@ -333,14 +357,91 @@ TEST_F(HandMadeTrafficTest, SummaryLineCountsSamplesAndDropsByReason) {
               .Message(),
           truncated},
          "2 user samples, 5 dropped (1 malformed submessages, 1 truncated RTPS messages, 1 batches that do not fit, "
-         "1 unknown writer, 1 undecodable samples); 0 more messages of 0 unknown vendor ids and 0 more messages of 1 "
-         "unknown writers not logged again, 0 repeated samples dropped, 0 oldest discovery records evicted"},
+         "1 unknown writer, 1 undecodable samples)"},
+        {"repeats",
+         {RtpsMessage(kPrefix)
+              .Data(kWriter, 1, KeyedSeqPayload(1, 0, {}))
+              .Data(kWriter, 1, KeyedSeqPayload(1, 0, {}))
+              .Data(0x00000502, 1, KeyedSeqPayload(1, 0, {}))
+              .Data(0x00000502, 2, KeyedSeqPayload(2, 0, {}))
+              .Data(0x00000502, 3, KeyedSeqPayload(3, 0, {}))
+              .Message(),
+          UnknownVendor(RtpsMessage(kPrefix).Data(kWriter, 2, KeyedSeqPayload(2, 0, {})).Message()),
+          UnknownVendor(RtpsMessage(kPrefix).Data(kWriter, 3, KeyedSeqPayload(3, 0, {})).Message())},
+         "3 user samples, 3 dropped (3 unknown writer); 1 more messages of 1 unknown vendor ids not logged again, 2 "
+         "more messages of 1 unknown writers not logged again, 1 repeated samples dropped"},
+        {"fragmented",
+         {RtpsMessage(kPrefix)
+              .Data(kWriter, 1, KeyedSeqPayload(1, 0, {}))
+              .Raw(DataFrag(kWriter, 2, 1))
+              .Raw(DataFrag(kWriter, 2, 2))
+              .Raw(DataFrag(kPublicationsWriter, 3, 1))
+              .Message(),
+          RtpsMessage(kPrefix).Raw(DataFrag(kWriter, 3, 1)).Raw(DataFrag(kWriter, 3, 2)).Message()},
+         "1 user samples, 0 dropped, 2 fragmented samples skipped (DATA_FRAG)"},
     };
     for (const auto& row : rows) {
         CapturedLog log;
         Dissect(row.messages);
         const std::string path = (std::filesystem::current_path() / "traffic.pcap").string();
         EXPECT_EQ(log.Count("info", "Dissected " + path + ": " + row.summary), 1u) << row.name;
+    }
+}
+
+// Each writer whose type the engine does not know is named once per file with its type, however many a participant
+// announces; writer announcements without a type stay under the limit of malformed traffic.
+TEST_F(HandMadeTrafficTest, EveryWriterOfAnUnknownTypeIsNamedOncePerFile) {
+    SKIP_UNLESS_LOGGED(Zendrix::info);
+    constexpr uint32_t kWriters = 40;
+    std::vector<Bytes> messages;
+    for (int round = 0; round < 2; ++round) { // each writer announced twice
+        RtpsMessage message(kPrefix);
+        for (uint32_t writer = 0; writer < kWriters; ++writer) {
+            message.Data(kPublicationsWriter, 1 + round * kWriters + writer,
+                         EndpointAnnouncement("Topic" + std::to_string(writer), "Missing" + std::to_string(writer),
+                                              0x00001002 + (writer << 8), true));
+        }
+        messages.push_back(message.Message());
+    }
+    RtpsMessage untyped(kPrefix);
+    for (uint32_t writer = 0; writer < 5; ++writer) {
+        untyped.Data(kPublicationsWriter, 100 + writer,
+                     ParameterListPayload({Parameter(0x0005, CdrString("Untyped", true), true),
+                                           Parameter(0x005a, GuidValue(kPrefix, 0x00100002 + (writer << 8)), true)},
+                                          true));
+    }
+    messages.push_back(untyped.Message());
+    const std::string path = (std::filesystem::current_path() / "traffic.pcap").string();
+    // The limit of malformed traffic holds for the engine's life: the second file writes none of those lines.
+    const size_t untypedLines[] = {3, 0};
+    for (int file = 0; file < 2; ++file) {
+        CapturedLog log;
+        Dissect(messages);
+        std::map<std::string, size_t> named;
+        for (const auto& record : log.Records()) {
+            const std::string prefix = "Exception in PassiveEndpointDiscoveryProcessor: Cannot find a matching "
+                                       "TypeDefintion in DDS Type for TypeName = ";
+            if (record.severity == "error" && record.message.rfind(prefix, 0) == 0) {
+                ++named[record.message.substr(prefix.size(), record.message.find(". Error = ") - prefix.size())];
+            }
+        }
+        std::map<std::string, size_t> expected;
+        for (uint32_t writer = 0; writer < kWriters; ++writer) {
+            expected["Missing" + std::to_string(writer)] = 1;
+        }
+        EXPECT_EQ(named, expected) << "file " << file;
+        EXPECT_EQ(log.Count("error", "Exception in PassiveEndpointDiscoveryProcessor: Cannot find minimal required "
+                                     "information (TopicName / TypeName / EntityID) in Data(w) message. Ignoring "
+                                     "entity."),
+                  untypedLines[file])
+            << "file " << file;
+        EXPECT_EQ(log.Count("info", "Dissected " + path +
+                                        ": 0 user samples, 0 dropped; 40 more announcements of 40 writers of unknown "
+                                        "types not logged again, " +
+                                        std::to_string(5 - untypedLines[file]) +
+                                        " more warnings of malformed traffic not logged"),
+                  1u)
+            << "file " << file;
     }
 }
 

@@ -227,12 +227,15 @@ TEST_F(HostileCaptureTest, WarningsOfRepeatedTrafficAreWrittenOncePerSubject) {
     std::vector<Bytes> messages;
     for (uint64_t sn = 1; sn <= 10; ++sn) {
         for (const uint32_t writer : {0x00000202u, 0x00000302u, 0x00000402u}) {
-            messages.push_back(RtpsMessage(kPrefix).Data(writer, sn, KeyedSeqPayload(1, 0, {})).Message());
+            Bytes message = RtpsMessage(kPrefix).Data(writer, sn, KeyedSeqPayload(1, 0, {})).Message();
+            message[6] = 0xab; // a vendor id outside the table
+            message[7] = 0xcd;
+            messages.push_back(message);
         }
     }
     WritePcap("unknown.pcap", messages);
     engine.DissectRecordingFile("unknown.pcap", true);
-    // The 95 RTPS messages of the shipped capture come from Cyclone DDS, vendor 0x0110, which the table lacks.
+    // The 95 RTPS messages of the shipped capture come from Cyclone DDS, vendor 0x0110, which the table knows.
     engine.DissectRecordingFile(ShippedCapture(), true);
     size_t unknownWriterLines = 0;
     size_t vendorLines = 0;
@@ -245,7 +248,7 @@ TEST_F(HostileCaptureTest, WarningsOfRepeatedTrafficAreWrittenOncePerSubject) {
                                        kPrefixText + "00000302. Make sure that Discovery messages are properly routed"),
               1u);
     EXPECT_EQ(vendorLines, 1u);
-    EXPECT_EQ(log.Count("warning", "Receieved an RTPS packet from an unknown RTPS vendor ID 272"), 1u);
+    EXPECT_EQ(log.Count("warning", "Receieved an RTPS packet from an unknown RTPS vendor ID 43981"), 1u);
     // Each file's summary line counts what that file repeated.
     const auto summaryEnds = [&log](const std::string& path, const std::string& tail) {
         size_t lines = 0;
@@ -257,13 +260,11 @@ TEST_F(HostileCaptureTest, WarningsOfRepeatedTrafficAreWrittenOncePerSubject) {
         return lines;
     };
     EXPECT_EQ(summaryEnds((std::filesystem::current_path() / "unknown.pcap").string(),
-                          "; 0 more messages of 0 unknown vendor ids and 27 more messages of 3 unknown writers not "
-                          "logged again, 0 repeated samples dropped, 0 oldest discovery records evicted"),
+                          "; 29 more messages of 1 unknown vendor ids not logged again, 27 more messages of 3 unknown "
+                          "writers not logged again"),
               1u);
-    EXPECT_EQ(summaryEnds(ShippedCapture(), "; 94 more messages of 1 unknown vendor ids and 0 more messages of 0 "
-                                            "unknown writers not logged again, 0 repeated samples dropped, 0 oldest "
-                                            "discovery records evicted"),
-              1u);
+    // Nothing repeated in the shipped capture: its summary ends with the counts of what was delivered.
+    EXPECT_EQ(summaryEnds(ShippedCapture(), "6 user samples, 0 dropped"), 1u);
 }
 
 Bytes ParticipantAnnouncement() {
@@ -362,7 +363,7 @@ TEST_F(HostileCaptureTest, RepeatedFaultsOfAnnouncementsAreLoggedAFewTimesAndCou
         }
     }
     EXPECT_EQ(domainIdErrors, 3u);
-    const std::string tail = ", 7 more warnings of malformed traffic not logged";
+    const std::string tail = "; 7 more warnings of malformed traffic not logged";
     ASSERT_GE(summary.size(), tail.size()) << summary;
     EXPECT_EQ(summary.substr(summary.size() - tail.size()), tail);
 }

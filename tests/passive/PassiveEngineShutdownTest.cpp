@@ -3,11 +3,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <map>
 #include <string>
 #include <thread>
 
 #include "Orvanta.h"
+#include "support/CapturedLog.h"
 #include "support/core/EngineTestSupport.h"
 #include "support/passive/CollectingListener.h"
 
@@ -90,6 +94,122 @@ TEST(PassiveEngineShutdownTest, EveryBlockingDissectionDeliversEverySample) {
         EXPECT_EQ(listener.DiscoveryJson().size(), 38u + 9u + 5u) << "run " << run;
         engine.Shutdown();
     }
+}
+
+// A host that takes its time over every user sample.
+class SlowListener : public EngineListener {
+public:
+    void OnUserDataJson(const std::string& /*json*/) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ++m_samples;
+    }
+    size_t Samples() const { return m_samples.load(); }
+
+private:
+    std::atomic<size_t> m_samples{0};
+};
+
+// Files still queued when the engine shuts down are named at warning, the file being read says in its summary that
+// it was cut short, and every file that was dissected was announced once, when its turn came.
+TEST(PassiveEngineShutdownTest, ShutdownWithFilesQueuedNamesEveryFileItDidNotDissect) {
+    SKIP_UNLESS_LOGGED(Zendrix::info);
+    EngineTestEnvironment environment;
+    CapturedLog log;
+    SlowListener listener;
+    constexpr size_t kFiles = 200;
+    {
+        Orvanta engine;
+        engine.Init(Configuration(2));
+        engine.BindListener(&listener, ON_USER_DATA_JSON);
+        engine.Run();
+        for (size_t file = 0; file < kFiles; ++file) {
+            engine.DissectRecordingFile(kCapture, false);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        engine.Shutdown();
+    }
+    const std::string path = std::filesystem::absolute(kCapture).string();
+    size_t complete = 0;
+    size_t announced = 0;
+    size_t notDissected = 0;
+    std::vector<std::string> cutShort;
+    for (const auto& record : log.Records()) {
+        complete += record.severity == "info" && record.message == "Dissected " + path + ": 6 user samples, 0 dropped";
+        announced += record.severity == "info" && record.message == "Dissecting " + path;
+        notDissected += record.severity == "warning" && record.message == "Not dissected: " + kCapture +
+                                                                             " (the engine shut down)";
+        const std::string cutPrefix = "Dissected " + path + " only up to the engine's shutdown: ";
+        if (record.severity == "info" && record.message.rfind(cutPrefix, 0) == 0) {
+            cutShort.push_back(record.message.substr(cutPrefix.size()));
+        }
+    }
+    EXPECT_LT(complete, kFiles) << "the shutdown came before the last file";
+    EXPECT_LE(cutShort.size(), 1u);
+    EXPECT_EQ(complete + cutShort.size() + notDissected, kFiles) << "every file is accounted for";
+    EXPECT_EQ(announced, complete + cutShort.size()) << "once per file, when its turn came";
+    EXPECT_GE(listener.Samples(), complete * 6);
+    for (const std::string& summary : cutShort) {
+        // What the file delivered and what the stopped pools left queued.
+        EXPECT_NE(summary.find(" user samples, "), std::string::npos) << summary;
+    }
+}
+
+// A host whose first user-data handler call waits until the test opens the gate (at most ten seconds).
+class GatedListener : public EngineListener {
+public:
+    void OnUserDataJson(const std::string& /*json*/) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_opened.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
+        ++m_samples;
+    }
+    void Open() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    size_t Samples() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_samples;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+    size_t m_samples = 0;
+};
+
+// A queued file that can no longer be read when its turn comes fails its blocking call with that reason; the engine
+// goes on working.
+TEST(PassiveEngineShutdownTest, AQueuedFileThatBecameUnreadableFailsWithItsOwnReason) {
+    EngineTestEnvironment environment;
+    ReplicateCapture(kCapture, "gone.pcap", 1);
+    GatedListener listener;
+    Orvanta engine;
+    engine.Init(Configuration(2));
+    engine.BindListener(&listener, ON_USER_DATA_JSON);
+    engine.Run();
+    // The first file stays in the pipeline until the gate opens.
+    engine.DissectRecordingFile(kCapture, false);
+    auto dissection = std::async(std::launch::async, [&] {
+        return ErrorOf([&] { engine.DissectRecordingFile("gone.pcap", true); });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // ample to check and queue the file
+    std::ofstream("gone.pcap", std::ios::trunc).close();
+    listener.Open();
+    const std::string error = dissection.get();
+    const std::string expected = "PassiveEngine::DissectRecordingFile Error : DissectRecordingFilegone.pcap was not "
+                                 "dissected completely: it could not be read any more when its turn came: Init "
+                                 "Unable to open pcap file: " +
+                                 std::filesystem::absolute("gone.pcap").string() + ". Error: ";
+    EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
+    EXPECT_EQ(error.back(), '.');
+    // The engine still dissects.
+    EXPECT_EQ(ErrorOf([&] { engine.DissectRecordingFile(kCapture, true); }), "no error");
+    EXPECT_EQ(listener.Samples(), 12u);
+    engine.Shutdown();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Orvanta.h"
+#include "support/CapturedLog.h"
 #include "support/OnlyLoopback.h"
 #include "support/core/EngineTestSupport.h"
 #include "support/passive/CollectingListener.h"
@@ -97,6 +98,45 @@ TEST_P(PassiveMonitoringLiveTest, LoopbackTrafficIsDissectedLive) {
         seqs.insert(sample["SampleData"]["seq"].get<uint64_t>());
     }
     EXPECT_EQ(seqs, (std::set<uint64_t>{0, 1, 2, 3, 4, 5}));
+}
+
+// Samples sent as DATA_FRAG are not reassembled live either: the capture's summary counts each sample once, and no
+// frame is taken for a truncated or malformed one.
+TEST(PassiveMonitoringFragmentsLiveTest, FragmentedSamplesAreCountedInTheCaptureSummary) {
+    SKIP_UNLESS_ONLY_LOOPBACK();
+    SKIP_UNLESS_LOGGED(Zendrix::info);
+    EngineTestEnvironment environment;
+    CapturedLog log;
+    EngineConfiguration configuration;
+    configuration.engineOperationMode = EngineOperationMode::PASSIVE_DYNAMIC_MONITORING;
+    configuration.monitoredInterfaceName = "lo";
+    configuration.threadPoolSize = 2;
+    configuration.enableJsonOutput = true;
+    configuration.ddsConfigurationFilesPath = {
+        (std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / "xml" / "ddsperf" / "ddsperf_types.xml").string()};
+    {
+        Orvanta engine;
+        engine.Init(configuration);
+        engine.Run();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the capture is open
+        const int sender = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(sender, 0);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(7400);
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // The 8 kB samples of ddsperf_datafrag.pcap, 7 DATA_FRAG submessages each, one datagram per submessage.
+        for (const std::string& payload : UdpPayloads(
+                 (std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / "capture" / "ddsperf_datafrag.pcap").string())) {
+            sendto(sender, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                   sizeof(target));
+        }
+        close(sender);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        engine.Shutdown();
+    }
+    EXPECT_EQ(log.Count("info", "Captured lo: 0 user samples, 0 dropped, 3 fragmented samples skipped (DATA_FRAG)"),
+              1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(PoolSizes, PassiveMonitoringLiveTest,

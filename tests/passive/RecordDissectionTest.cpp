@@ -242,6 +242,25 @@ Bytes Tagged(Bytes frame, const std::vector<uint16_t>& tagTypes) {
     return frame;
 }
 
+// Samples sent as DATA_FRAG are not reassembled: the file's summary counts each once (the number of distinct
+// samples whose fragments tshark reads in the capture), whatever number of submessages and datagrams carried it.
+TEST_P(RecordDissectionTest, FragmentedSamplesAreCountedInTheSummary) {
+    SKIP_UNLESS_LOGGED(Zendrix::info);
+    const struct {
+        const char* capture;
+        const char* counts;
+    } rows[] = {
+        {"ddsperf_datafrag.pcap", "0 user samples, 0 dropped, 3 fragmented samples skipped (DATA_FRAG)"},
+        {"ddsperf_datafrag100k.pcap", "0 user samples, 0 dropped, 2 fragmented samples skipped (DATA_FRAG)"},
+    };
+    for (const auto& row : rows) {
+        CapturedLog log;
+        engine.DissectRecordingFile(CapturePath(row.capture), true);
+        EXPECT_EQ(SummaryCounts(log, CapturePath(row.capture)), std::vector<std::string>{row.counts}) << row.capture;
+        EXPECT_TRUE(listener.UserJson().empty());
+    }
+}
+
 // Captures from switch mirror ports: the shipped capture with every frame VLAN-tagged (one tag, QinQ), or with an
 // IPv6 frame (the same bytes under EtherType 0x86dd) behind every frame, gives the samples of the untagged file, and
 // the summary counts the frames that are not IPv4.
@@ -293,7 +312,7 @@ TEST_P(RecordDissectionTest, DuplicateFragmentsAreLoggedAFewTimesAndCounted) {
     EXPECT_EQ(log.Count("warning", "received a duplicate IP fragment with ID 4660. Verify proper Tap / PortMirror "
                                    "configuration"),
               3u);
-    const std::string tail = ", 16 more warnings of malformed traffic not logged";
+    const std::string tail = "; 16 more warnings of malformed traffic not logged";
     size_t summaries = 0;
     for (const auto& record : log.Records()) {
         const std::string& text = record.message;

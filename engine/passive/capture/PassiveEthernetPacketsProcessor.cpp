@@ -127,25 +127,37 @@ void PassiveEthernetPacketsProcessor::OpenAdapter(const std::string& name) {
 }
 
 void PassiveEthernetPacketsProcessor::OpenFile(const std::string& name) {
-    m_path = (std::filesystem::current_path() / name).string();
+    m_path = ResolvedPath(name);
+    m_handle = OpenCaptureFile(m_path);
+    ZLOG_INFO << "Dissecting " << m_path;
+}
+
+std::string PassiveEthernetPacketsProcessor::ResolvedPath(const std::string& name) {
+    return (std::filesystem::current_path() / name).string();
+}
+
+void PassiveEthernetPacketsProcessor::CheckCaptureFile(const std::string& name) {
+    pcap_close(OpenCaptureFile(ResolvedPath(name)));
+}
+
+pcap* PassiveEthernetPacketsProcessor::OpenCaptureFile(const std::string& path) {
     char error[PCAP_ERRBUF_SIZE] = {};
-    m_handle = pcap_open_offline(m_path.c_str(), error);
-    if (m_handle == nullptr) {
-        throw std::runtime_error(std::string("Init") + " Unable to open pcap file: " + m_path + ". Error: " + error);
+    pcap* handle = pcap_open_offline(path.c_str(), error);
+    if (handle == nullptr) {
+        throw std::runtime_error(std::string("Init") + " Unable to open pcap file: " + path + ". Error: " + error);
     }
-    const int linkType = pcap_datalink(m_handle);
+    const int linkType = pcap_datalink(handle);
     if (linkType != DLT_EN10MB) {
         // Frames of another link type read as Ethernet would yield nothing, silently.
-        pcap_close(m_handle);
-        m_handle = nullptr;
+        pcap_close(handle);
         const char* name = pcap_datalink_val_to_name(linkType);
         const char* description = pcap_datalink_val_to_description(linkType);
-        throw std::runtime_error(std::string("Init") + " Unable to dissect pcap file: " + m_path +
+        throw std::runtime_error(std::string("Init") + " Unable to dissect pcap file: " + path +
                                  ". Its link type is " + (name != nullptr ? name : std::to_string(linkType)) + " (" +
                                  (description != nullptr ? description : "unknown") +
                                  "); only Ethernet (EN10MB) captures can be read");
     }
-    ZLOG_INFO << "Dissecting " << m_path;
+    return handle;
 }
 
 void PassiveEthernetPacketsProcessor::Operation() {

@@ -56,6 +56,11 @@ public:
     // The capture loop: returns when Terminate stops it, at the end of a file, or after a read error.
     void Operation();
 
+    // Opens the capture file and closes it again, silently: throws what Init would throw for it.
+    static void CheckCaptureFile(const std::string& name);
+    // A file's path as Init resolves it, against the working directory.
+    static std::string ResolvedPath(const std::string& name);
+
     // Posts the capture loop to the pool and returns at once. The task holds a shared reference to the processor,
     // which must therefore be owned by a std::shared_ptr.
     void Run(std::shared_ptr<boost::asio::thread_pool> threadPool);
@@ -93,6 +98,8 @@ public:
 private:
     void OpenAdapter(const std::string& name);
     void OpenFile(const std::string& name);
+    // The open capture of a file of Ethernet frames; throws when it is not one.
+    static pcap* OpenCaptureFile(const std::string& path);
     bool EnterLoop();
     void LeaveLoop();
     // Returns once the backlog is within its limit or the loop is stopped. The backlog is counted every

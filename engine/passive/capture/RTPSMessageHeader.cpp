@@ -13,9 +13,28 @@ struct Vendor {
     const char* name;
 };
 
+// The vendor ids the OMG has assigned to DDS implementations that a capture is likely to show.
 constexpr Vendor KNOWN_VENDORS[] = {
     {0x0101, "Real-Time Innovations, Inc. - Connext DDS"},
+    {0x0102, "ADLINK Technology (PrismTech) - OpenSplice DDS"},
+    {0x0103, "Object Computing, Inc. (OCI) - OpenDDS"},
+    {0x0104, "MilSoft - Mil-DDS"},
+    {0x0105, "Kongsberg (Gallium) - InterCOM DDS"},
+    {0x0106, "Twin Oaks Computing, Inc. - CoreDX DDS"},
+    {0x0107, "Lakota Technical Solutions, Inc."},
+    {0x0108, "ICOUP Consulting"},
+    {0x0109, "ETRI - Diamond DDS"},
     {0x010A, "Real-Time Innovations, Inc. (RTI) - Connext DDS Micro"},
+    {0x010B, "ADLINK Technology (PrismTech) - Vortex Cafe"},
+    {0x010C, "ADLINK Technology (PrismTech) - Vortex Gateway"},
+    {0x010D, "ADLINK Technology (PrismTech) - Vortex Lite"},
+    {0x010E, "Technicolor - Qeo"},
+    {0x010F, "eProsima - Fast DDS"},
+    {0x0110, "Eclipse Foundation - Cyclone DDS"},
+    {0x0111, "GurumNetworks - GurumDDS"},
+    {0x0112, "Atostek - RustDDS"},
+    {0x0113, "Nanjing Zhenrong Technology - ZRDDS"},
+    {0x0114, "S2E Software Systems - Dust DDS"},
 };
 constexpr const char* UNKNOWN_VENDOR = "VENDOR_ID_UNKNOWN (0x0000)";
 

@@ -39,3 +39,6 @@ unset CYCLONEDDS_URI
 export CYCLONEDDS_URI='<General><FragmentSize>1300B</FragmentSize><MaxMessageSize>1400B</MaxMessageSize></General>'
 record ddsperf_datafrag 1 pub 2Hz size 8000
 unset CYCLONEDDS_URI
+# Cyclone DDS's own limits: a 100 kB sample travels as DATA_FRAG submessages in 14 kB datagrams, each of them in
+# IPv4 fragments.
+record ddsperf_datafrag100k 1 pub 1Hz size 100000

@@ -60,8 +60,12 @@ INSTANTIATE_TEST_SUITE_P(Vendors, VendorTest,
                          testing::Values(VendorCase{0x0101, "Real-Time Innovations, Inc. - Connext DDS", false},
                                          VendorCase{0x010A, "Real-Time Innovations, Inc. (RTI) - Connext DDS Micro",
                                                     false},
-                                         VendorCase{0x0103, "VENDOR_ID_UNKNOWN (0x0000)", true},
-                                         VendorCase{0x0110, "VENDOR_ID_UNKNOWN (0x0000)", true}));
+                                         VendorCase{0x0103, "Object Computing, Inc. (OCI) - OpenDDS", false},
+                                         VendorCase{0x010F, "eProsima - Fast DDS", false},
+                                         VendorCase{0x0110, "Eclipse Foundation - Cyclone DDS", false},
+                                         VendorCase{0x0114, "S2E Software Systems - Dust DDS", false},
+                                         VendorCase{0x0000, "VENDOR_ID_UNKNOWN (0x0000)", true},
+                                         VendorCase{0xabcd, "VENDOR_ID_UNKNOWN (0x0000)", true}));
 
 TEST(RTPSMessageHeaderTest, VersionBelowTwoIsDiscardedBeforeTheVendor) {
     RTPSMessageHeader header;
@@ -79,10 +83,10 @@ TEST(RTPSMessageHeaderTest, PingMessageIsDiscardedAfterItsVendor) {
     SKIP_UNLESS_LOGGED(Zendrix::info);
     CapturedLog log;
     RTPSMessageHeader header;
-    EXPECT_FALSE(header.Init(Header(2, 1, 0x0103, {'N', 'D', 'D', 'S', 'P', 'I', 'N', 'G', 0, 0, 0, 0})));
+    EXPECT_FALSE(header.Init(Header(2, 1, 0xabcd, {'N', 'D', 'D', 'S', 'P', 'I', 'N', 'G', 0, 0, 0, 0})));
     EXPECT_EQ(header.vendor_name, "VENDOR_ID_UNKNOWN (0x0000)");
     EXPECT_EQ(log.Count("info", "Received an NDDSPING message. Discarding packet..."), 1u);
-    EXPECT_EQ(log.Count("warning", "Receieved an RTPS packet from an unknown RTPS vendor ID 259"), 1u);
+    EXPECT_EQ(log.Count("warning", "Receieved an RTPS packet from an unknown RTPS vendor ID 43981"), 1u);
 }
 
 TEST(RTPSMessageHeaderTest, MessageShorterThanAHeaderIsDiscarded) {

@@ -115,7 +115,8 @@ TEST_P(RecordedCaptureTest, DecodesToTsharksReading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ddsperf, RecordedCaptureTest,
-                         testing::Values("ddsperf_keyedseq", "ddsperf_ipfragments", "ddsperf_datafrag"));
+                         testing::Values("ddsperf_keyedseq", "ddsperf_ipfragments", "ddsperf_datafrag",
+                                         "ddsperf_datafrag100k"));
 
 TEST(RecordedCaptureTest, FragmentedRecordingHoldsReassembledUserData) {
     const CaptureFileContents capture = ReadCaptureFile(CAPTURES / "ddsperf_ipfragments.pcap");
