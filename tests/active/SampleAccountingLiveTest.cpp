@@ -212,7 +212,10 @@ TEST_P(SampleAccountingLiveTest, RefusedSamplesAreNamedAndCountedAndTheOthersDel
 
 INSTANTIATE_TEST_SUITE_P(BothActiveModes, SampleAccountingLiveTest,
                          ::testing::Values(EngineOperationMode::ACTIVE_STATIC_MONITORING,
-                                           EngineOperationMode::ACTIVE_DYNAMIC_MONITORING));
+                                           EngineOperationMode::ACTIVE_DYNAMIC_MONITORING),
+                         [](const ::testing::TestParamInfo<EngineOperationMode>& mode) {
+                             return mode.param == EngineOperationMode::ACTIVE_STATIC_MONITORING ? "Static" : "Dynamic";
+                         });
 
 TEST(SampleAccountingBurstLiveTest, BurstIntoABlockedListenerIsDeliveredOrCounted) {
     if (!testing_support::OnlyLoopbackIsUp()) {
