@@ -33,7 +33,9 @@ namespace {
 
 constexpr auto PATIENCE = std::chrono::seconds(20); // bound of every wait
 
-fs::path ActiveData() { return fs::path(ZENDRIX_TEST_DATA_DIR) / "active"; }
+fs::path ActiveData() {
+    return fs::path(ZENDRIX_TEST_DATA_DIR) / "active";
+}
 
 EngineConfiguration ProbeConfiguration(EngineOperationMode mode, const std::string& types,
                                        const std::string& participant, int64_t domainId) {
@@ -115,8 +117,8 @@ private:
 };
 
 std::string ProbeJson(uint64_t seq, const std::string& values, int colour) {
-    return R"({"SampleData":{"seq":)" + std::to_string(seq) + R"(,"values":)" + values +
-           R"(,"colour":)" + std::to_string(colour) + "}}";
+    return R"({"SampleData":{"seq":)" + std::to_string(seq) + R"(,"values":)" + values + R"(,"colour":)" +
+           std::to_string(colour) + "}}";
 }
 
 // The warning records whose message matches `pattern`, with their first group.
@@ -263,8 +265,8 @@ TEST(SampleAccountingBurstLiveTest, BurstIntoABlockedListenerIsDeliveredOrCounte
     const uint64_t first = listener.FirstSequenceNumber();
     ASSERT_GT(first, 0u);
     const uint64_t sentToReader = written - first + 1;
-    const std::vector<std::string> totals =
-        Warnings(log, std::regex(R"(^DataReader \S*BurstReader: (\d+) samples lost in total \(\d+ discarded at shutdown\)$)"));
+    const std::vector<std::string> totals = Warnings(
+        log, std::regex(R"(^DataReader \S*BurstReader: (\d+) samples lost in total \(\d+ discarded at shutdown\)$)"));
     ASSERT_EQ(totals.size(), 1u);
     const uint64_t counted = std::stoull(totals.front());
     const uint64_t delivered = listener.Calls();
@@ -300,8 +302,8 @@ TEST(SampleAccountingKeyedLiveTest, KeyedKeepAllStreamReportsNoLoss) {
     engine.Run();
     {
         // Ten instances: Fast DDS hands a take's samples out instance by instance.
-        const std::vector<std::string> common{"ddsperf", "-i", std::to_string(DOMAIN), "-D",
-                                              std::to_string(FLOW_SECONDS), "-k", "all", "-n", "10"};
+        const std::vector<std::string> common{
+            "ddsperf", "-i", std::to_string(DOMAIN), "-D", std::to_string(FLOW_SECONDS), "-k", "all", "-n", "10"};
         std::vector<std::string> subscriber = common;
         subscriber.push_back("sub");
         std::vector<std::string> publisher = common;

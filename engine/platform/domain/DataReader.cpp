@@ -240,9 +240,9 @@ uint64_t DataReader::Impl::DropReceived(fdds::DataReader& reader, int32_t maxSam
             break;
         }
         ++dropped;
-        m_lost.fetch_add(m_gaps.Record(ToInstanceHandle(info.publication_handle),
-                                       info.sample_identity.sequence_number().to64long()),
-                         std::memory_order_relaxed);
+        m_lost.fetch_add(
+            m_gaps.Record(ToInstanceHandle(info.publication_handle), info.sample_identity.sequence_number().to64long()),
+            std::memory_order_relaxed);
     }
     return dropped;
 }

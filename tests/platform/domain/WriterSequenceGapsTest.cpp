@@ -26,19 +26,20 @@ TEST(WriterSequenceGapsTest, CountsOnlyNumbersThatCanNoLongerArrive) {
         uint64_t missing; // counted by this step
     };
     const std::vector<Step> steps = {
-        {1, 500, 0},               // a late joiner's first sample: nothing it was meant to get is missing
-        {1, 501, 0}, {2, 7, 0},    // another writer has numbers of its own
-        {1, 505, 0},               // a jump is not yet a loss: 502 to 504 may come later in the take
-        {2, 8, 0},   {1, 503, 0},  // 503 came (instance by instance)
-        {0, SETTLE, 2},            // the history is empty: 502 and 504 can no longer arrive
-        {1, 503, 0}, {1, 506, 0},  // late or repeated: counts nothing
-        {2, 1008, 0}, {1, 0, 0},   // a sample no writer numbered (made by the reader when a writer left)
-        {0, SETTLE, 999},          // writer 2's 9 to 1007
-        {0, SETTLE, 0},            // settled numbers count once
+        {1, 500, 0},                   // a late joiner's first sample: nothing it was meant to get is missing
+        {1, 501, 0},      {2, 7, 0},   // another writer has numbers of its own
+        {1, 505, 0},                   // a jump is not yet a loss: 502 to 504 may come later in the take
+        {2, 8, 0},        {1, 503, 0}, // 503 came (instance by instance)
+        {0, SETTLE, 2},                // the history is empty: 502 and 504 can no longer arrive
+        {1, 503, 0},      {1, 506, 0}, // late or repeated: counts nothing
+        {2, 1008, 0},     {1, 0, 0},   // a sample no writer numbered (made by the reader when a writer left)
+        {0, SETTLE, 999},              // writer 2's 9 to 1007
+        {0, SETTLE, 0},                // settled numbers count once
     };
     WriterSequenceGaps gaps;
     for (const Step& step : steps) {
-        const uint64_t missing = step.sequence == SETTLE ? gaps.Settle() : gaps.Record(Writer(step.writer), step.sequence);
+        const uint64_t missing =
+            step.sequence == SETTLE ? gaps.Settle() : gaps.Record(Writer(step.writer), step.sequence);
         EXPECT_EQ(missing, step.missing) << "writer " << int{step.writer} << " sequence " << step.sequence;
     }
     EXPECT_EQ(gaps.Record(InstanceHandle{}, 2000), 0u); // no writer named
