@@ -1,5 +1,6 @@
 #include "active/ActiveTopicProcessor.h"
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <sstream>
@@ -89,6 +90,10 @@ void ActiveTopicProcessor::Operation() {
         if ((valid && (sampleKinds & VALID_SAMPLES) == 0) || (!valid && (sampleKinds & KEY_ONLY_SAMPLES) == 0)) {
             continue;
         }
+        if (!sample.refusal.empty()) {
+            ReportRefusal(sample);
+            continue;
+        }
         // Every sample is dissected and delivered on its own: a failure drops that sample only, and the rest of the
         // batch, already taken from the reader, still reaches the sink.
         std::shared_ptr<DDSSample> dissected;
@@ -104,15 +109,34 @@ void ActiveTopicProcessor::Operation() {
             const char* stage = valid ? " DynamicDataDissector Error On reader = " : " Operation Error On reader = ";
             ZLOG_ERROR << "Operation" << stage << m_readerName << " - SampleSeq# = " << sequence
                        << " - error = " << error.what();
+            m_refused.fetch_add(1, std::memory_order_relaxed);
             continue;
         }
         ZLOG_TRACE << "Successfully processed message";
         DeliverSample(std::make_shared<ActiveDissectedSample>(std::move(dissected), this, USER_DATA));
     }
+    ReportLoss(); // the batch's refusals
+}
+
+void ActiveTopicProcessor::ReportRefusal(const platform::ReaderSample& sample) {
+    m_refused.fetch_add(1, std::memory_order_relaxed);
+    const SampleRefusalReports::Verdict verdict = m_refusalReports.Record(sample.refusal);
+    if (verdict == SampleRefusalReports::Verdict::COUNT) {
+        return;
+    }
+    ZLOG_WARNING << "DataReader " << m_readerName << ": sample SN " << sample.info.publicationSequenceNumber.Value()
+                 << " from writer 0x" << HandleText(sample.info.publicationHandle) << " refused: " << sample.refusal
+                 << (verdict == SampleRefusalReports::Verdict::LOG_LAST
+                         ? " (further samples refused for this reason are counted in the loss lines only)"
+                         : "");
+}
+
+uint64_t ActiveTopicProcessor::Lost() const {
+    return m_reader->LostSamples() + m_refused.load(std::memory_order_relaxed);
 }
 
 void ActiveTopicProcessor::ReportLoss() {
-    const uint64_t lost = m_reader->LostSamples();
+    const uint64_t lost = Lost();
     if (lost == m_reportedLoss.load(std::memory_order_relaxed)) {
         return;
     }
@@ -122,15 +146,17 @@ void ActiveTopicProcessor::ReportLoss() {
     if (lost == reported || now < m_nextLossReport) {
         return;
     }
+    const auto period = std::chrono::round<std::chrono::seconds>(now - m_lastLossReport);
     ZLOG_WARNING << "DataReader " << m_readerName << ": " << lost - reported << " samples lost in the last "
-                 << LOSS_REPORT_PERIOD.count() << " s (" << lost << " total)";
+                 << std::max<int64_t>(period.count(), 1) << " s (" << lost << " total)";
     m_reportedLoss.store(lost, std::memory_order_relaxed);
+    m_lastLossReport = now;
     m_nextLossReport = now + LOSS_REPORT_PERIOD;
 }
 
 void ActiveTopicProcessor::ReportLossTotal() {
-    const uint64_t discarded = m_discarded.load() + m_reader->DiscardQueued();
-    const uint64_t lost = m_reader->LostSamples() + discarded;
+    const uint64_t discarded = m_discarded.load() + m_reader->DiscardHeld();
+    const uint64_t lost = Lost() + discarded;
     if (lost == 0) {
         return;
     }

@@ -6,9 +6,14 @@
 // The handler refers to the processor weakly and holds it for the length of each run: the engine may drop its last
 // reference while a worker still dissects a batch, and the processor then goes when that run ends.
 //
-// Samples the reader lost are reported at warning, at most once per LOSS_REPORT_PERIOD while losing:
-// "DataReader NAME: N samples lost in the last 10 s (M total)"; at shutdown ReportLossTotal sums up the reader's
-// life, counting the samples StopDelivering left undelivered.
+// A sample taken from the reader that does not decode as the reader's type, or cannot be dissected, is dropped and
+// reported: a decoding refusal at warning with its writer, its sequence number and the reason (the first few of each
+// reason, SampleRefusalReports), a dissection failure at error.
+//
+// Samples the reader lost or refused are reported at warning, at most once per LOSS_REPORT_PERIOD while losing:
+// "DataReader NAME: N samples lost in the last S s (M total)", S being the time since the previous such line (or
+// since the processor began); at shutdown ReportLossTotal sums up the reader's life, counting the samples
+// StopDelivering left undelivered and those the reader still held.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -18,6 +23,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "active/SampleRefusalReports.h"
 #include "core/DataProcessor.h"
 #include "platform/domain/AsyncWaitSet.h"
 #include "platform/domain/DataReader.h"
@@ -54,6 +60,10 @@ private:
     // metadata alone, with one warning per such instance.
     std::shared_ptr<DDSSample> DissectKeyOnly(const platform::ReaderSample& sample,
                                               std::shared_ptr<SampleMetadata> metadata);
+    // Logs a refused sample as SampleRefusalReports decides, and counts it.
+    void ReportRefusal(const platform::ReaderSample& sample);
+    // The reader's samples lost so far: those it never took and those it took but could not deliver.
+    uint64_t Lost() const;
     // The warning about lost samples, when the reader lost some since the last one and the period has passed.
     void ReportLoss();
 
@@ -71,7 +81,12 @@ private:
     static constexpr std::chrono::seconds LOSS_REPORT_PERIOD{10};
     std::atomic<bool> m_delivering{true};
     std::atomic<uint64_t> m_discarded{0};
+    std::atomic<uint64_t> m_refused{0}; // taken but not decoded or not dissected
+    SampleRefusalReports m_refusalReports;
     std::atomic<uint64_t> m_reportedLoss{0}; // the reader's lost samples at the last report
     std::mutex m_lossReportMutex;
-    std::chrono::steady_clock::time_point m_nextLossReport; // guarded by m_lossReportMutex
+    // Guarded by m_lossReportMutex: when the last report was written (the processor's start before the first),
+    // and when the next may be.
+    std::chrono::steady_clock::time_point m_lastLossReport = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_nextLossReport;
 };

@@ -144,7 +144,7 @@ std::vector<uint64_t> LoggedCounts(const CapturedLog& log, const std::regex& pat
     return counts;
 }
 
-const std::regex LOSS_LINE(R"(^DataReader \S+: \d+ samples lost in the last 10 s \((\d+) total\)$)");
+const std::regex LOSS_LINE(R"(^DataReader \S+: \d+ samples lost in the last \d+ s \((\d+) total\)$)");
 const std::regex TOTAL_LINE(R"(^DataReader \S+: (\d+) samples lost in total \(\d+ discarded at shutdown\)$)");
 const std::regex DISCARDED(R"(^DataReader \S+: \d+ samples lost in total \((\d+) discarded at shutdown\)$)");
 

@@ -1,6 +1,7 @@
 #include "platform/domain/AsyncWaitSet.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <stdexcept>
 #include <system_error>
@@ -143,14 +144,8 @@ void AsyncWaitSet::Enqueue(StatusCondition& condition) {
 
 void AsyncWaitSet::WatchQueue() const {
     const auto end = std::chrono::steady_clock::now() + IDLE_WATCH;
-    // The clock is read every few rounds only: reading it costs more than a round.
-    constexpr int ROUNDS_PER_CLOCK_READ = 64;
     while (m_readyCount.load(std::memory_order_acquire) == 0) {
-        for (int round = 0; round < ROUNDS_PER_CLOCK_READ; ++round) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
+        sched_yield();
         if (std::chrono::steady_clock::now() >= end) {
             return;
         }

@@ -15,7 +15,9 @@
 // is released after them. The conditions are shared with their entities; the wait-set holds the attached ones.
 // A worker that runs out of work watches the ready queue for a short while before it sleeps: a condition that
 // triggers again at once (a reader receiving a stream) is then run without a wake-up through the kernel, which
-// would cost the triggering thread, often the DDS receive thread, more than the watching costs the worker.
+// would cost the triggering thread, often the DDS receive thread, more than the watching costs the worker. Between
+// looks the worker yields the processor, so that on a busy host the watch takes no time from the threads that feed
+// the queue.
 #include <atomic>
 #include <chrono>
 #include <cstdint>

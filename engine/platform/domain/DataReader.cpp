@@ -82,9 +82,9 @@ struct DataReader::Impl {
     // `throwFirstFailure`; later failures end the take with a log line.
     bool TakeReceived(fdds::DataReader& reader, Batch& into, size_t maxSamples, size_t maxBytes,
                       bool throwFirstFailure);
-    // Takes what Fast DDS holds and drops it (their gaps count them when a later sample is taken); m_takeMutex held.
-    // True when Fast DDS has no sample left.
-    bool DropReceived(fdds::DataReader& reader);
+    // Takes what Fast DDS holds and drops it, at most `maxSamples`; m_takeMutex held. Returns how many it dropped;
+    // `drained` tells whether Fast DDS has no sample left.
+    uint64_t DropReceived(fdds::DataReader& reader, int32_t maxSamples, bool& drained);
     // The queue, leaving an empty one with the spare buffers; m_queueMutex held.
     Batch SwapQueue();
 
@@ -156,7 +156,9 @@ void DataReader::Impl::Receive(fdds::DataReader& reader) {
             try {
                 drained = TakeReceived(reader, m_received, roomSamples, roomBytes, false);
                 if (!drained && !m_holdsBackWriter) {
-                    drained = DropReceived(reader);
+                    // Counted now, per writer: a burst that ends while the queue is full has no later sample
+                    // whose gap would tell.
+                    m_lost.fetch_add(DropReceived(reader, MAX_HISTORY_SAMPLES, drained), std::memory_order_relaxed);
                 }
             } catch (const std::exception& error) {
                 EPROSIMA_LOG_ERROR(ZENDRIX_READER, "Queueing the samples of data reader "
@@ -195,6 +197,9 @@ bool DataReader::Impl::TakeReceived(fdds::DataReader& reader, Batch& into, size_
     while (!into.Full(maxSamples, maxBytes)) {
         const ReturnCode_t code = reader.take_next_sample(&m_payload, &info);
         if (code == ReturnCode_t::RETCODE_NO_DATA) {
+            if (m_gaps.Pending()) {
+                m_lost.fetch_add(m_gaps.Settle(), std::memory_order_relaxed);
+            }
             return true;
         }
         if (code != ReturnCode_t::RETCODE_OK) {
@@ -221,17 +226,25 @@ bool DataReader::Impl::TakeReceived(fdds::DataReader& reader, Batch& into, size_
     return false;
 }
 
-bool DataReader::Impl::DropReceived(fdds::DataReader& reader) {
+uint64_t DataReader::Impl::DropReceived(fdds::DataReader& reader, int32_t maxSamples, bool& drained) {
     const DynamicTopicType::TakeScope taking(true);
     fdds::SampleInfo info;
     // Bounded by the history's resource limits, and by what arrives meanwhile: the receive thread calls this
     // holding Fast DDS's reader lock, so nothing arrives.
-    for (int32_t dropped = 0; dropped < MAX_HISTORY_SAMPLES; ++dropped) {
+    uint64_t dropped = 0;
+    drained = false;
+    while (dropped < static_cast<uint64_t>(maxSamples)) {
         if (reader.take_next_sample(&m_payload, &info) != ReturnCode_t::RETCODE_OK) {
-            return true;
+            drained = true;
+            m_lost.fetch_add(m_gaps.Settle(), std::memory_order_relaxed);
+            break;
         }
+        ++dropped;
+        m_lost.fetch_add(
+            m_gaps.Record(ToInstanceHandle(info.publication_handle), info.sample_identity.sequence_number().to64long()),
+            std::memory_order_relaxed);
     }
-    return false;
+    return dropped;
 }
 
 DataReader::Impl::Batch DataReader::Impl::SwapQueue() {
@@ -317,8 +330,7 @@ std::vector<ReaderSample> DataReader::Take() {
         try {
             samples.push_back({Decode(m_topic->Type(), received.Payload(sample)), sample.info});
         } catch (const std::exception& error) {
-            EPROSIMA_LOG_ERROR(ZENDRIX_TYPE, "Cannot deserialize a sample of type " << RegisteredTypeName() << ": "
-                                                                                     << error.what());
+            samples.push_back({DynamicData(m_topic->Type()), sample.info, error.what()});
             continue;
         }
         if (m_keyed) {
@@ -345,11 +357,25 @@ uint64_t DataReader::LostSamples() const {
     return m_impl->m_lost.load(std::memory_order_relaxed);
 }
 
-size_t DataReader::DiscardQueued() {
-    const std::lock_guard queueing(m_impl->m_queueMutex);
-    const size_t queued = m_impl->m_queue.samples.size();
-    m_impl->m_queue = Impl::Batch();
-    return queued;
+uint64_t DataReader::DiscardHeld() {
+    Impl& impl = *m_impl;
+    std::shared_lock lock(impl.m_mutex);
+    const std::lock_guard taking(impl.m_takeMutex);
+    uint64_t discarded = 0;
+    {
+        const std::lock_guard queueing(impl.m_queueMutex);
+        discarded = impl.m_queue.samples.size();
+        impl.m_queue = Impl::Batch();
+    }
+    if (impl.m_reader != nullptr) {
+        // Bounded: what arrives meanwhile joins the history, one history's worth per round at most.
+        bool drained = false;
+        for (int round = 0; round < MAX_DISCARD_ROUNDS && !drained; ++round) {
+            discarded += impl.DropReceived(*impl.m_reader, MAX_HISTORY_SAMPLES, drained);
+        }
+    }
+    impl.m_lost.fetch_add(impl.m_gaps.Settle(), std::memory_order_relaxed);
+    return discarded;
 }
 
 void DataReader::Enable() {

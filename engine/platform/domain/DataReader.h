@@ -16,8 +16,9 @@
 // reader drops what arrives, since its writer does not wait for it. The condition is notified when the queue stops
 // being empty or samples stay in Fast DDS, not for every sample: a queued sample already has a take coming.
 //
-// What never reaches Take (lost on the way, refused or replaced in Fast DDS's history, dropped for a full queue) is
-// counted from the gaps in each writer's sequence numbers (WriterSequenceGaps): LostSamples.
+// What never reaches Take is counted in LostSamples: what is dropped for a full queue when it is dropped, and what
+// was lost on the way or refused or replaced in Fast DDS's history from the gaps in each writer's sequence numbers
+// (WriterSequenceGaps), once they can no longer be filled.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,8 +40,9 @@ class DataReaderListener;
 namespace platform {
 
 struct ReaderSample {
-    DynamicData data; // the type's default value when info.validData is false
+    DynamicData data; // the type's default value when info.validData is false or the payload was refused
     SampleInfo info;
+    std::string refusal; // why the payload does not decode as the reader's type; empty when it does
 };
 
 class DataReader {
@@ -62,14 +64,15 @@ public:
     bool Keyed() const { return m_keyed; }
 
     // Every sample the reader holds, whatever its states, in the order Fast DDS delivers them. A sample whose payload
-    // does not decode is left out (and logged).
+    // does not decode is handed out with its refusal, for the caller to report.
     std::vector<ReaderSample> Take();
     // The key of an instance as a sample whose key members alone are set; none when the handle is unknown.
     std::optional<DynamicData> KeyValue(const InstanceHandle& handle) const;
     // The samples its writers sent that the reader never took, so far.
     uint64_t LostSamples() const;
-    // Empties the queue of received samples, for a shutdown; returns how many it held.
-    size_t DiscardQueued();
+    // For a shutdown: empties the queue of received samples and Fast DDS's history, and counts what the samples
+    // taken so far leave missing; returns how many samples it discarded.
+    uint64_t DiscardHeld();
 
     void Enable();
     bool IsEnabled() const;
@@ -86,6 +89,8 @@ public:
     // The bound of Fast DDS's history of a reader whose QoS sets none (per instance for a keyed type; more for a
     // deeper keep-last).
     static constexpr int32_t MAX_HISTORY_SAMPLES = 1024;
+    // The bound of DiscardHeld's rounds of MAX_HISTORY_SAMPLES each, against a writer that goes on meanwhile.
+    static constexpr int MAX_DISCARD_ROUNDS = 1024;
 
 private:
     // The Fast DDS listener and reader, and the queue of received samples.

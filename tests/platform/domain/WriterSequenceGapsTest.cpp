@@ -17,24 +17,56 @@ InstanceHandle Writer(uint8_t id) {
     return handle;
 }
 
-TEST(WriterSequenceGapsTest, CountsEachWritersMissingNumbersOnly) {
+constexpr int64_t SETTLE = -1; // a step that settles instead of recording
+
+TEST(WriterSequenceGapsTest, CountsOnlyNumbersThatCanNoLongerArrive) {
     struct Step {
         uint8_t writer;
-        int64_t sequence;
-        uint64_t missing;
+        int64_t sequence; // SETTLE: the history was emptied
+        uint64_t missing; // counted by this step
     };
     const std::vector<Step> steps = {
-        {1, 500, 0},            // a late joiner's first sample: nothing it was meant to get is missing
-        {1, 501, 0}, {2, 7, 0}, // another writer has numbers of its own
-        {1, 505, 3}, {2, 8, 0},      {1, 503, 0}, // late or repeated: counts nothing, and does not move the count back
-        {1, 506, 0}, {2, 1008, 999}, {1, 0, 0},   // a sample no writer numbered (made by the reader when a writer left)
+        {1, 500, 0},                   // a late joiner's first sample: nothing it was meant to get is missing
+        {1, 501, 0},      {2, 7, 0},   // another writer has numbers of its own
+        {1, 505, 0},                   // a jump is not yet a loss: 502 to 504 may come later in the take
+        {2, 8, 0},        {1, 503, 0}, // 503 came (instance by instance)
+        {0, SETTLE, 2},                // the history is empty: 502 and 504 can no longer arrive
+        {1, 503, 0},      {1, 506, 0}, // late or repeated: counts nothing
+        {2, 1008, 0},     {1, 0, 0},   // a sample no writer numbered (made by the reader when a writer left)
+        {0, SETTLE, 999},              // writer 2's 9 to 1007
+        {0, SETTLE, 0},                // settled numbers count once
     };
     WriterSequenceGaps gaps;
     for (const Step& step : steps) {
-        EXPECT_EQ(gaps.Record(Writer(step.writer), step.sequence), step.missing)
-            << "writer " << int{step.writer} << " sequence " << step.sequence;
+        const uint64_t missing =
+            step.sequence == SETTLE ? gaps.Settle() : gaps.Record(Writer(step.writer), step.sequence);
+        EXPECT_EQ(missing, step.missing) << "writer " << int{step.writer} << " sequence " << step.sequence;
     }
     EXPECT_EQ(gaps.Record(InstanceHandle{}, 2000), 0u); // no writer named
+}
+
+TEST(WriterSequenceGapsTest, SamplesTakenInstanceByInstanceLoseNothing) {
+    // One writer, ten instances, numbers 1 to 1000 taken as a keyed history hands them out: instance by instance
+    // within each take of 100.
+    WriterSequenceGaps gaps;
+    uint64_t missing = 0;
+    for (int64_t take = 0; take < 10; ++take) {
+        for (int64_t instance = 0; instance < 10; ++instance) {
+            for (int64_t sequence = take * 100 + 1 + instance; sequence <= (take + 1) * 100; sequence += 10) {
+                missing += gaps.Record(Writer(1), sequence);
+            }
+        }
+        missing += gaps.Settle();
+    }
+    EXPECT_EQ(missing, 0u);
+}
+
+TEST(WriterSequenceGapsTest, CountsAtOnceWhatLiesTooFarBehind) {
+    WriterSequenceGaps gaps;
+    gaps.Record(Writer(1), 1);
+    EXPECT_EQ(gaps.Record(Writer(1), 3 + WriterSequenceGaps::MAX_PENDING), WriterSequenceGaps::MAX_PENDING + 1);
+    EXPECT_FALSE(gaps.Pending());
+    EXPECT_EQ(gaps.Settle(), 0u);
 }
 
 TEST(WriterSequenceGapsTest, StartsAfreshWhenFollowingTooManyWriters) {
@@ -47,7 +79,8 @@ TEST(WriterSequenceGapsTest, StartsAfreshWhenFollowingTooManyWriters) {
     }
     EXPECT_EQ(gaps.Record(Writer(1), 1), 0u); // the table starts afresh
     EXPECT_EQ(gaps.Record(Writer(0), 10), 0u) << "a writer forgotten counts from its next sample, inventing no gap";
-    EXPECT_EQ(gaps.Record(Writer(0), 12), 1u);
+    EXPECT_EQ(gaps.Record(Writer(0), 12), 0u);
+    EXPECT_EQ(gaps.Settle(), 1u);
 }
 
 } // namespace
