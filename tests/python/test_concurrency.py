@@ -42,8 +42,9 @@ RACE = textwrap.dedent("""
     unexpected = []
     lock = threading.Lock()
 
-    def caller(engine, offset):
+    def caller(engine, offset, ready):
         global completed, refused
+        ready.wait()
         for round in range(200 * len(calls)):
             name, call = calls[(round + offset) % len(calls)]
             try:
@@ -63,9 +64,11 @@ RACE = textwrap.dedent("""
         engine.Init(configuration)
         engine.Run()
         engine.DissectRecordingFile(sys.argv[3], False)
-        callers = [threading.Thread(target=caller, args=(engine, offset)) for offset in range(4)]
+        ready = threading.Barrier(5)
+        callers = [threading.Thread(target=caller, args=(engine, offset, ready)) for offset in range(4)]
         for thread in callers:
             thread.start()
+        ready.wait()
         engine.Shutdown()
         for thread in callers:
             thread.join()
@@ -74,7 +77,7 @@ RACE = textwrap.dedent("""
 
 
 def test_calls_racing_shutdown_complete_or_are_refused(tmp_path):
-    trials = 60
+    trials = 150
     done = subprocess.run([sys.executable, "-c", RACE, str(tmp_path), str(TYPES), str(CAPTURE), str(trials)],
                           capture_output=True, text=True, timeout=240)
     assert done.returncode == 0, done.stderr[-2000:]
