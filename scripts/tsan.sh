@@ -13,7 +13,8 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DZENDRIX_BUILD_FUZZ=OFF -DZENDRIX_BUILD_BENCH=OFF -DZENDRIX_BUILD_PYTHON=OFF
 cmake --build "$build" -j "$jobs" --target zendrix_api_tests zendrix_passive_tests zendrix_active_tests
 cd "$build"
-# Every report fails its test; the second stack of a lock-order report says where the other order was taken.
-export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1"
+# Every report fails its test; the second stack of a lock-order report says where the other order was taken. The
+# suppressions are reports about uninstrumented libraries, each with its reason.
+export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$root/scripts/tsan-suppressions.txt"
 # The other test programs are not built in this tree; their placeholders carry no label.
 ctest --output-on-failure -j "$jobs" -L unit
