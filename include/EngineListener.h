@@ -7,8 +7,15 @@
 namespace Zendrix {
 
 // Receives dissected samples on the engine's worker threads, one call at a time per engine, while the engine holds
-// its listener lock: a handler must not bind, unbind, change the queued kinds of or shut down the same engine (such a
-// call fails with an error); it may poll the engine with GetNextDissectedSample.
+// its listener lock.
+//
+// A handler may call the operations of any engine, its own included, that do not wait for an engine's handlers:
+// GetNextDissectedSample, the information calls, AddWriterDiscoveryData, InjectMessage and a non-blocking
+// DissectRecordingFile. The operations that wait for an engine's handlers to return are refused at once with a
+// std::runtime_error when a handler calls them, on its own engine and on any other: BindListener,
+// SetQueuedMessageKind, UnbindListener, a blocking DissectRecordingFile and Shutdown. So no handler holds its
+// engine's listener lock while it waits for another engine, and two engines whose handlers call each other cannot
+// wait for each other. Destroying an Orvanta object in a handler is allowed: it shuts down on another thread.
 class ZENDRIX_API EngineListener {
 public:
     virtual ~EngineListener() {}

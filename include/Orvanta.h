@@ -24,6 +24,17 @@ class EngineListener;
 // Every failure is a std::runtime_error with a complete message. After Shutdown, or once the object has been moved
 // from, the object holds no engine: Shutdown does nothing and every other operation reports that the engine is not
 // initialized.
+//
+// Threads: every operation may be called from any thread, also while other threads call the same object.
+// - Init, Run, BindListener, SetQueuedMessageKind and UnbindListener take the object's lock one at a time; every
+//   other operation takes no lock of the object and runs alongside any other, Shutdown included.
+// - Shutdown may be called at any time (not from a listener handler, see EngineListener). A call already running
+//   when it begins completes first: Shutdown waits for it (a blocking DissectRecordingFile until its file is done)
+//   before it releases the engine. A call made once Shutdown has begun is refused as on an object that was never
+//   initialised: it throws that operation's not-initialised error, GetReadersInfo and GetWritersInfo return empty
+//   lists and OperationMode returns ACTIVE_DYNAMIC_MONITORING. Shutdown called again while one is running returns
+//   once that one has finished, doing nothing itself.
+// - Destroying the object while another thread still calls it remains the caller's fault, as for any C++ object.
 class ZENDRIX_API Orvanta {
 public:
     Orvanta();
@@ -41,14 +52,15 @@ public:
     void Init(const std::string& configurationFilePath, const std::string& engineConfigurationName);
     // Starts the engine; a second call does nothing.
     void Run() const;
-    // Stops and releases the engine. Must not be called from a listener handler of this object.
+    // Stops and releases the engine, after the calls already running have completed; refused from a listener
+    // handler.
     void Shutdown();
     // The mode of the configuration given to Init (ACTIVE_DYNAMIC_MONITORING before that).
     EngineOperationMode OperationMode() const;
 
     // Delivers samples to listener for the events of the mask (EngineListenerEventsOptions; the low 32 bits
     // count); replaces what was bound before. The listener must stay alive until it is unbound or the engine is
-    // shut down. Bind, unbind and SetQueuedMessageKind must not be called from a listener handler of this object.
+    // shut down. Bind, unbind and SetQueuedMessageKind are refused from a listener handler of any engine.
     void BindListener(EngineListener* listener, uint64_t events);
     // BindListener without a listener: only the queue events take effect.
     void SetQueuedMessageKind(uint64_t events);

@@ -16,3 +16,7 @@ ListenerCallScope::~ListenerCallScope() {
 bool ListenerCallScope::IsDelivering(const void* engine) {
     return engine != nullptr && t_deliveringEngine == engine;
 }
+
+bool ListenerCallScope::IsDeliveringAny() {
+    return t_deliveringEngine != nullptr;
+}

@@ -12,6 +12,8 @@ public:
 
     // True on a thread that is inside a scope of this engine.
     static bool IsDelivering(const void* engine);
+    // True on a thread that is inside a scope of any engine.
+    static bool IsDeliveringAny();
 
 private:
     const void* m_previous;

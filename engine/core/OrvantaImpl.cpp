@@ -38,6 +38,10 @@ bool Orvanta::OrvantaImpl::IsInsideOwnListenerHandler() const {
     return ListenerCallScope::IsDelivering(m_engineIdentity.load());
 }
 
+EngineOperationMode Orvanta::OrvantaImpl::Mode() const {
+    return m_engineConfig ? m_engineConfig->m_engineOperationMode : EngineOperationMode::ACTIVE_DYNAMIC_MONITORING;
+}
+
 void Orvanta::OrvantaImpl::HouseKeeping() {
     using Clock = std::chrono::system_clock;
     Clock::time_point lastTick = Clock::now();

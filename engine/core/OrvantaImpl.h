@@ -20,6 +20,7 @@
 
 #include "Orvanta.h"
 #include "config/EngineConfig.h"
+#include "core/OrvantaCallGate.h"
 
 class DDSEngine;
 
@@ -50,6 +51,14 @@ public:
     }
     // True on a thread that runs a listener handler of this object's engine.
     bool IsInsideOwnListenerHandler() const;
+    // The mode of the configuration given to Init; ACTIVE_DYNAMIC_MONITORING before that and after Shutdown. For
+    // calls already admitted by m_calls.
+    Zendrix::EngineOperationMode Mode() const;
+
+    // Lets a public call in, unless Shutdown has begun; refused for an object without implementation (moved from).
+    static OrvantaCallGate::Admission Admit(OrvantaImpl* impl) {
+        return OrvantaCallGate::Admission(impl != nullptr ? &impl->m_calls : nullptr);
+    }
 
     std::shared_ptr<DDSEngine> m_engine;
     std::shared_ptr<EngineConfig> m_engineConfig;
@@ -57,6 +66,10 @@ public:
     std::shared_mutex m_mutex;
     std::atomic<bool> m_initialized{false};
     std::atomic<bool> m_running{false};
+    // Every public call but Shutdown runs inside it, so that Shutdown releases the engine only once no call reads it.
+    OrvantaCallGate m_calls;
+    // Held by Shutdown throughout: a second Shutdown waits for the first, then finds nothing left to do.
+    std::mutex m_shutdownMutex;
 
 private:
     // The housekeeping thread's body: a tick a second, a trace record every ten seconds, until m_running clears.

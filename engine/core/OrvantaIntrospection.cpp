@@ -16,10 +16,11 @@ namespace Zendrix {
 TypeInfo Orvanta::IntrospectType(const std::string& typeName) {
     ZLOG_DEBUG << "IntrospectType";
     // An object without its implementation (shut down, moved from) has no mode to check either.
-    if (!m_impl) {
+    const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+    if (!admitted) {
         LogAndThrow(error, "Cannot IntrospectType, Engine is not initialized");
     }
-    if (OperationMode() != EngineOperationMode::TYPE_INTROSPECTION) {
+    if (m_impl->Mode() != EngineOperationMode::TYPE_INTROSPECTION) {
         LogAndThrow(error, "Cannot IntrospectType in current operation mode. Change to TYPE_INTROSPECTION.");
     }
     if (!m_impl->m_initialized.load()) {

@@ -1,5 +1,6 @@
 // The public engine class: construction, Init, Run, Shutdown and destruction.
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "active/ActiveEngine.h"
 #include "config/XMLParser.h"
 #include "core/EngineFactory.h"
+#include "core/ListenerCallScope.h"
 #include "core/LogAndThrow.h"
 #include "core/Logger.h"
 #include "core/OrvantaImpl.h"
@@ -39,10 +41,13 @@ Orvanta::Orvanta() : m_impl(std::make_unique<OrvantaImpl>()) {}
 Orvanta::Orvanta(Orvanta&& other) noexcept : m_impl(std::move(other.m_impl)) {}
 
 Orvanta::~Orvanta() {
-    if (m_impl && m_impl->m_initialized.load() && m_impl->IsInsideOwnListenerHandler()) {
-        // Shutting down here would join the pool thread this handler runs on: another thread does it once the
-        // handler has returned.
-        ZLOG_WARNING << "Orvanta destroyed from a listener handler of its own engine: it shuts down on another thread";
+    if (m_impl && m_impl->m_initialized.load() && ListenerCallScope::IsDeliveringAny()) {
+        // Shutting down here would wait for the engine's handlers while this handler holds its own engine's
+        // listener lock, and for its own engine would join the pool thread this handler runs on: another thread
+        // does it once the handler has returned.
+        ZLOG_WARNING << "Orvanta destroyed from a listener handler of "
+                     << (m_impl->IsInsideOwnListenerHandler() ? "its own" : "another")
+                     << " engine: it shuts down on another thread";
         std::thread([orphan = Orvanta(std::move(*this))]() mutable {
             try {
                 orphan.Shutdown();
@@ -60,7 +65,8 @@ Orvanta::~Orvanta() {
 }
 
 void Orvanta::Init(const EngineConfiguration& engineConfiguration) {
-    if (!m_impl) {
+    const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+    if (!admitted) {
         LogAndThrow(error, "Engine is not initialized");
     }
     OrvantaImpl& impl = *m_impl;
@@ -116,7 +122,8 @@ void Orvanta::Init(const std::string& configurationFilePath, const std::string& 
 }
 
 void Orvanta::Run() const {
-    if (!m_impl) {
+    const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+    if (!admitted) {
         LogAndThrow(error, "Engine is not initialized");
     }
     OrvantaImpl& impl = *m_impl;
@@ -157,6 +164,19 @@ void Orvanta::Shutdown() {
         LogAndThrow(error,
                     "Orvanta::Shutdown Error: Shutdown cannot be called from a listener handler of the same engine");
     }
+    if (ListenerCallScope::IsDeliveringAny()) {
+        // Shutdown waits for the engine's handlers, which may be waiting for this handler's engine.
+        LogAndThrow(error,
+                    "Orvanta::Shutdown Error: Shutdown cannot be called from a listener handler of another engine");
+    }
+    const std::lock_guard<std::mutex> shuttingDown(impl.m_shutdownMutex);
+    if (!impl.m_initialized.load()) {
+        return; // another Shutdown completed while this one waited
+    }
+    // From here on every call is refused as on an uninitialised object; those already inside finish first, since
+    // they read the engine and its configuration released below. The gate stays closed, also when terminating
+    // fails: the engine is then half stopped, and only Shutdown again (the destructor's) may touch it.
+    impl.m_calls.CloseAndWaitForCalls();
     try {
         impl.StopHouseKeeping();
         if (auto active = std::dynamic_pointer_cast<ActiveEngine>(impl.m_engine)) {
@@ -170,14 +190,17 @@ void Orvanta::Shutdown() {
     } catch (const std::exception& e) {
         LogAndThrow(error, std::string("Orvanta::Shutdown Error: ") + e.what());
     }
-    m_impl.reset();
+    // The implementation object stays until destruction: a call racing this Shutdown may still be reading the
+    // object's pointer to it, and finds the gate closed.
+    impl.m_initialized.store(false);
 }
 
 EngineOperationMode Orvanta::OperationMode() const {
-    if (!m_impl || !m_impl->m_engineConfig) {
+    const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+    if (!admitted) {
         return EngineOperationMode::ACTIVE_DYNAMIC_MONITORING;
     }
-    return m_impl->m_engineConfig->m_engineOperationMode;
+    return m_impl->Mode();
 }
 
 } // namespace Zendrix

@@ -11,6 +11,7 @@
 #include "core/DDSEngine.h"
 #include "core/DissectedSampleHandles.h"
 #include "core/EngineDB.h"
+#include "core/ListenerCallScope.h"
 #include "core/LogAndThrow.h"
 #include "core/Logger.h"
 #include "core/OrvantaImpl.h"
@@ -29,12 +30,9 @@ const EngineDDSConfig* LoadedDDSConfig(const Orvanta::OrvantaImpl* impl) {
     return impl->m_engineConfig->m_engineDDSConfig.get();
 }
 
-// The state checks of InjectMessage, in their order; the engine to inject with.
-std::shared_ptr<ActiveEngine> InjectionEngine(const Orvanta::OrvantaImpl* impl, EngineOperationMode mode) {
-    if (impl == nullptr) {
-        LogAndThrow(error, "Engine is not initialized");
-    }
-    if (mode != EngineOperationMode::MESSAGE_INJECTION) {
+// The state checks of InjectMessage, in their order, for an admitted call; the engine to inject with.
+std::shared_ptr<ActiveEngine> InjectionEngine(const Orvanta::OrvantaImpl* impl) {
+    if (impl->Mode() != EngineOperationMode::MESSAGE_INJECTION) {
         LogAndThrow(error, "Cannot Inject Message in current operation mode. Change to MESSAGE_INJECTION. ");
     }
     if (!impl->m_initialized.load()) {
@@ -48,9 +46,13 @@ std::shared_ptr<ActiveEngine> InjectionEngine(const Orvanta::OrvantaImpl* impl, 
         "Cannot Inject Message in current operation mode. Change to MESSAGE_INJECTION. ");
 }
 
-void Inject(const Orvanta::OrvantaImpl* impl, EngineOperationMode mode, const std::string& dataWriterName,
-            const OrderedJson& sample, bool blocking, bool validateUnusedFields) {
-    const std::shared_ptr<ActiveEngine> engine = InjectionEngine(impl, mode);
+void Inject(Orvanta::OrvantaImpl* impl, const std::string& dataWriterName, const OrderedJson& sample, bool blocking,
+            bool validateUnusedFields) {
+    const OrvantaCallGate::Admission admitted = Orvanta::OrvantaImpl::Admit(impl);
+    if (!admitted) {
+        LogAndThrow(error, "Engine is not initialized");
+    }
+    const std::shared_ptr<ActiveEngine> engine = InjectionEngine(impl);
     try {
         engine->InjectMessage(dataWriterName, sample, blocking, validateUnusedFields);
     } catch (const std::exception& e) {
@@ -70,6 +72,14 @@ std::shared_ptr<DDSEngine> BoundEngine(Orvanta::OrvantaImpl& impl) {
     return impl.m_engine;
 }
 
+// A handler runs under its engine's listener lock; binding another engine waits for that engine's listener lock,
+// whose handler may in turn be binding this handler's engine. So a handler never waits for another engine's handlers.
+void RefuseFromAnotherEnginesHandler(const std::string& operation) {
+    if (ListenerCallScope::IsDeliveringAny()) {
+        throw std::runtime_error(operation + " cannot be called from a listener handler of another engine");
+    }
+}
+
 bool IsPassiveMonitoringMode(EngineOperationMode mode) {
     return mode == EngineOperationMode::PASSIVE_DYNAMIC_MONITORING || mode == EngineOperationMode::RECORD_DISSECTION;
 }
@@ -78,7 +88,8 @@ bool IsPassiveMonitoringMode(EngineOperationMode mode) {
 
 void Orvanta::BindListener(EngineListener* listener, uint64_t events) {
     try {
-        if (!m_impl) {
+        const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+        if (!admitted) {
             LogAndThrow(error, "Cannot bind listener if Engine is not initialized");
         }
         OrvantaImpl& impl = *m_impl;
@@ -86,6 +97,7 @@ void Orvanta::BindListener(EngineListener* listener, uint64_t events) {
         if (impl.IsInsideOwnListenerHandler()) {
             throw std::runtime_error("BindListener cannot be called from a listener handler of the same engine");
         }
+        RefuseFromAnotherEnginesHandler("BindListener");
         const std::shared_ptr<DDSEngine> engine = BoundEngine(impl);
         if (!engine) {
             LogAndThrow(error, "Cannot bind listener if Engine is not initialized");
@@ -103,13 +115,15 @@ void Orvanta::SetQueuedMessageKind(uint64_t events) {
 void Orvanta::UnbindListener() {
     ZLOG_DEBUG << "UnbindListener";
     try {
-        if (!m_impl) {
+        const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+        if (!admitted) {
             throw std::runtime_error("Cannot unbind listener if Engine is not initialized");
         }
         OrvantaImpl& impl = *m_impl;
         if (impl.IsInsideOwnListenerHandler()) {
             throw std::runtime_error("UnbindListener cannot be called from a listener handler of the same engine");
         }
+        RefuseFromAnotherEnginesHandler("UnbindListener");
         const std::shared_ptr<DDSEngine> engine = BoundEngine(impl);
         if (!engine) {
             throw std::runtime_error("Cannot unbind listener if Engine is not initialized");
@@ -121,14 +135,16 @@ void Orvanta::UnbindListener() {
 }
 
 std::shared_ptr<DissectedSampleInterface> Orvanta::GetNextDissectedSample() {
-    if (!m_impl || !m_impl->m_initialized.load() || !m_impl->m_running.load()) {
+    const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+    if (!admitted || !m_impl->m_initialized.load() || !m_impl->m_running.load()) {
         LogAndThrow(error, "Engine is not initialized / running");
     }
     return DissectedSampleHandles::Make(m_impl->m_engine->m_engineDB->TakeNextSample());
 }
 
 std::vector<TypeBasicInfo> Orvanta::GetTypesBasicInfo() {
-    const EngineDDSConfig* dds = LoadedDDSConfig(m_impl.get());
+    const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+    const EngineDDSConfig* dds = admitted ? LoadedDDSConfig(m_impl.get()) : nullptr;
     if (dds == nullptr) {
         LogAndThrow(error, "Engine is not initialized / running");
     }
@@ -138,7 +154,8 @@ std::vector<TypeBasicInfo> Orvanta::GetTypesBasicInfo() {
 std::vector<ReaderInfo> Orvanta::GetReadersInfo() const {
     ZLOG_DEBUG << "GetReadersInfo";
     std::vector<ReaderInfo> readers;
-    const EngineDDSConfig* dds = LoadedDDSConfig(m_impl.get());
+    const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+    const EngineDDSConfig* dds = admitted ? LoadedDDSConfig(m_impl.get()) : nullptr;
     if (dds != nullptr && dds->m_domainInfo) {
         for (const auto& [name, reader] : dds->m_domainInfo->dataReaders) {
             readers.push_back(reader);
@@ -150,7 +167,8 @@ std::vector<ReaderInfo> Orvanta::GetReadersInfo() const {
 std::vector<WriterInfo> Orvanta::GetWritersInfo() const {
     ZLOG_DEBUG << "GetWritersInfo";
     std::vector<WriterInfo> writers;
-    const EngineDDSConfig* dds = LoadedDDSConfig(m_impl.get());
+    const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+    const EngineDDSConfig* dds = admitted ? LoadedDDSConfig(m_impl.get()) : nullptr;
     if (dds != nullptr && dds->m_domainInfo) {
         for (const auto& [name, writer] : dds->m_domainInfo->dataWriters) {
             writers.push_back(writer);
@@ -161,10 +179,11 @@ std::vector<WriterInfo> Orvanta::GetWritersInfo() const {
 
 std::vector<WriterInfo> Orvanta::GetDiscoveredWritersInfo() const {
     ZLOG_DEBUG << "GetDiscoveredWritersInfo";
-    if (!m_impl || !m_impl->m_initialized.load()) {
+    const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+    if (!admitted || !m_impl->m_initialized.load()) {
         LogAndThrow(error, "GetDiscoveredWritersInfo Engine is not initialized");
     }
-    if (!IsPassiveMonitoringMode(OperationMode())) {
+    if (!IsPassiveMonitoringMode(m_impl->Mode())) {
         LogAndThrow(error, "Operation not supported in Active opertaion mode (only Passive/RecordDissection.");
     }
     std::vector<WriterInfo> writers;
@@ -179,10 +198,11 @@ std::vector<WriterInfo> Orvanta::GetDiscoveredWritersInfo() const {
 void Orvanta::AddWriterDiscoveryData(const std::string& writerGuid, const std::string& topicName,
                                      const std::string& typeName) {
     ZLOG_DEBUG << "AddWriterDiscoveryData";
-    if (!m_impl || !m_impl->m_initialized.load()) {
+    const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+    if (!admitted || !m_impl->m_initialized.load()) {
         LogAndThrow(error, "AddWriterDiscoveryData Engine is not initialized");
     }
-    if (!IsPassiveMonitoringMode(OperationMode())) {
+    if (!IsPassiveMonitoringMode(m_impl->Mode())) {
         LogAndThrow(error, "AddWriterDiscoveryData not support in ACTIVE operation modes ");
     }
     try {
@@ -195,7 +215,8 @@ void Orvanta::AddWriterDiscoveryData(const std::string& writerGuid, const std::s
 
 void Orvanta::DissectRecordingFile(const std::string& recordFilePath, bool blocking) {
     try {
-        if (!m_impl || !m_impl->m_initialized.load()) {
+        const OrvantaCallGate::Admission admitted = OrvantaImpl::Admit(m_impl.get());
+        if (!admitted || !m_impl->m_initialized.load()) {
             LogAndThrow(error, "Engine is not initialized");
         }
         if (!m_impl->m_running.load()) {
@@ -209,6 +230,9 @@ void Orvanta::DissectRecordingFile(const std::string& recordFilePath, bool block
             // The pipeline cannot become idle while this handler holds the sample sink.
             throw std::runtime_error("a blocking DissectRecordingFile cannot be called from a listener handler of "
                                      "the same engine");
+        }
+        if (blocking) {
+            RefuseFromAnotherEnginesHandler("a blocking DissectRecordingFile");
         }
         engine->DissectRecordingFile(recordFilePath, blocking);
     } catch (const std::exception& e) {
@@ -224,7 +248,7 @@ void Orvanta::InjectMessage(const std::string& dataWriterName, const std::map<st
     } catch (const std::exception& e) {
         LogAndThrow(error, std::string("Orvanta::InjectMessage error converting map format: ") + e.what());
     }
-    Inject(m_impl.get(), OperationMode(), dataWriterName, sample, blocking, validateUnusedFields);
+    Inject(m_impl.get(), dataWriterName, sample, blocking, validateUnusedFields);
 }
 
 void Orvanta::InjectMessage(const std::string& dataWriterName, const std::string& jsonString, bool blocking,
@@ -238,7 +262,7 @@ void Orvanta::InjectMessage(const std::string& dataWriterName, const std::string
         ZLOG_TRACE << jsonString;
         throw std::runtime_error(message);
     }
-    Inject(m_impl.get(), OperationMode(), dataWriterName, sample, blocking, validateUnusedFields);
+    Inject(m_impl.get(), dataWriterName, sample, blocking, validateUnusedFields);
 }
 
 } // namespace Zendrix
