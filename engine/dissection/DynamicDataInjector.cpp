@@ -82,6 +82,14 @@ void CheckWholeNumberInRange(const std::string& text, const std::string& fieldNa
 
 template <class T>
 T ReadInteger(const std::string& text, const std::string& fieldName) {
+    // A NUL is no digit; quoted as it stands it would also end the message for every reader of C strings.
+    if (text.find('\0') != std::string::npos) {
+        std::string shown;
+        for (const char c : text) {
+            shown += c == '\0' ? std::string("\\u0000") : std::string(1, c);
+        }
+        throw std::runtime_error(Erroneous(shown, fieldName, "a number cannot hold a NUL character"));
+    }
     // Checked first: a number beyond what the conversion itself holds is out of range as well, not unreadable.
     if (!text.empty()) {
         CheckWholeNumberInRange<T>(text, fieldName);

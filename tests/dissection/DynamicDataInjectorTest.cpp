@@ -291,6 +291,10 @@ TEST(DynamicDataInjector, BadInputIsRefusedWithPathValueAndReason) {
         {texts, R"({"s":"ab\u0000"})",
          "Provided string value on field 'SampleData.s' holds a NUL character (\\u0000) at position 2; a DDS string "
          "cannot carry one"},
+        {all, R"({"w":"\u0000"})",
+         "Erroneous value '\\u0000' provided for field 'SampleData.w' Error = a number cannot hold a NUL character"},
+        {all, R"({"l":"1\u0000"})",
+         "Erroneous value '1\\u0000' provided for field 'SampleData.l' Error = a number cannot hold a NUL character"},
         {texts, R"({"w":"a\u0000b"})",
          "Provided wide string value on field 'SampleData.w' holds a NUL character (\\u0000) at position 1; a DDS "
          "wide string cannot carry one"},
