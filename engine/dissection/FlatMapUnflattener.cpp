@@ -22,6 +22,7 @@ OrderedJson FlatMapUnflattener::Unflatten(const std::map<std::string, std::strin
         return OrderedJson::object();
     }
     FlatMapUnflattener unflattener;
+    unflattener.m_nodes.reserve(map.size() * 2);
     std::vector<std::vector<Part>> keyParts;
     keyParts.reserve(map.size());
     for (const auto& [key, value] : map) {
@@ -33,21 +34,18 @@ OrderedJson FlatMapUnflattener::Unflatten(const std::map<std::string, std::strin
     size_t k = 0;
     for (const auto& [key, value] : map) {
         OrderedJson* node = &document;
-        std::string path;
         for (const Part& part : keyParts[k]) {
-            if (part.isIndex && unflattener.IsDense(path)) {
+            if (part.isIndex && part.container->IsDense()) {
                 if (!node->is_array()) {
                     *node = OrderedJson::array();
                 }
-                node = &(*node)[static_cast<size_t>(std::stoull(part.name))];
+                node = &(*node)[static_cast<size_t>(part.index)];
             } else {
                 if (!node->is_object()) {
                     *node = OrderedJson::object();
                 }
                 node = &(*node)[part.name];
             }
-            path += '/';
-            path += part.name;
         }
         *node = value;
         ++k;
@@ -97,12 +95,14 @@ uint64_t FlatMapUnflattener::Index(const std::string& key, const std::string& te
     return std::stoull(text);
 }
 
-void FlatMapUnflattener::Add(const std::string& key, const std::vector<Part>& parts) {
+void FlatMapUnflattener::Add(const std::string& key, std::vector<Part>& parts) {
     std::string path;
     std::string shownPath; // the key's beginning up to the part reached
-    for (const Part& part : parts) {
+    for (Part& part : parts) {
         const Node::Shape shape = part.isIndex ? Node::Shape::INDEXES : Node::Shape::MEMBERS;
-        const uint64_t index = part.isIndex ? Index(key, part.name) : 0;
+        if (part.isIndex) {
+            part.index = Index(key, part.name);
+        }
         const auto [container, added] = m_nodes.try_emplace(path, Node{shape, {}});
         if (!added && container->second.shape != shape) {
             if (container->second.shape == Node::Shape::LEAF) {
@@ -115,7 +115,8 @@ void FlatMapUnflattener::Add(const std::string& key, const std::vector<Part>& pa
                                      (part.isIndex ? "a structure" : "an array or sequence"));
         }
         if (part.isIndex) {
-            container->second.indexes.insert(index);
+            container->second.indexes.insert(part.index);
+            part.container = &container->second; // elements of an unordered map keep their address
             shownPath += "[" + part.name + "]";
         } else {
             shownPath += (path.empty() ? "" : ".") + part.name;
@@ -130,9 +131,4 @@ void FlatMapUnflattener::Add(const std::string& key, const std::vector<Part>& pa
                                                                           : "to which other keys give members or "
                                                                             "elements"));
     }
-}
-
-bool FlatMapUnflattener::IsDense(const std::string& path) const {
-    const std::set<uint64_t>& indexes = m_nodes.at(path).indexes;
-    return !indexes.empty() && *indexes.rbegin() + 1 == indexes.size();
 }

@@ -23,21 +23,23 @@ public:
     static OrderedJson Unflatten(const std::map<std::string, std::string>& map);
 
 private:
-    struct Part {
-        std::string name;
-        bool isIndex = false;
-    };
     // What the keys make of one path: a leaf, or a container of members or of indexes.
     struct Node {
         enum class Shape { LEAF, MEMBERS, INDEXES } shape;
         std::set<uint64_t> indexes;
+        // True when the container holds elements 0 to n - 1 without a gap.
+        bool IsDense() const { return !indexes.empty() && *indexes.rbegin() + 1 == indexes.size(); }
+    };
+    struct Part {
+        std::string name;
+        bool isIndex = false;
+        uint64_t index = 0;
+        const Node* container = nullptr; // of an index, once the key is added
     };
 
     static std::vector<Part> Parts(const std::string& key);
     static uint64_t Index(const std::string& key, const std::string& text);
-    void Add(const std::string& key, const std::vector<Part>& parts);
-    // True when the container at the path holds elements 0 to n - 1 without a gap.
-    bool IsDense(const std::string& path) const;
+    void Add(const std::string& key, std::vector<Part>& parts);
 
     std::unordered_map<std::string, Node> m_nodes;
 };
