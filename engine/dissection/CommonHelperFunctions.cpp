@@ -1,6 +1,5 @@
 #include "dissection/CommonHelperFunctions.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +8,7 @@
 #include <stdexcept>
 
 #include "core/Logger.h"
-#include "platform/types/DynamicType.h"
+#include "dissection/FlatMapUnflattener.h"
 
 using Zendrix::ElementTypeKind;
 
@@ -218,24 +217,7 @@ void CommonHelperFunctions::JsonToMap(const OrderedJson& value, std::map<std::st
 }
 
 OrderedJson CommonHelperFunctions::MapToJson(const std::map<std::string, std::string>& map) {
-    if (map.empty()) {
-        return OrderedJson::object();
-    }
-    OrderedJson flat = OrderedJson::object();
-    for (const auto& [key, value] : map) {
-        std::string pointer = ConvertStringToJsonPointer(key);
-        // The value of a key of n parts lies in a container n - 1 levels below the top; JSON text is held to the
-        // same depth, the types' nesting bound (InjectionInput::Parse).
-        constexpr size_t MAX_DEPTH = platform::DynamicType::MAX_NESTING;
-        if (static_cast<size_t>(std::count(pointer.begin(), pointer.end(), '/')) > MAX_DEPTH + 1) {
-            constexpr size_t SHOWN = 64;
-            throw std::runtime_error("the key '" + key.substr(0, SHOWN) + (key.size() > SHOWN ? "..." : "") +
-                                     "' nests deeper than " + std::to_string(MAX_DEPTH) +
-                                     " levels below its top level, deeper than any type");
-        }
-        flat[pointer] = value;
-    }
-    return flat.unflatten();
+    return FlatMapUnflattener::Unflatten(map);
 }
 
 std::string CommonHelperFunctions::JsonValueToString(const OrderedJson& value, const std::string& fieldName) {

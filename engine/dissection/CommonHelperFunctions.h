@@ -52,8 +52,9 @@ public:
     // std::runtime_error for a key already in the map and for a null member.
     static void JsonToMap(const OrderedJson& value, std::map<std::string, std::string>& map,
                           const std::string& prefix);
-    // The nested JSON object that the flat keys describe, every leaf a JSON string. A node first reached through
-    // index 0 becomes an array; keys that conflict fail with the JSON library's error.
+    // The nested JSON object that the flat keys describe, every leaf a JSON string (FlatMapUnflattener): the
+    // positions of a collection become an array when they run from 0 without a gap, otherwise an object named by
+    // index. Throws std::runtime_error naming the key for a malformed index and for keys that conflict.
     static OrderedJson MapToJson(const std::map<std::string, std::string>& map);
 
     // Text of a JSON scalar: booleans as 1 and 0, floating point with 17 significant digits. Throws

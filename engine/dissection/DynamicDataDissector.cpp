@@ -247,7 +247,7 @@ void DynamicDataDissector::DissectUnion(const DataView& value) {
         const std::string text = InsertEnumValueToBuffer(number, discriminatorColumn);
         WriteMemberName(discriminatorColumn, opened);
         WriteEnum(number, text);
-    } else if (discriminator >= 0) {
+    } else if (discriminator >= 0 || value.Type().DiscriminatorType()->ResolvedKind() == TypeKind::UINT64) {
         WriteMemberName(discriminatorColumn, opened);
         InsertPrimitiveValueToBuffer<uint64_t>(static_cast<uint64_t>(discriminator));
     } else {
@@ -257,10 +257,15 @@ void DynamicDataDissector::DissectUnion(const DataView& value) {
 
     if (readable) {
         const UnionCaseTable* cases = discriminatorColumn.unionCaseTable.get();
-        if (cases == nullptr || !cases->CaseFor(discriminator)) {
-            throw std::runtime_error("Selected Union discriminator " +
-                                     DissectorHelperFunctions::Decimal(discriminator) + " was not found in union " +
-                                     discriminatorColumn.plainFullName);
+        if (cases == nullptr) {
+            throw std::runtime_error("Column list of union " + discriminatorColumn.plainFullName +
+                                     " has no case table");
+        }
+        // A discriminator that selects no case is legal: the union is its discriminator alone.
+        if (!cases->CaseFor(discriminator)) {
+            ZLOG_WARNING << "Union discriminator " << DissectorHelperFunctions::Decimal(discriminator)
+                         << " selects no case of union " << discriminatorColumn.plainFullName
+                         << "; the union is written with its discriminator alone";
         }
         // The value's own selection names the case column; the other cases' columns are jumped over.
         if (const platform::UnionMember* selected = value.SelectedMember()) {

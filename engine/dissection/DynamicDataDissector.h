@@ -32,9 +32,9 @@ class Outputter;
 
 class DynamicDataDissector {
 public:
-    // Throws what ends the walk: std::runtime_error for a discriminator that selects no case, a collection of wide
-    // strings, a FLOAT128 value; std::out_of_range when the column list does not fit the value; the platform's
-    // errors of a refused access.
+    // Throws what ends the walk: std::runtime_error for a collection of wide strings, a FLOAT128 value;
+    // std::out_of_range when the column list does not fit the value; the platform's errors of a refused access. A
+    // union whose discriminator selects no case is written as its discriminator alone, with a warning.
     DynamicDataDissector(const platform::DataView& value, std::shared_ptr<DDSSample> sample,
                          std::shared_ptr<EngineConfig> engineConfig);
     ~DynamicDataDissector();

@@ -12,7 +12,6 @@
 #include "dissection/CommonHelperFunctions.h"
 #include "dissection/DissectorHelperFunctions.h"
 #include "platform/data/Utf16.h"
-#include "platform/types/DiscriminatorValue.h"
 
 using platform::DataRef;
 using platform::TypeKind;
@@ -83,11 +82,54 @@ void CheckWholeNumberInRange(const std::string& text, const std::string& fieldNa
 
 template <class T>
 T ReadInteger(const std::string& text, const std::string& fieldName) {
+    // A NUL is no digit; quoted as it stands it would also end the message for every reader of C strings.
+    if (text.find('\0') != std::string::npos) {
+        std::string shown;
+        for (const char c : text) {
+            shown += c == '\0' ? std::string("\\u0000") : std::string(1, c);
+        }
+        throw std::runtime_error(Erroneous(shown, fieldName, "a number cannot hold a NUL character"));
+    }
     // Checked first: a number beyond what the conversion itself holds is out of range as well, not unreadable.
     if (!text.empty()) {
         CheckWholeNumberInRange<T>(text, fieldName);
     }
     return DynamicDataInjector::InputToValue<T>(text, fieldName);
+}
+
+// A discriminator is a number of its own type: one outside that type's range is refused, as for any integer member,
+// instead of being wrapped onto another label.
+int64_t ReadDiscriminator(TypeKind kind, const std::string& text, const std::string& fieldName) {
+    if (!text.empty()) {
+        switch (kind) {
+        case TypeKind::BOOLEAN:
+            CheckWholeNumberInRange<bool>(text, fieldName);
+            break;
+        case TypeKind::BYTE:
+        case TypeKind::CHAR8:
+            CheckWholeNumberInRange<unsigned char>(text, fieldName);
+            break;
+        case TypeKind::INT16:
+            CheckWholeNumberInRange<short>(text, fieldName);
+            break;
+        case TypeKind::UINT16:
+        case TypeKind::CHAR16:
+            CheckWholeNumberInRange<unsigned short>(text, fieldName);
+            break;
+        case TypeKind::INT32:
+            CheckWholeNumberInRange<int>(text, fieldName);
+            break;
+        case TypeKind::UINT32:
+            CheckWholeNumberInRange<unsigned int>(text, fieldName);
+            break;
+        case TypeKind::UINT64:
+            // Values above the signed range keep their bit pattern.
+            return static_cast<int64_t>(ReadInteger<unsigned long>(text, fieldName));
+        default:
+            break;
+        }
+    }
+    return ReadInteger<long>(text, fieldName);
 }
 
 // The text conversions refuse results they cannot represent in full precision, subnormal numbers included; those
@@ -113,6 +155,12 @@ std::u16string ToUtf16(const std::string& text, const Column& column, const std:
         units = platform::Utf8ToUtf16(text);
     } catch (const std::exception& e) {
         throw std::runtime_error(Erroneous(text, fieldName, e.what()));
+    }
+    // As for strings: a CDR wide string ends at its first NUL for every reader.
+    if (const size_t nul = units.find(u'\0'); nul != std::u16string::npos) {
+        throw std::runtime_error("Provided wide string value on field '" + fieldName +
+                                 "' holds a NUL character (\\u0000) at position " + std::to_string(nul) +
+                                 "; a DDS wide string cannot carry one");
     }
     // A wide string's bound counts UTF-16 units.
     if (column.bound && *column.bound < units.size()) {
@@ -206,9 +254,33 @@ struct InputItem {
     uint64_t position;
 };
 
-// The members of a JSON array, or of an object whose member names are all decimal indexes (the flat-map form gives
-// such objects when index 0 is absent, "v[2]" alone), with their 0-based indexes. False for anything else.
-bool IndexedMembers(const OrderedJson& container, std::vector<std::pair<uint64_t, const OrderedJson*>>& members) {
+// Twenty digits or more lie beyond every collection's 32-bit length, and beyond 64-bit arithmetic.
+constexpr size_t kMaxIndexDigits = 19;
+
+// A plain decimal index, as the flat-map keys write positions: digits only, without sign, blank or leading zero.
+bool IsPlainIndex(const std::string& name) {
+    return !name.empty() && name.size() <= kMaxIndexDigits &&
+           name.find_first_not_of("0123456789") == std::string::npos && (name.size() == 1 || name.front() != '0');
+}
+
+// Whether the value holds elements: a JSON array, or an object whose member names are all plain indexes.
+bool IsIndexed(const OrderedJson& container) {
+    if (!container.is_object()) {
+        return container.is_array();
+    }
+    for (auto it = container.begin(); it != container.end(); ++it) {
+        if (!IsPlainIndex(it.key())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The members of a JSON array, or of an object named by index (the flat-map form gives such objects when the
+// positions do not run from 0 without a gap, "v[2]" alone), with their 0-based indexes. False for a scalar. Throws
+// for an object member whose name is no plain index.
+bool IndexedMembers(const OrderedJson& container, const std::string& path,
+                    std::vector<std::pair<uint64_t, const OrderedJson*>>& members) {
     members.clear();
     if (container.is_array()) {
         uint64_t index = 0;
@@ -222,10 +294,15 @@ bool IndexedMembers(const OrderedJson& container, std::vector<std::pair<uint64_t
     }
     for (auto it = container.begin(); it != container.end(); ++it) {
         const std::string& key = it.key();
-        if (key.empty() || key.size() > 9 || (key.size() > 1 && key.front() == '0') ||
-            key.find_first_not_of("0123456789") != std::string::npos) {
-            members.clear();
-            return false;
+        if (!IsPlainIndex(key)) {
+            constexpr size_t SHOWN = 64;
+            const bool tooLong = key.size() > kMaxIndexDigits && key.front() != '0' &&
+                                 key.find_first_not_of("0123456789") == std::string::npos;
+            throw std::runtime_error("Index '" + key.substr(0, SHOWN) + (key.size() > SHOWN ? "..." : "") +
+                                     "' given for field '" + path + "' " +
+                                     (tooLong ? "is larger than any array or sequence"
+                                              : "is not a plain decimal number (digits only, without sign, blank or "
+                                                "leading zero)"));
         }
         members.emplace_back(std::stoull(key), &it.value());
     }
@@ -272,8 +349,7 @@ void CollectRows(const OrderedJson& rows, const std::string& path, const std::ve
     }
     const bool innermost = depth + 1 == dimensions.size();
     std::vector<std::pair<uint64_t, const OrderedJson*>> members;
-    IndexedMembers(rows, members);
-    std::vector<std::pair<uint64_t, const OrderedJson*>> inner;
+    IndexedMembers(rows, path, members);
     for (const auto& [index, row] : members) {
         const std::string rowPath = ElementPath(path, index);
         if (index >= dimensions[depth]) {
@@ -283,9 +359,9 @@ void CollectRows(const OrderedJson& rows, const std::string& path, const std::ve
                                      std::to_string(dimensions[depth]));
         }
         const uint64_t rowOffset = offset + index * stride;
-        const bool rowIsIndexed = IndexedMembers(*row, inner);
         if (!innermost) {
-            if (!rowIsIndexed) {
+            // A row given as an object must be named by index, as every collection's object.
+            if (!row->is_structured()) {
                 throw std::runtime_error("Expected a row of " + std::to_string(dimensions[depth + 1]) +
                                          " elements for field '" + rowPath + "' .Received instead :" + row->dump());
             }
@@ -426,13 +502,11 @@ void DynamicDataInjector::InjectUnion(DataRef value, const std::string& path) {
     std::optional<size_t> chosen;
     if (const OrderedJson* given = m_input.Find(discriminatorPath)) {
         const std::string text = CommonHelperFunctions::JsonValueToString(*given, discriminatorPath);
-        const int64_t discriminator = discriminatorColumn.typeKind == TypeKind::ENUMERATION
-                                          ? InputToEnumVal(text, discriminatorColumn, discriminatorPath)
-                                          : ReadInteger<long>(text, discriminatorPath);
-        const TypeKind discriminatorKind = unionType.DiscriminatorType()->ResolvedKind();
-        if (platform::DiscriminatorFits(discriminatorKind, discriminator)) {
-            chosen = unionType.CasePositionFor(platform::WrapDiscriminator(discriminatorKind, discriminator));
-        }
+        const int64_t discriminator =
+            discriminatorColumn.typeKind == TypeKind::ENUMERATION
+                ? InputToEnumVal(text, discriminatorColumn, discriminatorPath)
+                : ReadDiscriminator(unionType.DiscriminatorType()->ResolvedKind(), text, discriminatorPath);
+        chosen = unionType.CasePositionFor(discriminator);
         if (!chosen) {
             throw std::runtime_error("Invalid discriminator value '" + std::to_string(discriminator) +
                                      "' was provided for field " + discriminatorPath);
@@ -530,17 +604,18 @@ void DynamicDataInjector::InjectCollection(DataRef value, const std::string& pat
         return;
     }
 
-    // The elements: an array's items by position, an object's items by their index names (or else in order), a
-    // scalar as the one element; a multi-dimensional array also as nested rows.
+    // The elements: an array's items by position, an object's items by their index names, a scalar as the one
+    // element; a multi-dimensional array also as nested rows. Every index is held to the bound (and an object's to
+    // the gap it may leave) before anything is sized by it.
     std::vector<InputItem> items;
     std::vector<std::pair<uint64_t, const OrderedJson*>> members;
-    std::vector<std::pair<uint64_t, const OrderedJson*>> firstRow;
-    const bool indexed = IndexedMembers(*given, members);
+    const bool indexed = IndexedMembers(*given, path, members);
     if (!isSequence && value.Type().Dimensions().size() > 1 && indexed && !members.empty() &&
-        IndexedMembers(*members.front().second, firstRow)) {
+        IsIndexed(*members.front().second)) {
         CollectRows(*given, path, value.Type().Dimensions(), 0, 0, IsAggregateKind(elementKind), items);
     } else if (indexed) {
         for (const auto& [index, item] : members) {
+            checkBound(index + 1);
             // Index names may skip elements (those that have no flat key), but not create unbounded numbers of them.
             if (given->is_object() && index >= members.size() + kMaxSkippedElements) {
                 throw std::runtime_error("Index " + std::to_string(index) + " given for field '" + path +
@@ -548,12 +623,6 @@ void DynamicDataInjector::InjectCollection(DataRef value, const std::string& pat
                                          " elements without a value");
             }
             items.push_back({item, ElementPath(path, index), index + 1});
-        }
-    } else if (given->is_object()) {
-        uint64_t index = 0;
-        for (const OrderedJson& item : *given) {
-            items.push_back({&item, ElementPath(path, index), index + 1});
-            ++index;
         }
     } else {
         items.push_back({given, ElementPath(path, 0), 1}); // a scalar is the one element
@@ -597,8 +666,9 @@ void DynamicDataInjector::InjectCollection(DataRef value, const std::string& pat
 void DynamicDataInjector::InjectSimpleMember(DataRef value, const Column& column, TypeKind kind,
                                              const std::string& text, const std::string& fieldName) {
     if (kind == TypeKind::FLOAT128) {
-        ZLOG_TRACE << "FLOAT_128_TYPE N/A";
-        return;
+        // Sending the member's default instead would send another value than the one given.
+        throw std::runtime_error("Value '" + text + "' provided for field '" + fieldName +
+                                 "' cannot be written: 128-bit floating-point (long double) values are not supported");
     }
     const bool written = value.Kind() == TypeKind::UNION
                              ? WriteLeaf(value, std::string_view(column.name), kind, text, fieldName, column)

@@ -4,8 +4,9 @@
 // and one case, arrays and sequences as JSON arrays (a multi-dimensional array flat or as nested rows; character
 // and octet collections also as one text, "hi" or "0x0100ab"), leaves as JSON scalars or texts. The flat-map form
 // reaches here through CommonHelperFunctions::MapToJson: every leaf is then a JSON string, a union case whose flat
-// key keeps its marker ("u.{_d=2/3}q") is found under that marker, and elements whose keys skip index 0 arrive as
-// objects named by index.
+// key keeps its marker ("u.{_d=2/3}q") is found under that marker, and elements whose positions do not run from 0
+// without a gap arrive as objects named by index. Every index is checked against the member's bound before anything
+// is sized by it.
 //
 // The walk follows the type's column list (one column per member, element and case, depth first) in step with the
 // sample: the cursor designates the column of the value being filled, and each column's subtree end says where the
@@ -14,7 +15,9 @@
 // never leaves it half-filled. All work happens in the constructor; bad input is a std::runtime_error naming the
 // member path, the value and the reason (a column list that does not fit the type gives std::out_of_range).
 //
-// The injector refuses numbers outside a member's range; the scalar text conversions themselves do not.
+// The injector refuses numbers outside a member's range (union discriminators included); the scalar text
+// conversions themselves do not. It refuses what it cannot send as given: a NUL inside a string or wide string, a
+// value for a 128-bit floating-point member.
 #include <cstdint>
 #include <memory>
 #include <string>

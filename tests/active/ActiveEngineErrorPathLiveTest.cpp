@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -296,6 +297,61 @@ TEST_F(ActiveEngineErrorPathLiveTest, RefusedInjectionsNameTheirCause) {
                   engine.InjectMessage("Publisher::AppendableWriter", {{"SampleData.id", "3"}}, true, true);
               }),
               "no error");
+    engine.Shutdown();
+}
+
+// Indexes and discriminators through the public class: each refused with its key or field and its reason, before
+// anything is sized by an index, and the next injection writes as ever.
+TEST_F(ActiveEngineErrorPathLiveTest, IndexesAndDiscriminatorsAreCheckedBeforeAnythingIsBuilt) {
+    const std::string dissecting = "Orvanta::InjectMessage error : Error dissecting user input to DDS message on "
+                                   "Publisher::AppendableWriter. Error - ";
+    const std::string converting = "Orvanta::InjectMessage error converting map format: ";
+    const std::string higher = "User provided a higher seuqence relative to the sequence maximum size. FieldName ";
+    const std::string notPlain = "is not a plain decimal number (digits only, without sign, blank or leading zero)";
+    using Map = std::map<std::string, std::string>;
+    const struct {
+        Map map; // the flat-map form, or empty for the JSON text
+        std::string json;
+        std::string error;
+    } cases[] = {
+        {Map{{"SampleData.id", "1"}, {"SampleData.values[0]", "1"}, {"SampleData.values[50000000]", "2"}}, "",
+         dissecting + higher + "SampleData.values .User provided sequence index: 50000001 .Sequence max size: 3"},
+        {Map{{"SampleData.values[0]", "1"}, {"SampleData.values[99999999999]", "2"}}, "",
+         dissecting + higher + "SampleData.values .User provided sequence index: 100000000000 .Sequence max size: 3"},
+        {Map{{"SampleData.inners[99999999999].a", "1"}}, "",
+         dissecting + "Index 99999999999 given for field 'SampleData.inners' leaves more than 65536 elements "
+                      "without a value"},
+        {Map{{"SampleData.values[-1]", "1"}}, "",
+         converting + "the key 'SampleData.values[-1]' has the index '-1', which " + notPlain},
+        {Map{{"SampleData.inners[-1].a", "5"}}, "",
+         converting + "the key 'SampleData.inners[-1].a' has the index '-1', which " + notPlain},
+        {Map{{"SampleData.values[]", "1"}}, "", converting + "the key 'SampleData.values[]' has an empty index"},
+        {{}, R"({"SampleData":{"values":{"-1":1}}})",
+         dissecting + "Index '-1' given for field 'SampleData.values' " + notPlain},
+        {{}, R"({"SampleData":{"choice":{"discriminator":2147483648,"text":"x"}}})",
+         dissecting + "Erroneous value '2147483648' provided for field 'SampleData.choice.discriminator' Error = out "
+                      "of range (-2147483648 to 2147483647)"},
+    };
+    Orvanta engine;
+    engine.Init(Configuration(EngineOperationMode::MESSAGE_INJECTION, "PeerParticipants::Injector", 51));
+    engine.Run();
+    for (const auto& c : cases) {
+        const std::string error = ErrorOf([&] {
+            if (c.map.empty()) {
+                engine.InjectMessage("Publisher::AppendableWriter", c.json, true, false);
+            } else {
+                engine.InjectMessage("Publisher::AppendableWriter", c.map, true, false);
+            }
+        });
+        EXPECT_EQ(error, c.error) << (c.map.empty() ? c.json : c.map.rbegin()->first);
+        EXPECT_EQ(ErrorOf([&] {
+                      engine.InjectMessage("Publisher::AppendableWriter",
+                                           Map{{"SampleData.id", "2"}, {"SampleData.values[0]", "1"},
+                                               {"SampleData.values[2]", "3"}, {"SampleData.inners[1].a", "4"}},
+                                           true, true);
+                  }),
+                  "no error");
+    }
     engine.Shutdown();
 }
 

@@ -226,11 +226,16 @@ TEST(CommonHelperFunctions, FlatMapToJson) {
         {{}, "{}"},
         {{{"SampleData.id", "7"}, {"SampleData.pos[0]", "1.5"}, {"SampleData.pos[1]", "2"}},
          R"({"SampleData":{"id":"7","pos":["1.5","2"]}})"},
-        // A node first reached through an index other than 0 is an object.
+        // Positions that do not run from 0 without a gap give an object named by index: no index sizes anything.
         {{{"SampleData.v[1]", "x"}}, R"({"SampleData":{"v":{"1":"x"}}})"},
-        // Indices extend arrays with nulls; keys are taken in byte order.
-        {{{"v[0]", "a"}, {"v[10]", "b"}, {"v[2]", "c"}},
-         R"({"v":["a",null,"c",null,null,null,null,null,null,null,"b"]})"},
+        {{{"v[0]", "a"}, {"v[10]", "b"}, {"v[2]", "c"}}, R"({"v":{"0":"a","10":"b","2":"c"}})"},
+        {{{"v[0]", "a"}, {"v[50000000]", "b"}}, R"({"v":{"0":"a","50000000":"b"}})"},
+        // Positions from 0 without a gap give an array, whatever the keys' byte order.
+        {{{"v[0]", "a"}, {"v[10]", "k"}, {"v[1]", "b"}, {"v[2]", "c"}, {"v[3]", "d"}, {"v[4]", "e"}, {"v[5]", "f"},
+          {"v[6]", "g"}, {"v[7]", "h"}, {"v[8]", "i"}, {"v[9]", "j"}},
+         R"({"v":["a","b","c","d","e","f","g","h","i","j","k"]})"},
+        // A union case's marker holds a "/", which splits the key as it splits the injector's look-ups.
+        {{{"u.{_d=2/3}q", "1.5"}}, R"({"u":{"{_d=2":{"3}q":"1.5"}}})"},
         {{{"s.b", "1"}, {"s.a", "2"}}, R"({"s":{"a":"2","b":"1"}})"},
         {{{"g[0][1]", "x"}, {"g[0][0]", "y"}}, R"({"g":[["y","x"]]})"},
     };
@@ -239,9 +244,60 @@ TEST(CommonHelperFunctions, FlatMapToJson) {
     }
 }
 
-TEST(CommonHelperFunctions, FlatMapWithConflictingKeysFails) {
-    EXPECT_THROW(CommonHelperFunctions::MapToJson({{"SampleData.a", "1"}, {"SampleData.a.b", "2"}}),
-                 nlohmann::json::exception);
+TEST(CommonHelperFunctions, FlatMapWithConflictingKeysFailsNamingThem) {
+    const std::pair<Map, std::string> cases[] = {
+        {{{"SampleData.a", "1"}, {"SampleData.a.b", "2"}},
+         "the key 'SampleData.a.b' goes inside 'SampleData.a', to which another key gives a value"},
+        {{{"SampleData.a.b", "2"}, {"SampleData.a/b", "1"}},
+         "the key 'SampleData.a/b' gives a value to 'SampleData.a.b', which another key names as well"},
+        {{{"SampleData.a", "1"}, {"SampleData.a[0]", "2"}},
+         "the key 'SampleData.a[0]' goes inside 'SampleData.a', to which another key gives a value"},
+        {{{"SampleData.v.x", "1"}, {"SampleData.v[0]", "2"}},
+         "the key 'SampleData.v[0]' uses 'SampleData.v' as an array or sequence, which other keys use as a "
+         "structure"},
+        {{{"SampleData.v[0].x", "1"}, {"SampleData.v[0]", "2"}},
+         "the key 'SampleData.v[0].x' goes inside 'SampleData.v[0]', to which another key gives a value"},
+        // A final "." is dropped: the key names the part before it.
+        {{{"SampleData.a.b", "1"}, {"SampleData.a/", "2"}},
+         "the key 'SampleData.a/' gives a value to 'SampleData.a', to which other keys give members or elements"},
+    };
+    for (const auto& [map, message] : cases) {
+        try {
+            CommonHelperFunctions::MapToJson(map);
+            ADD_FAILURE() << "accepted " << message;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
+// Positions are plain decimal numbers; anything else is refused with the key and the reason, never read as 0.
+TEST(CommonHelperFunctions, FlatMapIndexesThatAreNoPlainDecimalsAreRefused) {
+    const std::string notPlain = "', which is not a plain decimal number (digits only, without sign, blank or leading "
+                                 "zero)";
+    const std::pair<std::string, std::string> cases[] = {
+        {"SampleData.seq3[-1]", "the key 'SampleData.seq3[-1]' has the index '-1" + notPlain},
+        {"SampleData.seq3[ 1]", "the key 'SampleData.seq3[ 1]' has the index ' 1" + notPlain},
+        {"SampleData.seq3[+1]", "the key 'SampleData.seq3[+1]' has the index '+1" + notPlain},
+        {"SampleData.seq3[01]", "the key 'SampleData.seq3[01]' has the index '01" + notPlain},
+        {"SampleData.seq3[1x]", "the key 'SampleData.seq3[1x]' has the index '1x" + notPlain},
+        {"SampleData.seq3[]", "the key 'SampleData.seq3[]' has an empty index"},
+        {"SampleData.pts[-1].x", "the key 'SampleData.pts[-1].x' has the index '-1" + notPlain},
+        {"SampleData.seq3[99999999999999999999]",
+         "the key 'SampleData.seq3[99999999999999999999]' has the index '99999999999999999999', which is larger "
+         "than any array or sequence"},
+    };
+    for (const auto& [key, message] : cases) {
+        try {
+            CommonHelperFunctions::MapToJson({{"SampleData.seq3[0]", "1"}, {key, "1"}});
+            ADD_FAILURE() << "accepted " << key;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        // The next map converts as ever.
+        EXPECT_EQ(CommonHelperFunctions::MapToJson({{"SampleData.seq3[0]", "1"}, {"SampleData.seq3[1]", "2"}}).dump(),
+                  R"({"SampleData":{"seq3":["1","2"]}})");
+    }
 }
 
 TEST(CommonHelperFunctions, JsonToFlatMap) {

@@ -427,6 +427,13 @@ INSTANTIATE_TEST_SUITE_P(
                {"SampleData.v.{_d=}where.y", "0"}}},
         Shape{"UnreadableDiscriminatorWritesTheSmallestLabel", U, {}, [](DataRef) {}, R"({"discriminator":1})",
               {{"SampleData.v.discriminator", "1"}}},
+        Shape{"DiscriminatorThatSelectsNoCaseIsWrittenAlone", U, {},
+              [](DataRef s) { s.LoanForWrite("v").SetDiscriminator(99); }, R"({"discriminator":99})",
+              {{"SampleData.v.discriminator", "99"}}},
+        Shape{"LargestUnsigned64BitDiscriminator",
+              [] { return MakeUnion("Demo::U64", MakePrimitive(TypeKind::UINT64), {{"p", Long(), {1}}}); }, {},
+              [](DataRef s) { s.LoanForWrite("v").SetDiscriminator(static_cast<int64_t>(UINT64_MAX)); },
+              R"({"discriminator":18446744073709551615})", {{"SampleData.v.discriminator", "18446744073709551615"}}},
         Shape{"WideStringIsExactUtf8", [] { return MakeWString(); }, {},
               SetV(std::u16string(u"h\u00e9\U0001F600")), "\"h\u00e9\U0001F600\"",
               {{"SampleData.v", "h\u00e9\U0001F600"}}},
@@ -558,6 +565,20 @@ TEST(DynamicDataDissectorTest, UnreadableDiscriminatorIsWarnedOnce) {
     EXPECT_EQ(warnings, 1u);
 }
 
+TEST(DynamicDataDissectorTest, DiscriminatorThatSelectsNoCaseIsWarnedAndTheWalkGoesOn) {
+    SKIP_UNLESS_LOGGED(Zendrix::warning);
+    CapturedLog log;
+    const TypePtr type = MakeStruct("Demo::Holder", nullptr, {{"v", U()}, {"z", Long()}});
+    const auto out = DissectWith(type, {}, [](DataRef s) {
+        s.LoanForWrite("v").SetDiscriminator(0);
+        s.Set("z", int32_t{4});
+    });
+    EXPECT_EQ(out.json, R"({"v":{"discriminator":0},"z":4})");
+    EXPECT_EQ(log.Count("warning", "Union discriminator 0 selects no case of union v.discriminator; the union is "
+                                   "written with its discriminator alone"),
+              1u);
+}
+
 // ---- failures end the walk; the sample then has no "SampleData" ---------------------------------------------------
 
 struct Failure {
@@ -590,8 +611,6 @@ TEST_P(FailureTest, WalkEndsWithTheErrorAndNoSampleData) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, FailureTest,
     testing::Values(
-        Failure{"DiscriminatorWithoutCase", U, [](DataRef s) { s.LoanForWrite("huge").SetDiscriminator(99); },
-                "Selected Union discriminator 99 was not found in union huge.discriminator"},
         Failure{"Float128Member", [] { return MakePrimitive(TypeKind::FLOAT128); }, [](DataRef) {},
                 "FLOAT_128_TYPE N/A inhuge"},
         Failure{"Float128Collection", [] { return MakeSequence(MakePrimitive(TypeKind::FLOAT128)); },

@@ -291,6 +291,16 @@ TEST(DynamicDataInjector, BadInputIsRefusedWithPathValueAndReason) {
         {texts, R"({"s":"ab\u0000"})",
          "Provided string value on field 'SampleData.s' holds a NUL character (\\u0000) at position 2; a DDS string "
          "cannot carry one"},
+        {all, R"({"w":"\u0000"})",
+         "Erroneous value '\\u0000' provided for field 'SampleData.w' Error = a number cannot hold a NUL character"},
+        {all, R"({"l":"1\u0000"})",
+         "Erroneous value '1\\u0000' provided for field 'SampleData.l' Error = a number cannot hold a NUL character"},
+        {texts, R"({"w":"a\u0000b"})",
+         "Provided wide string value on field 'SampleData.w' holds a NUL character (\\u0000) at position 1; a DDS "
+         "wide string cannot carry one"},
+        {texts, R"({"w10":"\u0000"})",
+         "Provided wide string value on field 'SampleData.w10' holds a NUL character (\\u0000) at position 0; a DDS "
+         "wide string cannot carry one"},
         // beyond a bound
         {texts, R"({"s10":"12345678901"})",
          "Provided string value '12345678901' on field 'SampleData.s10 is longer than its maximum '10"},
@@ -562,11 +572,21 @@ TEST(DynamicDataInjector, DerivedStructuresFillBaseMembersFirst) {
     EXPECT_EQ(sample.Get<int32_t>("after_opt"), 7);
 }
 
-TEST(DynamicDataInjector, LongDoubleMembersAreSkippedAndLaterMembersFilled) {
-    const Injection injection(MakeStruct("Demo::Wide", nullptr,
-                                         {{"ld", MakePrimitive(TypeKind::FLOAT128)}, {"after", Long()}}));
-    const DynamicData sample = injection.FromJsonText(R"({"SampleData":{"ld":1.5,"after":2}})");
+TEST(DynamicDataInjector, LongDoubleValuesAreRefusedAndLeftOutOnesKeepTheDefault) {
+    const TypePtr choice = MakeUnion("Demo::WideChoice", Long(),
+                                     {{"n", Long(), {1}}, {"wide", MakePrimitive(TypeKind::FLOAT128), {2}}});
+    const Injection injection(MakeStruct(
+        "Demo::Wide", nullptr, {{"ld", MakePrimitive(TypeKind::FLOAT128)}, {"u", choice}, {"after", Long()}}));
+    const std::string refused = "' cannot be written: 128-bit floating-point (long double) values are not supported";
+    for (const bool validate : {false, true}) {
+        EXPECT_EQ(injection.ErrorOf(R"({"SampleData":{"ld":1.5,"after":2}})", validate),
+                  "Value '1.5' provided for field 'SampleData.ld" + refused);
+        EXPECT_EQ(injection.ErrorOf(R"({"SampleData":{"u":{"discriminator":2,"wide":0}}})", validate),
+                  "Value '0' provided for field 'SampleData.u.wide" + refused);
+    }
+    const DynamicData sample = injection.FromJsonText(R"({"SampleData":{"u":{"discriminator":1,"n":3},"after":2}})");
     EXPECT_EQ(sample.Get<int32_t>("after"), 2);
+    EXPECT_EQ(sample.Loan("u").Get<int32_t>("n"), 3);
     const Injection elements(MakeStruct("Demo::WideSeq", nullptr,
                                         {{"lds", MakeSequence(MakePrimitive(TypeKind::FLOAT128))}}));
     EXPECT_EQ(elements.ErrorOf(R"({"SampleData":{"lds":[1.5]}})"),
@@ -576,4 +596,153 @@ TEST(DynamicDataInjector, LongDoubleMembersAreSkippedAndLaterMembersFilled) {
 TEST(DynamicDataInjector, NonAggregateRootWritesNothing) {
     const Injection injection(Long());
     EXPECT_EQ(injection.FromJsonText(R"({"SampleData":5})", false), injection.Empty());
+}
+
+// An index that is not a plain decimal number is refused with the key and the reason, and every index is held to
+// its member's bound (and the gap an index-named object may leave) before anything is sized by it.
+TEST(DynamicDataInjector, IndexesAreCheckedBeforeAnythingIsBuilt) {
+    const Injection injection(MakeStruct("Demo::Indexed", nullptr,
+                                         {{"seq3", MakeSequence(Long(), 3)},
+                                          {"pts", MakeSequence(test_types::Point())},
+                                          {"any", MakeSequence(Long())},
+                                          {"arr", MakeArray(Long(), {3})},
+                                          {"tail", Long()}}));
+    const std::string higher = "User provided a higher seuqence relative to the sequence maximum size. FieldName ";
+    const std::string notPlain = "is not a plain decimal number (digits only, without sign, blank or leading zero)";
+    const std::string notPlainKey = "', which " + notPlain;
+    struct Row {
+        std::map<std::string, std::string> map; // the flat-map form, or empty for the JSON form
+        std::string json;                       // the "SampleData" object
+        std::string error;
+    };
+    const std::vector<Row> rows = {
+        {{{"SampleData.seq3[0]", "1"}, {"SampleData.seq3[50000000]", "2"}, {"SampleData.tail", "1"}}, "",
+         higher + "SampleData.seq3 .User provided sequence index: 50000001 .Sequence max size: 3"},
+        {{{"SampleData.seq3[0]", "1"}, {"SampleData.seq3[99999999999]", "2"}}, "",
+         higher + "SampleData.seq3 .User provided sequence index: 100000000000 .Sequence max size: 3"},
+        {{{"SampleData.seq3[1000000000]", "1"}}, "",
+         higher + "SampleData.seq3 .User provided sequence index: 1000000001 .Sequence max size: 3"},
+        {{{"SampleData.arr[0]", "1"}, {"SampleData.arr[3]", "1"}}, "",
+         higher + "SampleData.arr .User provided sequence index: 4 .Sequence max size: 3"},
+        {{{"SampleData.any[0]", "1"}, {"SampleData.any[50000000]", "2"}}, "",
+         "Index 50000000 given for field 'SampleData.any' leaves more than 65536 elements without a value"},
+        {{{"SampleData.pts[99999999999].x", "1"}}, "",
+         "Index 99999999999 given for field 'SampleData.pts' leaves more than 65536 elements without a value"},
+        {{{"SampleData.seq3[-1]", "1"}}, "", "the key 'SampleData.seq3[-1]' has the index '-1" + notPlainKey},
+        {{{"SampleData.seq3[ 1]", "1"}}, "", "the key 'SampleData.seq3[ 1]' has the index ' 1" + notPlainKey},
+        {{{"SampleData.seq3[+1]", "1"}}, "", "the key 'SampleData.seq3[+1]' has the index '+1" + notPlainKey},
+        {{{"SampleData.seq3[]", "1"}}, "", "the key 'SampleData.seq3[]' has an empty index"},
+        {{{"SampleData.pts[-1].x", "5"}}, "", "the key 'SampleData.pts[-1].x' has the index '-1" + notPlainKey},
+        {{}, R"({"seq3":{"-1":1}})", "Index '-1' given for field 'SampleData.seq3' " + notPlain},
+        {{}, R"({"seq3":{" 1":1}})", "Index ' 1' given for field 'SampleData.seq3' " + notPlain},
+        {{}, R"({"seq3":{"+1":1}})", "Index '+1' given for field 'SampleData.seq3' " + notPlain},
+        {{}, R"({"seq3":{"":1}})", "Index '' given for field 'SampleData.seq3' " + notPlain},
+        {{}, R"({"seq3":{"01":1}})", "Index '01' given for field 'SampleData.seq3' " + notPlain},
+        {{}, R"({"pts":{"-1":{"x":5}}})", "Index '-1' given for field 'SampleData.pts' " + notPlain},
+        {{}, R"({"pts":{"x":5}})", "Index 'x' given for field 'SampleData.pts' " + notPlain},
+        {{}, R"({"seq3":{"1000000000":1}})",
+         higher + "SampleData.seq3 .User provided sequence index: 1000000001 .Sequence max size: 3"},
+        {{}, R"({"seq3":{"99999999999999999999":1}})",
+         "Index '99999999999999999999' given for field 'SampleData.seq3' is larger than any array or sequence"},
+        {{}, R"({"any":{"50000000":1}})",
+         "Index 50000000 given for field 'SampleData.any' leaves more than 65536 elements without a value"},
+    };
+    DynamicData good = injection.Empty();
+    DataRef seq3 = good.LoanForWrite("seq3");
+    seq3.ResizeSequence(3);
+    for (uint32_t i = 1; i <= 3; ++i) {
+        seq3.Set(i, static_cast<int32_t>(i));
+    }
+    DataRef pts = good.LoanForWrite("pts");
+    pts.ResizeSequence(2);
+    pts.LoanForWrite(2u).Set("x", int32_t{5});
+    good.Set("tail", int32_t{1});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.map.empty() ? row.json : row.map.rbegin()->first);
+        for (const bool validate : {false, true}) {
+            try {
+                if (row.map.empty()) {
+                    injection.FromJsonText(R"({"SampleData":)" + row.json + "}", validate);
+                } else {
+                    injection.FromMap(row.map, validate);
+                }
+                ADD_FAILURE() << "accepted";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(std::string(e.what()), row.error);
+            }
+        }
+        // The same injector set-up fills the next, good input.
+        EXPECT_EQ(injection.FromMap({{"SampleData.seq3[0]", "1"},
+                                     {"SampleData.seq3[1]", "2"},
+                                     {"SampleData.seq3[2]", "3"},
+                                     {"SampleData.pts[1].x", "5"},
+                                     {"SampleData.tail", "1"}}),
+                  good);
+    }
+    // Positions with a gap leave the elements between them at the default.
+    const DynamicData gap = injection.FromMap({{"SampleData.seq3[0]", "1"}, {"SampleData.seq3[2]", "3"}});
+    const std::vector<int32_t> elements(gap.Loan("seq3").PrimitiveElements<int32_t>().begin(),
+                                        gap.Loan("seq3").PrimitiveElements<int32_t>().end());
+    EXPECT_EQ(elements, (std::vector<int32_t>{1, 0, 3}));
+}
+
+// A discriminator is a number of its own type: one outside that type's range is refused as for any integer member,
+// never wrapped onto another label.
+TEST(DynamicDataInjector, DiscriminatorsOutsideTheirTypeAreRefused) {
+    const TypeKind kinds[] = {TypeKind::BOOLEAN, TypeKind::BYTE,   TypeKind::CHAR8, TypeKind::INT16, TypeKind::UINT16,
+                              TypeKind::INT32,   TypeKind::UINT32, TypeKind::INT64, TypeKind::UINT64};
+    const char* names[] = {"b", "o", "c", "i16", "u16", "i32", "u32", "i64", "u64"};
+    std::vector<platform::StructMember> members;
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        // A case for label 0 and the default case: every value that fits selects one of them.
+        members.push_back({names[k], MakeUnion(std::string("Demo::U_") + names[k], MakePrimitive(kinds[k]),
+                                               {{"zero", Long(), {0}}, {"other", Long(), {}, true}})});
+    }
+    // The wrapping that refusing prevents: 2147483648 for a long discriminator would select the label -2147483648.
+    members.push_back({"wrap", MakeUnion("Demo::Wrap", Long(),
+                                         {{"low", Long(), {INT32_MIN}}, {"one", Long(), {1}}})});
+    const Injection injection(MakeStruct("Demo::Discriminated", nullptr, members));
+    const auto outOfRange = [](const std::string& value, const std::string& member, const std::string& range) {
+        return "Erroneous value '" + value + "' provided for field 'SampleData." + member +
+               ".discriminator' Error = out of range (" + range + ")";
+    };
+    const std::pair<std::string, std::string> rows[] = {
+        {R"({"b":{"discriminator":2}})", outOfRange("2", "b", "0 to 1")},
+        {R"({"o":{"discriminator":256}})", outOfRange("256", "o", "0 to 255")},
+        {R"({"o":{"discriminator":-1}})", outOfRange("-1", "o", "0 to 255")},
+        {R"({"c":{"discriminator":256}})", outOfRange("256", "c", "0 to 255")},
+        {R"({"i16":{"discriminator":32768}})", outOfRange("32768", "i16", "-32768 to 32767")},
+        {R"({"i16":{"discriminator":-32769}})", outOfRange("-32769", "i16", "-32768 to 32767")},
+        {R"({"u16":{"discriminator":65536}})", outOfRange("65536", "u16", "0 to 65535")},
+        {R"({"u16":{"discriminator":-1}})", outOfRange("-1", "u16", "0 to 65535")},
+        {R"({"i32":{"discriminator":2147483648}})", outOfRange("2147483648", "i32", "-2147483648 to 2147483647")},
+        {R"({"i32":{"discriminator":-2147483649}})", outOfRange("-2147483649", "i32", "-2147483648 to 2147483647")},
+        {R"({"u32":{"discriminator":4294967296}})", outOfRange("4294967296", "u32", "0 to 4294967295")},
+        {R"({"u32":{"discriminator":-1}})", outOfRange("-1", "u32", "0 to 4294967295")},
+        {R"({"i64":{"discriminator":"9223372036854775808"}})",
+         outOfRange("9223372036854775808", "i64", "-9223372036854775808 to 9223372036854775807")},
+        {R"({"u64":{"discriminator":-1}})", outOfRange("-1", "u64", "0 to 18446744073709551615")},
+        {R"({"u64":{"discriminator":"18446744073709551616"}})",
+         outOfRange("18446744073709551616", "u64", "0 to 18446744073709551615")},
+        {R"({"wrap":{"discriminator":2147483648,"one":7}})",
+         outOfRange("2147483648", "wrap", "-2147483648 to 2147483647")},
+        {R"({"i32":{"discriminator":1.5}})",
+         "Erroneous value '1.5' provided for field 'SampleData.i32.discriminator' Error = not a whole number"},
+    };
+    const std::string largest = R"({"SampleData":{"b":{"discriminator":1},"o":{"discriminator":255},
+        "c":{"discriminator":255},"i16":{"discriminator":32767},"u16":{"discriminator":65535},
+        "i32":{"discriminator":-2147483648},"u32":{"discriminator":4294967295},
+        "i64":{"discriminator":-9223372036854775808},"u64":{"discriminator":18446744073709551615},
+        "wrap":{"discriminator":1,"one":7}}})";
+    for (const auto& [input, error] : rows) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(injection.ErrorOf(R"({"SampleData":)" + input + "}"), error);
+        // The same set-up takes every type's extreme values.
+        const DynamicData sample = injection.FromJsonText(largest);
+        EXPECT_EQ(sample.Loan("u16").Discriminator(), 65535);
+        EXPECT_EQ(sample.Loan("i32").Discriminator(), INT32_MIN);
+        EXPECT_EQ(sample.Loan("u32").Discriminator(), int64_t{UINT32_MAX});
+        EXPECT_EQ(sample.Loan("u64").Discriminator(), static_cast<int64_t>(UINT64_MAX));
+        EXPECT_EQ(sample.Loan("wrap").Get<int32_t>("one"), 7);
+    }
 }

@@ -380,4 +380,46 @@ TEST_P(RecordDissectionTest, CaptureFilesAreChecked) {
 
 INSTANTIATE_TEST_SUITE_P(PoolSizes, RecordDissectionTest, ::testing::Values(1u, 4u));
 
+// A Cyclone DDS peer's union whose discriminator selects no case (legal DDS data, see
+// tests/data/capture/record-union-no-case.sh): the sample is kept with the union as its discriminator alone, and
+// the samples around it, whose unions select a case, come out as ever.
+TEST(RecordDissectionOfUnions, DiscriminatorThatSelectsNoCaseKeepsTheSample) {
+    EngineTestEnvironment environment;
+    EngineConfiguration configuration;
+    configuration.engineOperationMode = EngineOperationMode::RECORD_DISSECTION;
+    configuration.enableJsonOutput = true;
+    configuration.enableMapOutput = true;
+    configuration.ddsConfigurationFilesPath = {
+        (std::filesystem::path(ZENDRIX_TEST_DATA_DIR) / "capture" / "union_peer" / "union_peer_types.xml").string()};
+    CollectingListener listener;
+    Orvanta engine;
+    engine.Init(configuration);
+    engine.BindListener(&listener, CollectingListener::ALL_OUTPUTS);
+    engine.Run();
+    CapturedLog log;
+    engine.DissectRecordingFile(CapturePath("union_no_case.pcap"), true);
+    engine.Shutdown();
+
+    // The values union_no_case.cyclone-reader.txt lists, as Cyclone's own reader read them.
+    const std::vector<nlohmann::json> expected = {
+        nlohmann::json::parse(R"({"id":1,"pick":{"discriminator":1,"a":7},"sentinel":225})"),
+        nlohmann::json::parse(R"({"id":2,"pick":{"discriminator":0},"sentinel":226})"),
+        nlohmann::json::parse(R"({"id":3,"pick":{"discriminator":2,"b":"two"},"sentinel":227})")};
+    std::vector<nlohmann::json> received;
+    for (const auto& sample : listener.UserJson()) {
+        received.push_back(sample["SampleData"]);
+    }
+    EXPECT_EQ(received, expected);
+    const auto maps = listener.UserMaps();
+    ASSERT_EQ(maps.size(), 3u);
+    EXPECT_EQ(maps[1].at("SampleData.pick.discriminator"), "0");
+    EXPECT_EQ(maps[1].count("SampleData.pick.a"), 0u);
+    EXPECT_EQ(maps[1].at("SampleData.sentinel"), "226");
+    if (Logger::IsEnabled(Zendrix::warning)) {
+        EXPECT_EQ(log.Count("warning", "Union discriminator 0 selects no case of union pick.discriminator; the union "
+                                       "is written with its discriminator alone"),
+                  1u);
+    }
+}
+
 } // namespace

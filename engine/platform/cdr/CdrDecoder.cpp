@@ -118,6 +118,17 @@ void CheckDefaultFits(const DynamicType& type, size_t payloadSize) {
     }
 }
 
+// An enumeration value read from `wire` bytes as a signed number, or the same bits read as unsigned when only that
+// value is declared: a bit bound of 8 holds 200 as well as -56 in one octet, and MakeEnum refuses enumerations that
+// declare both.
+int32_t DeclaredOrdinal(const DynamicType& type, int32_t value, uint32_t wire) {
+    if (wire >= 4 || type.EnumeratorByOrdinal(value) != nullptr) {
+        return value;
+    }
+    const int32_t unsignedValue = wire == 1 ? static_cast<uint8_t>(value) : static_cast<uint16_t>(value);
+    return type.EnumeratorByOrdinal(unsignedValue) != nullptr ? unsignedValue : value;
+}
+
 } // namespace
 
 DynamicData CdrDecoder::Decode(const TypePtr& type, std::span<const std::byte> payload, bool keyOnly) {
@@ -497,6 +508,7 @@ void CdrDecoder::DecodePrimitiveElements(DataNode& node, const DynamicType& elem
                 std::memcpy(&v, at, 2);
                 ordinals[i] = m_reader.NeedsSwap() ? SwapBytes(v) : v;
             }
+            ordinals[i] = DeclaredOrdinal(element, ordinals[i], wire);
         }
         ref.AssignPrimitives(std::span<const int32_t>(ordinals));
     }
@@ -562,8 +574,9 @@ void CdrDecoder::DecodeWString(DataNode& node, const DynamicType& type) {
 
 int32_t CdrDecoder::ReadEnum(const DynamicType& type) {
     const size_t at = m_reader.Position();
+    const uint32_t wire = cdr_rules::WireSize(type);
     int32_t ordinal = 0;
-    switch (cdr_rules::WireSize(type)) {
+    switch (wire) {
     case 1:
         ordinal = m_reader.Read<int8_t>();
         break;
@@ -573,6 +586,7 @@ int32_t CdrDecoder::ReadEnum(const DynamicType& type) {
     default:
         ordinal = m_reader.Read<int32_t>();
     }
+    ordinal = DeclaredOrdinal(type, ordinal, wire);
     if (type.EnumeratorByOrdinal(ordinal) == nullptr) {
         throw CdrError("value " + std::to_string(ordinal) + " is not an enumerator of '" + type.Name() + "'", at);
     }

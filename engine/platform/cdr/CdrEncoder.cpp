@@ -248,19 +248,29 @@ void CdrEncoder::EncodeEmMember(const DataView& value, const DynamicType& type, 
 
 void CdrEncoder::EncodeUnion(const DataView& value, const DynamicType& type, Form form) {
     const DynamicType& discriminatorType = type.DiscriminatorType()->Resolved();
-    int64_t discriminator = 0;
-    if (const std::optional<int64_t> assigned = value.Discriminator()) {
-        discriminator = *assigned;
-    } else if (discriminatorType.Kind() == TypeKind::ENUMERATION) {
-        discriminator = discriminatorType.Enumerators().front().ordinal; // a union never set shows its default
-    }
+    // A union never set goes with a discriminator that selects a case, at that case's default value.
+    const std::optional<int64_t> assigned = value.Discriminator();
+    const int64_t discriminator = assigned ? *assigned : type.DefaultDiscriminator();
     std::optional<CdrWriter::Region> delimited;
     if (form != Form::PLAIN && m_version == CdrVersion::XCDR2) {
         delimited.emplace(m_writer);
     }
     const UnionMember* selected = value.SelectedMember();
+    const std::optional<size_t> defaultCase =
+        selected == nullptr ? type.CasePositionFor(discriminator) : std::optional<size_t>();
+    const UnionMember* written = selected != nullptr ? selected
+                                 : defaultCase       ? &type.UnionMembers()[*defaultCase]
+                                                     : nullptr;
+    const auto encodeCase = [&] {
+        if (selected != nullptr) {
+            EncodeUnionCase(value);
+        } else {
+            const DynamicType& caseType = written->type->Resolved();
+            EncodeValue(DataView(DataNode(caseType)), caseType);
+        }
+    };
     if (form == Form::PARAMETER_LIST) {
-        const uint32_t caseCode = selected != nullptr ? LengthCode(selected->type->Resolved()) : 0;
+        const uint32_t caseCode = written != nullptr ? LengthCode(written->type->Resolved()) : 0;
         auto member = [&](uint32_t id, uint32_t code, auto&& write) {
             m_writer.Align(4);
             if (m_version == CdrVersion::XCDR2) {
@@ -275,8 +285,8 @@ void CdrEncoder::EncodeUnion(const DataView& value, const DynamicType& type, For
             }
         };
         member(0, LengthCode(discriminatorType), [&] { WriteDiscriminator(discriminatorType, discriminator); });
-        if (selected != nullptr) {
-            member(selected->id, caseCode, [&] { EncodeUnionCase(value); });
+        if (written != nullptr) {
+            member(written->id, caseCode, encodeCase);
         }
         if (m_version == CdrVersion::XCDR1) {
             m_writer.Align(4);
@@ -285,12 +295,8 @@ void CdrEncoder::EncodeUnion(const DataView& value, const DynamicType& type, For
         }
     } else {
         WriteDiscriminator(discriminatorType, discriminator);
-        if (selected != nullptr) {
-            EncodeUnionCase(value);
-        } else if (const std::optional<size_t> position = type.CasePositionFor(discriminator)) {
-            // Nothing assigned but the default discriminator selects a case: its default value goes with it.
-            const DynamicType& caseType = type.UnionMembers()[*position].type->Resolved();
-            EncodeValue(DataView(DataNode(caseType)), caseType);
+        if (written != nullptr) {
+            encodeCase();
         }
     }
 }

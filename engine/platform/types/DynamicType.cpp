@@ -319,6 +319,22 @@ std::optional<size_t> DynamicType::CasePositionFor(int64_t discriminator) const 
     return found ? std::optional<size_t>(found->second) : m_details->defaultCase;
 }
 
+int64_t DynamicType::DefaultDiscriminator() const {
+    if (m_kind != TypeKind::UNION) {
+        WrongKind("DefaultDiscriminator");
+    }
+    std::optional<int32_t> smallest;
+    for (const UnionMember& member : m_details->cases) {
+        for (const int32_t label : member.labels) {
+            smallest = std::min(smallest.value_or(label), label);
+        }
+    }
+    if (smallest) {
+        return WrapDiscriminator(m_details->discriminator->ResolvedKind(), *smallest);
+    }
+    return m_details->defaultCase ? DiscriminatorFor(*m_details->defaultCase).value_or(0) : 0;
+}
+
 std::optional<int64_t> DynamicType::DiscriminatorFor(size_t position) const {
     const auto& cases = UnionMembers();
     if (position >= cases.size()) {
@@ -455,6 +471,41 @@ TypePtr MakeSequence(TypePtr element, uint32_t bound) {
     return type;
 }
 
+namespace {
+
+// A value fits a bit bound of N bits as a signed or an unsigned N-bit number, as a case label fits its
+// discriminator. Values go on the wire in 1, 2 or 4 bytes; two different values with the same bits there would be
+// read back as one of them.
+void CheckEnumeratorsFitBitBound(std::string_view typeName, const std::vector<EnumMember>& enumerators,
+                                 uint32_t bitBound) {
+    const int64_t smallest = -(int64_t{1} << (bitBound - 1));
+    const int64_t largest = (int64_t{1} << bitBound) - 1;
+    const uint32_t wireBits = bitBound <= 8 ? 8 : bitBound <= 16 ? 16 : 32;
+    const uint64_t wireMask = (uint64_t{1} << wireBits) - 1;
+    std::vector<std::pair<uint64_t, const EnumMember*>> byWireValue;
+    for (const EnumMember& enumerator : enumerators) {
+        if (enumerator.ordinal < smallest || enumerator.ordinal > largest) {
+            Refuse(typeName, "enumerator '" + enumerator.name + "' has the value " +
+                                 std::to_string(enumerator.ordinal) + ", which does not fit its bit bound " +
+                                 std::to_string(bitBound) + " (" + std::to_string(smallest) + " to " +
+                                 std::to_string(largest) + ")");
+        }
+        byWireValue.emplace_back(static_cast<uint64_t>(enumerator.ordinal) & wireMask, &enumerator);
+    }
+    std::sort(byWireValue.begin(), byWireValue.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < byWireValue.size(); ++i) {
+        const EnumMember& first = *byWireValue[i - 1].second;
+        const EnumMember& second = *byWireValue[i].second;
+        if (byWireValue[i - 1].first == byWireValue[i].first && first.ordinal != second.ordinal) {
+            Refuse(typeName, "enumerators '" + first.name + "' (" + std::to_string(first.ordinal) + ") and '" +
+                                 second.name + "' (" + std::to_string(second.ordinal) + ") take the same " +
+                                 std::to_string(wireBits) + "-bit value on the wire");
+        }
+    }
+}
+
+} // namespace
+
 TypePtr MakeEnum(std::string scopedName, std::vector<EnumMember> enumerators, uint32_t bitBound) {
     CheckName(scopedName, scopedName, "enumeration");
     if (enumerators.empty()) {
@@ -469,6 +520,7 @@ TypePtr MakeEnum(std::string scopedName, std::vector<EnumMember> enumerators, ui
         names.emplace_back(enumerators[i].name, i);
     }
     SortAndCheckUnique(names, scopedName, "enumerator");
+    CheckEnumeratorsFitBitBound(scopedName, enumerators, bitBound);
     auto type = std::make_shared<DynamicType>(DynamicType::Construction{}, TypeKind::ENUMERATION, std::move(scopedName));
     type->m_details->enumerators = std::move(enumerators);
     type->m_details->bitBound = bitBound;

@@ -98,6 +98,9 @@ public:
     // A discriminator value that selects the case at `position`: its first label, or for a label-less default case
     // the smallest value that matches no label. None when no such value exists.
     std::optional<int64_t> DiscriminatorFor(size_t position) const;
+    // The discriminator of a union value that was never set: the smallest label, so that the value selects a case
+    // for every reader; for a union whose only case is a label-less default case, the value that selects it.
+    int64_t DefaultDiscriminator() const;
 
     // Enumeration: enumerators in declaration order; the first one is the default value.
     const std::vector<EnumMember>& Enumerators() const;

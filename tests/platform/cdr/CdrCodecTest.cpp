@@ -468,3 +468,58 @@ TEST(CdrExtensibility, Xcdr1MutableUnionCaseLongerThanAShortParameterUsesTheExte
     EXPECT_TRUE(decoded == data);
     EXPECT_EQ(decoded.Get<int32_t>("after"), 42);
 }
+
+// A union never set goes with a discriminator that selects a case, so that every reader can read the sample: its
+// smallest label, or for a union whose only case is the default case, the value that selects that case.
+TEST(CdrUnion, UnionNeverSetGoesWithItsSmallestLabel) {
+    using Cases = std::vector<UnionMember>;
+    const struct {
+        const char* name;
+        TypePtr discriminator;
+        Cases cases;
+        int64_t discriminatorSent;
+        const char* member;
+    } rows[] = {
+        {"long labels", test_types::Long(), Cases{{"b", MakeString(), {3}}, {"a", P(TypeKind::INT16), {-7, 9}}}, -7,
+         "a"},
+        {"enumeration labels", test_types::Color(),
+         Cases{{"blue", MakeString(), {2}}, {"green", P(TypeKind::FLOAT64), {1}}}, 1, "green"},
+        {"unsigned labels", P(TypeKind::BYTE), Cases{{"x", test_types::Point(), {200}}, {"y", test_types::Long(), {250}}},
+         200, "x"},
+        {"default case only", test_types::Long(), Cases{{"d", test_types::Long(), {}, true}}, 0, "d"},
+    };
+    for (const auto& row : rows) {
+        for (const Extensibility ext : {Extensibility::FINAL, Extensibility::APPENDABLE, Extensibility::MUTABLE}) {
+            SCOPED_TRACE(std::string(row.name) + ", " + std::string(ExtensibilityName(ext)));
+            const TypePtr holder = MakeStruct(
+                "g::Holder", nullptr,
+                {{"u", MakeUnion("g::U", row.discriminator, row.cases, ext)}, {"after", test_types::Long()}}, ext);
+            DynamicData data(holder);
+            data.Set("after", int32_t{42});
+            for (const CdrVersion version : {CdrVersion::XCDR1, CdrVersion::XCDR2}) {
+                const DynamicData decoded = Decode(holder, Encode(data, version));
+                EXPECT_EQ(decoded.Loan("u").Discriminator(), row.discriminatorSent);
+                ASSERT_NE(decoded.Loan("u").SelectedMember(), nullptr);
+                EXPECT_EQ(decoded.Loan("u").SelectedMember()->name, row.member);
+                EXPECT_EQ(decoded.Get<int32_t>("after"), 42);
+            }
+        }
+    }
+}
+
+// An enumerator that fits an 8-bit bound as an unsigned number travels in one octet and is read back as itself.
+TEST(CdrEnumeration, ValuesAboveTheSignedOctetReadBackUnderABitBoundOf8) {
+    const TypePtr small = MakeEnum("g::Small", {{"LOW", -3}, {"HIGH", 200}}, 8);
+    const TypePtr holder = MakeStruct("g::Enums", nullptr,
+                                      {{"one", small}, {"many", MakeSequence(small)}, {"after", test_types::Long()}});
+    DynamicData data(holder);
+    data.Set("one", int32_t{200});
+    const int32_t many[] = {-3, 200, 200};
+    data.LoanForWrite("many").AssignPrimitives(std::span<const int32_t>(many));
+    data.Set("after", int32_t{7});
+    for (const CdrVersion version : {CdrVersion::XCDR1, CdrVersion::XCDR2}) {
+        const DynamicData decoded = Decode(holder, Encode(data, version));
+        EXPECT_TRUE(decoded == data);
+        EXPECT_EQ(decoded.Get<int32_t>("one"), 200);
+    }
+}

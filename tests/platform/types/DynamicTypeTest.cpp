@@ -333,3 +333,44 @@ TEST(DynamicType, DefaultCaseWithEveryValueClaimedHasNoDiscriminator) {
     EXPECT_EQ(type->DiscriminatorFor(2), std::nullopt);
     EXPECT_EQ(type->DiscriminatorFor(7), std::nullopt);
 }
+
+// An enumerator must fit its enumeration's bit bound as a signed or an unsigned number of that many bits, as a case
+// label fits its discriminator; two values whose bits coincide on the wire are refused too.
+TEST(DynamicType, EnumeratorsMustFitTheirBitBound) {
+    const struct {
+        uint32_t bitBound;
+        std::vector<EnumMember> enumerators;
+        std::string message; // empty: accepted
+    } cases[] = {
+        {8, {{"LOW", 0}, {"HIGH", 300}},
+         "Invalid type 'm::E': enumerator 'HIGH' has the value 300, which does not fit its bit bound 8 (-128 to 255)"},
+        {8, {{"LOW", -129}},
+         "Invalid type 'm::E': enumerator 'LOW' has the value -129, which does not fit its bit bound 8 (-128 to 255)"},
+        {8, {{"LOW", -128}, {"HIGH", 255}}, ""},
+        {8, {{"MINUS_ONE", -1}, {"ALL_ONES", 255}},
+         "Invalid type 'm::E': enumerators 'MINUS_ONE' (-1) and 'ALL_ONES' (255) take the same 8-bit value on the "
+         "wire"},
+        {1, {{"OFF", 0}, {"ON", 1}}, ""},
+        {1, {{"OFF", 0}, {"TWO", 2}},
+         "Invalid type 'm::E': enumerator 'TWO' has the value 2, which does not fit its bit bound 1 (-1 to 1)"},
+        {3, {{"A", -4}, {"B", 7}}, ""},
+        {16, {{"A", 65536}},
+         "Invalid type 'm::E': enumerator 'A' has the value 65536, which does not fit its bit bound 16 (-32768 to "
+         "65535)"},
+        {16, {{"A", -32768}, {"B", 65535}}, ""},
+        {24, {{"A", 16777216}},
+         "Invalid type 'm::E': enumerator 'A' has the value 16777216, which does not fit its bit bound 24 (-8388608 "
+         "to 16777215)"},
+        {32, {{"A", INT32_MIN}, {"B", INT32_MAX}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bitBound);
+        if (c.message.empty()) {
+            EXPECT_EQ(MakeEnum("m::E", c.enumerators, c.bitBound)->BitBound(), c.bitBound);
+        } else {
+            EXPECT_EQ(MessageOf([&] { MakeEnum("m::E", c.enumerators, c.bitBound); }), c.message);
+        }
+        // The next enumeration builds as ever.
+        EXPECT_EQ(MakeEnum("m::Good", {{"A", 0}, {"B", 127}}, 8)->Enumerators().size(), 2u);
+    }
+}
