@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -35,7 +36,7 @@ std::filesystem::path s_scratch;
 struct RunResult {
     std::string name;
     size_t delivered = 0;
-    std::string dropped; // as the file summary says it, "?" when the summary was not found
+    std::string dropped; // as the file's summary says it, "?" when the summary was not found
     double seconds = 0;
 };
 std::vector<RunResult> s_runs;
@@ -49,23 +50,29 @@ public:
     std::atomic<size_t> entries{0};
 };
 
-// The dropped count of the last "Dissected PATH: N user samples, M dropped" line of the log.
-std::string DroppedInLastSummary(const std::string& path) {
-    std::string dropped = "?";
-    const std::string marker = "Dissected " + std::filesystem::absolute(path).string() + ": ";
+// The dropped counts of the "Dissected PATH: N user samples, M dropped" lines of the log, in the order written (the
+// log is written behind the engine's back: read it once the factory is finalized).
+std::vector<std::string> DroppedCountsInLog() {
+    std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(s_scratch)) {
-        if (entry.path().filename().string().rfind("Zendrix.OrvantaLog_", 0) != 0) {
-            continue;
+        if (entry.path().filename().string().rfind("Zendrix.OrvantaLog_", 0) == 0) {
+            files.push_back(entry.path());
         }
-        std::ifstream log(entry.path());
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return std::stoi(a.stem().string().substr(std::strlen("Zendrix.OrvantaLog_"))) <
+               std::stoi(b.stem().string().substr(std::strlen("Zendrix.OrvantaLog_")));
+    });
+    std::vector<std::string> dropped;
+    for (const auto& file : files) {
+        std::ifstream log(file);
         for (std::string line; std::getline(log, line);) {
-            const size_t at = line.find(marker);
-            const size_t comma = at == std::string::npos ? at : line.find(" user samples, ", at);
-            if (comma == std::string::npos) {
-                continue;
+            const size_t at = line.find("] Dissected ");
+            const size_t samples = at == std::string::npos ? at : line.find(" user samples, ", at);
+            if (samples != std::string::npos) {
+                const size_t number = samples + std::strlen(" user samples, ");
+                dropped.push_back(line.substr(number, line.find(" dropped", number) - number));
             }
-            const size_t number = comma + std::strlen(" user samples, ");
-            dropped = line.substr(number, line.find(" dropped", number) - number);
         }
     }
     return dropped;
@@ -100,8 +107,8 @@ void Dissection(benchmark::State& state) {
         state.SetIterationTime(seconds);
         engine.Shutdown();
         samples += listener.samples;
-        s_runs.push_back(RunResult{RunName(state.range(0), state.range(1), state.range(2)), listener.samples,
-                                   DroppedInLastSummary(capture), seconds});
+        s_runs.push_back(RunResult{RunName(state.range(0), state.range(1), state.range(2)), listener.samples, "?",
+                                   seconds});
     }
     state.SetItemsProcessed(static_cast<int64_t>(samples));
 }
@@ -113,7 +120,7 @@ void PrintTables() {
     std::printf("\n%-28s %10s %10s %12s\n", "run", "delivered", "dropped", "samples/s");
     std::map<std::string, std::pair<double, size_t>> perBenchmark; // seconds, samples
     for (const RunResult& run : s_runs) {
-        std::printf("%-28s %10zu %10s %12.0f\n", run.name.c_str(), run.delivered, run.dropped,
+        std::printf("%-28s %10zu %10s %12.0f\n", run.name.c_str(), run.delivered, run.dropped.c_str(),
                     static_cast<double>(run.delivered) / run.seconds);
         perBenchmark[run.name].first += run.seconds;
         perBenchmark[run.name].second += run.delivered;
@@ -151,6 +158,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     s_scratch = dir;
+    std::filesystem::current_path(s_scratch); // where the log file is written until it is collected
     Zendrix::FactoryConfiguration factory;
     factory.loggerConfiguration.verbosity = Zendrix::info; // the file summaries
     factory.loggerConfiguration.path = s_scratch.string();
@@ -164,8 +172,13 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintTables();
     Zendrix::Orvanta::FinalizeFactory();
+    const std::vector<std::string> dropped = DroppedCountsInLog();
+    for (size_t run = 0; run < s_runs.size() && run < dropped.size(); ++run) {
+        s_runs[run].dropped = dropped[run];
+    }
+    PrintTables();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(s_scratch);
     return 0;
 }

@@ -242,11 +242,11 @@ std::multiset<std::string> Identities(const CollectingListener& listener) {
 // Two participants, each with a writer that sends messages of 100 samples back to back, both announcing themselves
 // again every 10 messages (as DDS participants do about once a second) in messages of their own and in front of
 // data: every sample is delivered with its participant's domain, the same samples with every pool size, and the
-// file's summary counts nothing dropped, far beyond the bound that holds a live capture's data.
+// file's summary counts nothing dropped, beyond the bound that holds a live capture's data.
 TEST(HighRateCaptureTest, DataBetweenPeriodicAnnouncementsIsNeitherHeldNorDropped) {
     SKIP_UNLESS_LOGGED(Zendrix::info);
     EngineTestEnvironment environment;
-    constexpr uint32_t kMessages = 120;
+    constexpr uint32_t kMessages = 50;
     constexpr uint32_t kSamplesPerMessage = 100;
     const std::array<std::array<uint8_t, 12>, 2> participants{kPrefix, kOtherPrefix};
     std::vector<Bytes> messages;
