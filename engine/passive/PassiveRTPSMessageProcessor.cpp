@@ -503,6 +503,7 @@ void PassiveRTPSMessageProcessor::RouteBatch(const std::shared_ptr<RTPSMessage>&
 }
 
 void PassiveRTPSMessageProcessor::ForgetDeliveries() {
+    const std::lock_guard<std::mutex> lock(m_heldMutex); // the windows are read and written under it
     m_deliveredData.Clear();
     m_deliveredBatches.Clear();
 }
