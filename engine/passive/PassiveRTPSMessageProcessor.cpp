@@ -360,7 +360,8 @@ void PassiveRTPSMessageProcessor::HoldOrDeliver(const RTPSGuidKey& writer, Held 
         }
         m_heldBytes += HeldBytes(item);
         ++m_heldCount;
-        m_heldParticipants[prefix].held.push_back(BehindParticipant{m_participantsRouted, nullptr, writer, std::move(item)});
+        m_heldParticipants[prefix].held.push_back(
+            BehindParticipant{m_participantsRouted, nullptr, writer, std::move(item)});
         return;
     }
     HoldForWriterOrDeliverLocked(writer, std::move(item), false);

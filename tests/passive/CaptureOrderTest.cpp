@@ -261,7 +261,8 @@ TEST(HighRateCaptureTest, DataBetweenPeriodicAnnouncementsIsNeitherHeldNorDroppe
             const Bytes announcement = ParticipantAnnouncement(participants[p]);
             RtpsMessage message(participants[p]);
             if (m % 10 == 9 && p == 0) {
-                messages.push_back(RtpsMessage(participants[p]).Data(kParticipantWriter, repeat, announcement).Message());
+                messages.push_back(
+                    RtpsMessage(participants[p]).Data(kParticipantWriter, repeat, announcement).Message());
             } else if (m % 10 == 9) {
                 message.Data(kParticipantWriter, repeat, announcement);
             }
@@ -311,7 +312,8 @@ TEST_P(RepeatableDissectionTest, DataIsNotDecodedWithAnAnnouncementCapturedAfter
         }
         return message;
     };
-    const Bytes participant = RtpsMessage(kPrefix).Data(kParticipantWriter, 1, ParticipantAnnouncement(kPrefix)).Message();
+    const Bytes participant =
+        RtpsMessage(kPrefix).Data(kParticipantWriter, 1, ParticipantAnnouncement(kPrefix)).Message();
     RtpsMessage together(kPrefix);
     together.Data(kPublicationsWriter, 1, WriterAnnouncement(kPrefix, "NoSuchType"));
     data(together, 1).Data(kPublicationsWriter, 2, WriterAnnouncement(kPrefix, "KeyedSeq"));

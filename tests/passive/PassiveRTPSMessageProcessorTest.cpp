@@ -289,8 +289,8 @@ TEST_F(PassiveRTPSMessageProcessorTest, WhatFollowsAParticipantAnnouncementWaits
 Bytes ParticipantAnnouncement(uint32_t domain) {
     Bytes value;
     PutU32(value, domain, true);
-    return ParameterListPayload({Parameter(0x0050, GuidValue(kPrefix, 0x000001c1), true), Parameter(0x000f, value, true)},
-                                true);
+    return ParameterListPayload(
+        {Parameter(0x0050, GuidValue(kPrefix, 0x000001c1), true), Parameter(0x000f, value, true)}, true);
 }
 
 // The participant kPrefix is stored with domain 7: its repeats hold nothing; an announcement that would change what
