@@ -122,6 +122,8 @@ void PassiveDataBatchProcessor::Split(const RTPSDataBatchSubMessage& batch) {
                 ZLOG_TRACE << "Enqueuing a UserData RTPS message #" << sequenceNumber << " from Writer GUID 0x"
                            << rtpsHeader.guid_prefix_text << header.writer_id_text;
                 processor->Enqueue(std::move(sample));
+            } else if (m_passiveEngineDB.IsWriterOfUnknownType(writerKey)) {
+                m_passiveEngineDB.Counters().Add(PipelineCounters::UNKNOWN_TYPES);
             } else {
                 ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sequenceNumber
                              << " from Writer GUID 0x" << rtpsHeader.guid_prefix_text << header.writer_id_text;

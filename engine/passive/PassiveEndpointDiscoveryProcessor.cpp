@@ -194,8 +194,16 @@ void PassiveEndpointDiscoveryProcessor::CreatePassiveUserDataProcessor(
     if (m_passiveEngineDB.IsPassiveUserDataProcessorExists(record->m_typeName)) {
         ZLOG_DEBUG << "PassiveUserDataProcessor already exists for type " << record->m_typeName;
     } else {
-        platform::TypePtr type = m_engineConfig->m_engineDDSConfig->ExtractDynamicType(record->m_typeName);
+        platform::TypePtr type;
+        try {
+            type = m_engineConfig->m_engineDDSConfig->ExtractDynamicType(record->m_typeName);
+        } catch (const std::exception&) {
+            // The older mapping of the writer, if any, no longer holds for the data that follows.
+            m_passiveEngineDB.WriterAnnouncedWithUnknownType(key);
+            throw;
+        }
         if (!type) {
+            m_passiveEngineDB.WriterAnnouncedWithUnknownType(key);
             throw std::runtime_error(missing);
         }
         try {

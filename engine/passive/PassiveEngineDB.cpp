@@ -23,6 +23,7 @@ void PassiveEngineDB::InsertEndpointDiscoveryRecord(const std::shared_ptr<Passiv
     {
         const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
         m_endpointDiscoveryRecords[key] = record;
+        m_writersOfUnknownType.erase(key);
         m_endpointAges.Add(key);
         if (m_endpointDiscoveryRecords.size() > MAX_ENDPOINT_RECORDS) {
             const RTPSGuidKey oldest = *m_endpointAges.Oldest();
@@ -82,6 +83,26 @@ void PassiveEngineDB::ParticipantAnnounced(const std::array<uint32_t, 3>& prefix
     if (m_disposedParticipants.erase(prefixWords) != 0) {
         m_endedParticipants.erase(prefixWords); // alive again
     }
+}
+
+bool PassiveEngineDB::KnowsParticipant(const std::array<uint32_t, 3>& prefixWords, int64_t domainId) const {
+    const std::shared_lock<std::shared_mutex> lock(m_recordsMutex);
+    const auto found = m_participantDiscoveryRecords.find(MakeRTPSGuidKey(prefixWords, PARTICIPANT_ENTITY_ID));
+    return found != m_participantDiscoveryRecords.end() && found->second->m_domainId == domainId &&
+           !m_endedParticipants.contains(prefixWords);
+}
+
+void PassiveEngineDB::WriterAnnouncedWithUnknownType(const RTPSGuidKey& writerKey) {
+    const std::unique_lock<std::shared_mutex> lock(m_recordsMutex);
+    if (m_writersOfUnknownType.size() >= MAX_ENDPOINT_RECORDS && !m_writersOfUnknownType.contains(writerKey)) {
+        m_writersOfUnknownType.erase(m_writersOfUnknownType.begin()); // bounded like the records it stands beside
+    }
+    m_writersOfUnknownType.insert(writerKey);
+}
+
+bool PassiveEngineDB::IsWriterOfUnknownType(const RTPSGuidKey& writerKey) const {
+    const std::shared_lock<std::shared_mutex> lock(m_recordsMutex);
+    return m_writersOfUnknownType.contains(writerKey);
 }
 
 void PassiveEngineDB::ParticipantSeen(const RTPSGuidKey& key, int64_t captureTime, int64_t leaseDuration) {
@@ -147,6 +168,7 @@ void PassiveEngineDB::EraseParticipant(const std::array<uint32_t, 3>& prefixWord
         m_endpointAges.Remove(found->first);
         found = m_endpointDiscoveryRecords.erase(found);
     }
+    m_writersOfUnknownType.erase(m_writersOfUnknownType.lower_bound(first), m_writersOfUnknownType.upper_bound(last));
 }
 
 void PassiveEngineDB::InsertPassiveUserDataProcessor(const std::shared_ptr<PassiveUserDataProcessor>& processor) {
@@ -178,7 +200,8 @@ PassiveEngineDB::GetPassiveUserDataProcessor(const RTPSGuidKey& writerKey, bool 
     const std::shared_lock<std::shared_mutex> recordsLock(m_recordsMutex);
     const auto record = m_endpointDiscoveryRecords.find(writerKey);
     if (record == m_endpointDiscoveryRecords.end() ||
-        (!evenAfterItsEnd && m_endedParticipants.contains(PrefixWordsOf(writerKey)))) {
+        (!evenAfterItsEnd && m_endedParticipants.contains(PrefixWordsOf(writerKey))) ||
+        (!m_writersOfUnknownType.empty() && m_writersOfUnknownType.contains(writerKey))) {
         return nullptr;
     }
     const std::shared_lock<std::shared_mutex> processorsLock(m_processorsMutex);
@@ -239,6 +262,7 @@ void PassiveEngineDB::Terminate() {
         m_leases.Clear();
         m_endedParticipants.clear();
         m_disposedParticipants.clear();
+        m_writersOfUnknownType.clear();
         participants.swap(m_participantDiscoveryRecords);
         endpoints.swap(m_endpointDiscoveryRecords);
     }

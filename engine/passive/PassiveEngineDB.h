@@ -55,6 +55,14 @@ public:
     // The router met an announcement of the participant with this GUID prefix: one that had been disposed before it
     // in capture order is alive again.
     void ParticipantAnnounced(const std::array<uint32_t, 3>& prefixWords);
+    // Whether the participant with this GUID prefix is stored under its participant entity id, with this domain id,
+    // and has not ended: an announcement of it with that domain changes nothing that its endpoints' and writers'
+    // samples get.
+    bool KnowsParticipant(const std::array<uint32_t, 3>& prefixWords, int64_t domainId) const;
+    // The writer's newest announcement names a type that no loaded file defines: its data is not decoded (with an
+    // older mapping) until an announcement maps it again.
+    void WriterAnnouncedWithUnknownType(const RTPSGuidKey& writerKey);
+    bool IsWriterOfUnknownType(const RTPSGuidKey& writerKey) const;
     // A stored participant announced itself at `captureTime` with that lease (nanoseconds; negative: infinite);
     // participants whose lease ended before `captureTime` end.
     void ParticipantSeen(const RTPSGuidKey& key, int64_t captureTime, int64_t leaseDuration);
@@ -72,7 +80,7 @@ public:
     std::shared_ptr<PassiveEndPointDiscoveryRecord> GetEndpointDiscoveryRecordByKey(const RTPSGuidKey& key) const;
     std::shared_ptr<PassiveParticipantDiscoveryRecord> GetParticipantDiscoveryRecordByKey(const RTPSGuidKey& key) const;
     // The processor of the type that the writer's newest record names; empty when the writer or the processor is
-    // unknown.
+    // unknown, or the writer's newest announcement names an unknown type.
     // Null also once the writer's participant ended, unless `evenAfterItsEnd` (data routed before the end).
     std::shared_ptr<PassiveUserDataProcessor> GetPassiveUserDataProcessor(const RTPSGuidKey& writerKey,
                                                                           bool evenAfterItsEnd = false) const;
@@ -124,6 +132,7 @@ private:
     std::set<std::array<uint32_t, 3>> m_endedParticipants;
     std::set<std::array<uint32_t, 3>> m_disposedParticipants; // ended by their own disposal (a subset of the above)
     std::set<std::array<uint32_t, 3>> m_seenInCapture; // stored participants announced since StartCapture
+    std::set<RTPSGuidKey> m_writersOfUnknownType; // at most MAX_ENDPOINT_RECORDS
     std::atomic<uint64_t> m_evictedEndpoints{0};
     std::atomic<uint64_t> m_evictedParticipants{0};
     std::map<std::string, std::shared_ptr<PassiveUserDataProcessor>> m_passiveUserDataProcessors;

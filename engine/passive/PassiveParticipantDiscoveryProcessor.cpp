@@ -180,6 +180,23 @@ void PassiveParticipantDiscoveryProcessor::ParseMessage(
     }
 }
 
+int64_t PassiveParticipantDiscoveryProcessor::AnnouncedDomainId(const RTPSDataSubMessage& message) {
+    Record record;
+    try {
+        platform::CdrReader cursor(DiscoveryParameters::ParameterList(message), !message.header->big_endian, 1);
+        RTPSParameterListReader reader(cursor);
+        while (reader.Next() == RTPSParameterListReader::Step::Parameter) {
+            if ((reader.Id() == PID_DOMAIN_ID || reader.Id() == PID_VENDOR_DOMAIN_ID) && reader.Value().size() == 4) {
+                platform::CdrReader domain(reader.Value(), !message.header->big_endian, 1);
+                record.m_domainId = static_cast<int64_t>(domain.ReadUnaligned<uint32_t>());
+            }
+        }
+    } catch (const std::exception&) {
+        // Processing the announcement fails the same way and reports it.
+    }
+    return record.m_domainId;
+}
+
 void PassiveParticipantDiscoveryProcessor::FeedOutputterByRecord(
     const std::shared_ptr<DDSSample>& sample, const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record) {
     ZLOG_TRACE << "FeedOutputterByRecord";

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -36,6 +37,10 @@ public:
     // list that runs past the payload ends the walk with what was decoded before.
     void ParseMessage(std::span<const std::byte> parameters, const std::shared_ptr<RTPSDataSubMessage>& message,
                       const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record, RTPSGuidKey& key);
+    // The domain id that processing the announcement gives its participant's record: that of its (last) domain id
+    // parameter, else the record's default. A list that does not decode gives the default too; processing the
+    // announcement reports it.
+    static int64_t AnnouncedDomainId(const RTPSDataSubMessage& message);
     void FeedOutputterByRecord(const std::shared_ptr<DDSSample>& sample,
                                const std::shared_ptr<PassiveParticipantDiscoveryRecord>& record);
 

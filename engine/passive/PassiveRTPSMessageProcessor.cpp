@@ -10,6 +10,7 @@
 #include "core/Logger.h"
 #include "passive/PassiveEndpointDiscoveryProcessor.h"
 #include "passive/PassiveEngineDB.h"
+#include "passive/PassiveParticipantDiscoveryProcessor.h"
 #include "passive/PassiveStage.h"
 #include "passive/PassiveUserDataProcessor.h"
 #include "passive/RTPSBuiltinWriter.h"
@@ -256,11 +257,19 @@ void PassiveRTPSMessageProcessor::RouteParticipant(std::shared_ptr<RTPSDataSubMe
     if (!queue) {
         return;
     }
+    const std::array<uint32_t, 3> prefix = record->rtps_header->guid_prefix_words;
+    const int64_t domainId = PassiveParticipantDiscoveryProcessor::AnnouncedDomainId(*record);
     {
         // Registered before it is queued: the participant stage may report it processed at once.
         const std::lock_guard<std::mutex> lock(m_heldMutex);
-        m_pendingParticipants.emplace(record.get(), ++m_participantsRouted);
-        m_pendingParticipantNumbers.insert(m_participantsRouted);
+        const auto known = m_heldParticipants.find(prefix);
+        const bool matters = (known != m_heldParticipants.end() && !known->second.pending.empty()) ||
+                             m_passiveEngineDB == nullptr || !m_passiveEngineDB->KnowsParticipant(prefix, domainId);
+        ++m_participantsRouted;
+        if (matters) {
+            m_pendingParticipants.emplace(record.get(), PendingParticipant{prefix, m_participantsRouted});
+            m_heldParticipants[prefix].pending.insert(m_participantsRouted);
+        }
     }
     queue->Enqueue(std::move(record));
 }
@@ -270,44 +279,50 @@ void PassiveRTPSMessageProcessor::RouteEndpoint(std::shared_ptr<RTPSDataSubMessa
     if (!queue) {
         return;
     }
+    const std::array<uint32_t, 3> prefix = record->rtps_header->guid_prefix_words;
     // Queued under the lock, so that announcements released by the participant stage keep their place before it.
     const std::lock_guard<std::mutex> lock(m_heldMutex);
     if (publication) {
         // Registered before it is queued: the endpoint stage may report it processed at once.
         const RTPSGuidKey writer = PassiveEndpointDiscoveryProcessor::AnnouncedEndpointKey(*record);
-        m_pendingAnnouncements.emplace(record.get(), writer);
-        ++m_heldWriters[writer].pendingAnnouncements;
+        m_pendingAnnouncements.emplace(record.get(), PendingAnnouncement{writer, ++m_announcementsRouted});
+        m_heldWriters[writer].pending.insert(m_announcementsRouted);
     }
-    if (BehindParticipantsLocked()) {
-        ZLOG_TRACE << "Holding an endpoint announcement until the participant announcements before it are processed";
-        m_behindParticipants.push_back(BehindParticipants{m_participantsRouted, std::move(record), {}, {}});
+    if (BehindParticipantLocked(prefix)) {
+        ZLOG_TRACE << "Holding an endpoint announcement until the announcement of its participant is processed";
+        m_heldParticipants[prefix].held.push_back(BehindParticipant{m_participantsRouted, std::move(record), {}, {}});
+        ++m_heldCount;
         return;
     }
     queue->Enqueue(std::move(record));
 }
 
-bool PassiveRTPSMessageProcessor::BehindParticipantsLocked() const {
-    return !m_pendingParticipantNumbers.empty() || !m_behindParticipants.empty();
+bool PassiveRTPSMessageProcessor::BehindParticipantLocked(const std::array<uint32_t, 3>& prefix) const {
+    // Usually empty: only a participant's first announcement, or one that changes its record, makes anything wait.
+    if (m_heldParticipants.empty()) {
+        return false;
+    }
+    const auto participant = m_heldParticipants.find(prefix);
+    return participant != m_heldParticipants.end() &&
+           (!participant->second.pending.empty() || !participant->second.held.empty());
 }
 
 void PassiveRTPSMessageProcessor::ParticipantAnnouncementProcessed(const RTPSDataSubMessage* announcement) {
     const std::lock_guard<std::mutex> lock(m_heldMutex);
     const auto pending = m_pendingParticipants.find(announcement);
     if (pending == m_pendingParticipants.end()) {
-        return;
+        return; // a repeat that changed nothing, or reported twice
     }
-    m_pendingParticipantNumbers.erase(pending->second);
+    const auto participant = m_heldParticipants.find(pending->second.prefix);
+    participant->second.pending.erase(pending->second.number);
     m_pendingParticipants.erase(pending);
-    ReleaseBehindParticipantsLocked();
-}
-
-void PassiveRTPSMessageProcessor::ReleaseBehindParticipantsLocked() {
+    HeldParticipant& state = participant->second;
     const auto queue = m_endpointQueue.lock();
-    while (!m_behindParticipants.empty() &&
-           (m_pendingParticipantNumbers.empty() ||
-            *m_pendingParticipantNumbers.begin() > m_behindParticipants.front().lastParticipantBefore)) {
-        BehindParticipants next = std::move(m_behindParticipants.front());
-        m_behindParticipants.pop_front();
+    while (!state.held.empty() &&
+           (state.pending.empty() || *state.pending.begin() > state.held.front().lastParticipantBefore)) {
+        BehindParticipant next = std::move(state.held.front());
+        state.held.pop_front();
+        --m_heldCount;
         if (next.announcement) {
             if (queue) {
                 queue->Enqueue(std::move(next.announcement));
@@ -317,6 +332,9 @@ void PassiveRTPSMessageProcessor::ReleaseBehindParticipantsLocked() {
             HoldForWriterOrDeliverLocked(next.writer, std::move(next.item), true);
         }
     }
+    if (state.pending.empty() && state.held.empty()) {
+        m_heldParticipants.erase(participant);
+    }
 }
 
 void PassiveRTPSMessageProcessor::AnnouncementProcessed(const RTPSDataSubMessage* announcement) {
@@ -325,22 +343,27 @@ void PassiveRTPSMessageProcessor::AnnouncementProcessed(const RTPSDataSubMessage
     if (pending == m_pendingAnnouncements.end()) {
         return; // not a publication announcement
     }
-    const auto writer = m_heldWriters.find(pending->second);
+    const auto writer = m_heldWriters.find(pending->second.writer);
+    writer->second.pending.erase(pending->second.number);
     m_pendingAnnouncements.erase(pending);
-    if (--writer->second.pendingAnnouncements != 0) {
-        return;
+    // What was routed before the writer's next pending announcement goes now, with the mapping that this one left:
+    // in a capture file the endpoint stage processes its announcements one at a time, in capture order.
+    HeldWriter& state = writer->second;
+    while (!state.held.empty() &&
+           (state.pending.empty() || *state.pending.begin() > state.held.front().announcementsBefore)) {
+        m_heldBytes -= HeldBytes(state.held.front());
+        --m_heldCount;
+        Deliver(writer->first, state.held.front(), true);
+        state.held.pop_front();
     }
-    for (const Held& item : writer->second.held) {
-        m_heldBytes -= HeldBytes(item);
-        Deliver(writer->first, item, true);
+    if (state.pending.empty() && state.held.empty()) {
+        m_heldWriters.erase(writer);
     }
-    m_heldCount -= writer->second.held.size();
-    m_heldWriters.erase(writer);
 }
 
 size_t PassiveRTPSMessageProcessor::HeldMessages() const {
     const std::lock_guard<std::mutex> lock(m_heldMutex);
-    return m_heldCount + m_behindParticipants.size();
+    return m_heldCount;
 }
 
 size_t PassiveRTPSMessageProcessor::HeldBytes(const Held& item) {
@@ -350,26 +373,33 @@ size_t PassiveRTPSMessageProcessor::HeldBytes(const Held& item) {
 
 void PassiveRTPSMessageProcessor::HoldOrDeliver(const RTPSGuidKey& writer, Held item) {
     const std::lock_guard<std::mutex> lock(m_heldMutex);
-    if (BehindParticipantsLocked()) {
+    item.announcementsBefore = m_announcementsRouted;
+    const std::array<uint32_t, 3> prefix = PrefixWordsOf(writer);
+    if (BehindParticipantLocked(prefix)) {
         if (HeldAtBoundLocked()) {
             ZLOG_DEBUG << "Dropping a UserData RTPS message: the data held for announcements is at its bound";
             Count(PipelineCounters::HELD_OVER_BOUND);
             return;
         }
         m_heldBytes += HeldBytes(item);
-        m_behindParticipants.push_back(BehindParticipants{m_participantsRouted, nullptr, writer, std::move(item)});
+        ++m_heldCount;
+        m_heldParticipants[prefix].held.push_back(
+            BehindParticipant{m_participantsRouted, nullptr, writer, std::move(item)});
         return;
     }
     HoldForWriterOrDeliverLocked(writer, std::move(item), false);
 }
 
 bool PassiveRTPSMessageProcessor::HeldAtBoundLocked() const {
-    return m_heldCount + m_behindParticipants.size() >= MAX_HELD_MESSAGES || m_heldBytes >= MAX_HELD_BYTES;
+    return m_passiveEngineDB != nullptr && m_passiveEngineDB->DropsAtBounds() &&
+           (m_heldCount >= MAX_HELD_MESSAGES || m_heldBytes >= MAX_HELD_BYTES);
 }
 
 void PassiveRTPSMessageProcessor::HoldForWriterOrDeliverLocked(const RTPSGuidKey& writer, Held item, bool wasHeld) {
     const auto pending = m_heldWriters.find(writer);
-    if (pending != m_heldWriters.end()) {
+    // Data behind held data waits too, so that a writer's data leaves in routing order.
+    if (pending != m_heldWriters.end() &&
+        (!pending->second.held.empty() || *pending->second.pending.begin() <= item.announcementsBefore)) {
         if (HeldAtBoundLocked()) {
             ZLOG_DEBUG << "Dropping a UserData RTPS message: the data held for announcements is at its bound";
             Count(PipelineCounters::HELD_OVER_BOUND);
@@ -392,6 +422,10 @@ void PassiveRTPSMessageProcessor::Deliver(const RTPSGuidKey& writer, const Held&
     // Held data was routed before anything that came after its writer's announcement, such as its participant's end.
     const std::shared_ptr<PassiveUserDataProcessor> processor = UserDataProcessorOf(writer, wasHeld);
     if (!processor) {
+        if (m_passiveEngineDB != nullptr && m_passiveEngineDB->IsWriterOfUnknownType(writer)) {
+            Count(PipelineCounters::UNKNOWN_TYPES); // the endpoint stage named the type
+            return;
+        }
         if (m_unknownWriterWarnings.First(writer)) {
             ZLOG_WARNING << "No DataWriter matches the UserData RTPS message #" << sn << " from Writer GUID 0x"
                          << guid << writerText << ". Make sure that Discovery messages are properly routed";
@@ -405,11 +439,13 @@ void PassiveRTPSMessageProcessor::Deliver(const RTPSGuidKey& writer, const Held&
                    << " from Writer GUID 0x" << guid << writerText;
         return;
     }
-    // Held data is handed on by the endpoint stage's run, not by the routing run. A file's reading waits for the
-    // stages, so its routing runs end soon; a live capture's may not.
+    // Held data is handed on by a discovery stage's run, which must not touch the routing run's count. A file's
+    // reading waits for the stages, so its routing runs end soon; a live capture's may not.
     const bool mayDefer = !wasHeld && (m_deferredThisRun < DEFERRED_PER_RUN || m_passiveEngineDB == nullptr ||
                                        !m_passiveEngineDB->DropsAtBounds());
-    m_deferredThisRun += mayDefer ? 1 : 0;
+    if (mayDefer) {
+        ++m_deferredThisRun;
+    }
     if (item.data) {
         if (processor->QueueFull()) {
             Count(PipelineCounters::SAMPLES_OVER_BOUND);
@@ -491,6 +527,7 @@ void PassiveRTPSMessageProcessor::RouteBatch(const std::shared_ptr<RTPSMessage>&
 }
 
 void PassiveRTPSMessageProcessor::ForgetDeliveries() {
+    const std::lock_guard<std::mutex> lock(m_heldMutex); // the windows are read and written under it
     m_deliveredData.Clear();
     m_deliveredBatches.Clear();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -38,17 +39,21 @@ class RTPSMessageHeader;
 // DEFERRED_PER_RUN hand-offs are deferred and the later ones posted, which other threads take at once. (The reading
 // of a capture file waits for the stages, which lets every routing run end soon.) User data of a writer whose
 // publication announcement was routed but not processed yet is held, in order, and handed on when the endpoint stage
-// reports the announcement processed (AnnouncementProcessed): a writer announced earlier in capture order is known
-// when its data is looked up, also when both came back to back or in one message. Likewise endpoint announcements
-// and user data routed while a participant announcement before them is pending wait, in routing order, until the
-// participant stage reports every such announcement processed (ParticipantAnnouncementProcessed), so that they find
-// their participant's record (its domain) on every run. Decoding stays parallel in the stages behind.
+// reports the announcements routed before it processed (AnnouncementProcessed): a writer announced earlier in capture
+// order is known when its data is looked up, also when both came back to back or in one message, and data is never
+// decoded with an announcement of its writer routed after it. Likewise endpoint announcements and user data of a
+// participant whose announcement is pending wait, in routing order, until the participant stage reports it processed
+// (ParticipantAnnouncementProcessed), so that they find their participant's record (its domain) on every run; only
+// an announcement that changes that record makes anything wait: one of a participant the database does not know
+// (new, ended or evicted) or with another domain. The periodic repeats of a known participant hold nothing, and
+// nothing waits for another participant's announcement. Decoding stays parallel in the stages behind.
 //
-// Bounds: at most MAX_HELD_MESSAGES user data, batches and endpoint announcements, MAX_HELD_BYTES of the data's bytes
-// (each counted as its own bytes plus HELD_ITEM_OVERHEAD), are held for pending announcements; beyond, user data and
-// batches are dropped and counted (announcements are never dropped). While a live capture runs, a sample whose
-// type's queue, or a batch when the data-batch queue, is at its bound is dropped here, before it is decoded, and
-// counted.
+// Bounds: while a live capture runs, at most MAX_HELD_MESSAGES user data, batches and endpoint announcements,
+// MAX_HELD_BYTES of the data's bytes (each counted as its own bytes plus HELD_ITEM_OVERHEAD), are held for pending
+// announcements; beyond, user data and batches are dropped and counted (announcements are never dropped), and a
+// sample whose type's queue, or a batch when the data-batch queue, is at its bound is dropped here, before it is
+// decoded, and counted. A capture file is never dropped from: what is held counts in the backlog that its reading
+// waits for.
 class PassiveRTPSMessageProcessor {
 public:
     static constexpr size_t DEFERRED_PER_RUN = 64;
@@ -69,13 +74,13 @@ public:
     // Routes one queued message; lets no exception out.
     void Operation();
 
-    // The endpoint stage has processed (or failed) an announcement that this router queued; releases the data held
-    // for its writer once no announcement of that writer is pending.
+    // The endpoint stage has processed (or failed) an announcement that this router queued; hands on the data of its
+    // writer that no announcement routed before it holds any more.
     void AnnouncementProcessed(const RTPSDataSubMessage* announcement);
-    // The participant stage has processed (or failed) an announcement that this router queued; hands on what waited
-    // for it.
+    // The participant stage has processed (or failed) an announcement that this router queued; hands on what of its
+    // participant no announcement routed before it holds any more.
     void ParticipantAnnouncementProcessed(const RTPSDataSubMessage* announcement);
-    // User data and batches held for announcements still pending.
+    // User data, batches and endpoint announcements held for announcements still pending.
     size_t HeldMessages() const;
 
     static std::string RTPSSubMessageTypeToName(uint8_t id);
@@ -89,27 +94,43 @@ public:
     void ForgetDeliveries();
 
 private:
-    // User data or a batch routed while its writer's announcement was pending; exactly one of the two is set.
+    // User data or a batch routed while an announcement it waits for was pending; exactly one of the two is set.
     struct Held {
         std::shared_ptr<RTPSDataSubMessage> data;
         std::shared_ptr<RTPSDataBatchSubMessage> batch;
+        uint64_t announcementsBefore = 0; // publication announcements routed before it (m_announcementsRouted)
     };
-    // What was routed while a participant announcement before it was pending: an endpoint announcement, or user data
+    // What was routed while an announcement of its participant was pending: an endpoint announcement, or user data
     // or a batch of `writer`.
-    struct BehindParticipants {
+    struct BehindParticipant {
         uint64_t lastParticipantBefore; // routing number of the last participant announcement routed before it
         std::shared_ptr<RTPSDataSubMessage> announcement;
         RTPSGuidKey writer;
         Held item;
     };
+    // The routing numbers of a writer's or participant's announcements that are pending, and what waits for them in
+    // routing order; an entry goes once both are empty.
+    struct HeldWriter {
+        std::set<uint64_t> pending;
+        std::deque<Held> held;
+    };
+    struct HeldParticipant {
+        std::set<uint64_t> pending;
+        std::deque<BehindParticipant> held;
+    };
+    struct PendingAnnouncement {
+        RTPSGuidKey writer;
+        uint64_t number;
+    };
+    struct PendingParticipant {
+        std::array<uint32_t, 3> prefix;
+        uint64_t number;
+    };
     // What a held item counts against MAX_HELD_BYTES.
     static size_t HeldBytes(const Held& item);
-    // Whether what is held, for writers' and for participants' announcements together, is at its bound.
+    // Whether a live capture runs and what is held, for writers' and for participants' announcements together, is at
+    // its bound.
     bool HeldAtBoundLocked() const;
-    struct HeldWriter {
-        size_t pendingAnnouncements = 0;
-        std::vector<Held> held;
-    };
 
     void RouteNext();
     void Route(const std::shared_ptr<RTPSMessage>& message);
@@ -128,19 +149,18 @@ private:
                     const std::shared_ptr<RTPSMessageHeader>& current);
     void RouteParticipant(std::shared_ptr<RTPSDataSubMessage> record);
     void RouteEndpoint(std::shared_ptr<RTPSDataSubMessage> record, bool publication);
-    // Under m_heldMutex: whether what is routed now waits for participant announcements (one routed before is
-    // pending, or something routed before waits already).
-    bool BehindParticipantsLocked() const;
-    // Under m_heldMutex: hands on what no pending participant announcement holds any more, in routing order.
-    void ReleaseBehindParticipantsLocked();
-    // Holds the user data or batch while a participant announcement before it or its writer's announcement is
-    // pending, else hands it on.
+    // Under m_heldMutex: whether what the participant with this prefix sends waits for its announcements (one that
+    // matters is pending, or something routed before waits already).
+    bool BehindParticipantLocked(const std::array<uint32_t, 3>& prefix) const;
+    // Holds the user data or batch while an announcement of its participant or writer routed before it is pending,
+    // else hands it on.
     void HoldOrDeliver(const RTPSGuidKey& writer, Held item);
-    // Under m_heldMutex: HoldOrDeliver past the participant announcements; `wasHeld` as for Deliver.
+    // Under m_heldMutex: HoldOrDeliver past the participant's announcements; `wasHeld` as for Deliver.
     void HoldForWriterOrDeliverLocked(const RTPSGuidKey& writer, Held item, bool wasHeld);
-    // Hands the user data to its writer's processor, or the batch to the data-batch queue; drops it (warning) when
-    // the writer is unknown. `wasHeld`: the item waited, so it was routed before whatever came after it (such as
-    // its participant's end).
+    // Hands the user data to its writer's processor, or the batch to the data-batch queue; drops it (counted) when
+    // the writer is unknown or its newest announcement names a type that is not defined. `wasHeld`: the item waited,
+    // so it was routed before whatever came after it (such as its participant's end); it is handed on by the stage
+    // that released it, not by the routing run.
     void Deliver(const RTPSGuidKey& writer, const Held& item, bool wasHeld);
     std::shared_ptr<PassiveUserDataProcessor> UserDataProcessorOf(const RTPSGuidKey& writer,
                                                                   bool evenAfterItsEnd) const;
@@ -159,19 +179,19 @@ private:
     PassiveEngineDB* m_passiveEngineDB; // null when the database is of another kind: no writer is then found
     // Runs that asked to route a message; the run that raised it from 0 routes until it falls back to 0.
     std::atomic<uint64_t> m_routeRequests{0};
-    // Hand-offs the current routing run deferred; only that run reads and writes it.
+    // Hand-offs the current routing run deferred; only routing runs read and write it (they follow each other).
     size_t m_deferredThisRun = 0;
-    // Guards the maps and the list below; held data is handed on under it, so a writer's data leaves in routing
-    // order.
+    // Guards the maps and counts below; held data is handed on under it, so a writer's data leaves in routing order.
     mutable std::mutex m_heldMutex;
-    std::map<const RTPSDataSubMessage*, RTPSGuidKey> m_pendingAnnouncements;
+    // Publication announcements queued and not processed yet, and the data held for them, by writer; numbered from 1.
+    std::map<const RTPSDataSubMessage*, PendingAnnouncement> m_pendingAnnouncements;
     std::map<RTPSGuidKey, HeldWriter> m_heldWriters;
-    size_t m_heldCount = 0;
-    // Participant announcements queued and not processed yet, by routing number (numbered from 1).
-    std::map<const RTPSDataSubMessage*, uint64_t> m_pendingParticipants;
-    std::set<uint64_t> m_pendingParticipantNumbers;
+    uint64_t m_announcementsRouted = 0;
+    // Participant announcements that matter, queued and not processed yet, and what waits for them, by participant.
+    std::map<const RTPSDataSubMessage*, PendingParticipant> m_pendingParticipants;
+    std::map<std::array<uint32_t, 3>, HeldParticipant> m_heldParticipants;
     uint64_t m_participantsRouted = 0;
-    std::deque<BehindParticipants> m_behindParticipants;
+    size_t m_heldCount = 0; // in m_heldWriters and m_heldParticipants together
     size_t m_heldBytes = 0;
     RepeatedWarnings m_vendorWarnings;
     RepeatedWarnings m_unknownWriterWarnings;

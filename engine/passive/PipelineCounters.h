@@ -16,6 +16,7 @@ public:
         TRUNCATED_MESSAGES,    // RTPS messages too short for their header or with a submessage running past the end
         BATCHES_NOT_FITTING,   // batches whose sample list does not fit their submessage (whole or rest dropped)
         UNKNOWN_WRITERS,       // user samples or batches of a writer that discovery has not mapped
+        UNKNOWN_TYPES,         // user samples or batches of a writer whose newest announcement names an unknown type
         UNDECODABLE_SAMPLES,   // user samples whose payload does not decode as the writer's type
         HELD_OVER_BOUND,       // user samples or batches beyond the bound of what waits for its writer's announcement
         BATCHES_OVER_BOUND,    // batches that a live capture dropped with the data-batch queue at its bound
@@ -60,7 +61,7 @@ public:
                          std::initializer_list<Reason> more = {}) const {
             static constexpr const char* REASONS[LAST_DROP + 1] = {
                 "", "malformed submessages", "truncated RTPS messages", "batches that do not fit",
-                "unknown writer", "undecodable samples", "held for an announcement over the bound",
+                "unknown writer", "unknown type", "undecodable samples", "held for an announcement over the bound",
                 "batches over the data-batch queue bound", "samples over the user-data queue bound",
                 "queued at shutdown"};
             std::string reasons;

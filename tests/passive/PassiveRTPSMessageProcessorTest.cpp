@@ -5,6 +5,8 @@
 
 #include <boost/asio/thread_pool.hpp>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "config/EngineConfig.h"
 #include "passive/PassiveEngine.h"
 #include "passive/PassiveEngineDB.h"
+#include "passive/PassiveParticipantDiscoveryRecord.h"
 #include "passive/PassiveRTPSMessageProcessor.h"
 #include "passive/capture/RTPSDataBatchSubMessage.h"
 #include "passive/capture/RTPSDataSubMessage.h"
@@ -203,12 +206,13 @@ TEST_F(PassiveRTPSMessageProcessorTest, RecordsBeforeAnInfoTimestampKeepTheirTim
     EXPECT_EQ(second->rtps_header->source_timestamp, 2000000000);
 }
 
-TEST_F(PassiveRTPSMessageProcessorTest, DataIsHeldUntilThePendingAnnouncementOfItsWriterIsProcessed) {
+TEST_F(PassiveRTPSMessageProcessorTest, DataIsHeldUntilTheAnnouncementsOfItsWriterBeforeItAreProcessed) {
     const Bytes announcement = ParameterListPayload({Parameter(0x0005, CdrString("Known", true), true),
                                                      Parameter(0x0007, CdrString("KeyedSeq", true), true),
                                                      Parameter(0x005a, GuidValue(kPrefix, kKnownWriter), true)},
                                                     true);
-    // Two announcements of the writer, its data and batch behind them, and data of another writer that is not held.
+    // Two announcements of the writer, its data behind the first and its batch behind the second, and data of another
+    // writer that is not held.
     Route(RtpsMessage(kPrefix)
               .Data(kPublicationsWriter, 1, announcement)
               .Data(kKnownWriter, 1, KeyedSeqPayload(1, 7, {}))
@@ -222,12 +226,27 @@ TEST_F(PassiveRTPSMessageProcessorTest, DataIsHeldUntilThePendingAnnouncementOfI
     const auto first = endpoints->Pop();
     const auto second = endpoints->Pop();
     ASSERT_NE(second, nullptr);
-    router->AnnouncementProcessed(first.get());
-    EXPECT_EQ(router->HeldMessages(), 2u) << "the second announcement is still pending";
+    // Reported out of order: the data behind the first announcement still waits for it.
     router->AnnouncementProcessed(second.get());
+    EXPECT_EQ(router->HeldMessages(), 2u) << "the first announcement is still pending";
+    router->AnnouncementProcessed(first.get());
     EXPECT_EQ(router->HeldMessages(), 0u);
     EXPECT_EQ(DeliveredUserSamples(), 1u);
     EXPECT_EQ(batches->Size(), 1u);
+    // In order: what came before the second announcement goes with the first, the rest with the second.
+    Route(RtpsMessage(kPrefix)
+              .Data(kPublicationsWriter, 3, announcement)
+              .Data(kKnownWriter, 2, KeyedSeqPayload(2, 7, {}))
+              .Data(kPublicationsWriter, 4, announcement)
+              .Data(kKnownWriter, 3, KeyedSeqPayload(3, 7, {}))
+              .Message());
+    EXPECT_EQ(router->HeldMessages(), 2u);
+    router->AnnouncementProcessed(endpoints->Pop().get());
+    EXPECT_EQ(router->HeldMessages(), 1u);
+    EXPECT_EQ(DeliveredUserSamples(), 2u);
+    router->AnnouncementProcessed(endpoints->Pop().get());
+    EXPECT_EQ(router->HeldMessages(), 0u);
+    EXPECT_EQ(DeliveredUserSamples(), 3u);
     // Reported twice, or for a record it never routed: nothing happens.
     router->AnnouncementProcessed(second.get());
     router->AnnouncementProcessed(nullptr);
@@ -266,21 +285,80 @@ TEST_F(PassiveRTPSMessageProcessorTest, WhatFollowsAParticipantAnnouncementWaits
     EXPECT_EQ(router->HeldMessages(), 0u);
 }
 
-TEST_F(PassiveRTPSMessageProcessorTest, DataHeldForAnAnnouncementStopsAtItsBoundAndTheRestIsCounted) {
+// A participant announcement of kPrefix with that domain.
+Bytes ParticipantAnnouncement(uint32_t domain) {
+    Bytes value;
+    PutU32(value, domain, true);
+    return ParameterListPayload(
+        {Parameter(0x0050, GuidValue(kPrefix, 0x000001c1), true), Parameter(0x000f, value, true)}, true);
+}
+
+// The participant kPrefix is stored with domain 7: its repeats hold nothing; an announcement that would change what
+// its samples get holds its data, and nothing waits for another participant.
+TEST_F(PassiveRTPSMessageProcessorTest, OnlyAnAnnouncementThatChangesItsParticipantsRecordHoldsItsData) {
+    auto stored = std::make_shared<PassiveParticipantDiscoveryRecord>();
+    stored->m_domainId = 7;
+    std::array<uint8_t, 16> guid{};
+    std::copy(kPrefix.begin(), kPrefix.end(), guid.begin());
+    guid[15] = 0xc1;
+    guid[14] = 0x01;
+    engine->Database()->InsertParticipantDiscoveryRecord(stored, MakeRTPSGuidKey(guid));
+    constexpr std::array<uint8_t, 12> kOtherPrefix{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const struct Row {
+        const char* name;
+        Bytes announcement;
+        size_t held;
+    } rows[] = {
+        {"a repeat", RtpsMessage(kPrefix).Data(kParticipantWriter, 1, ParticipantAnnouncement(7)).Message(), 0},
+        {"another domain", RtpsMessage(kPrefix).Data(kParticipantWriter, 1, ParticipantAnnouncement(8)).Message(), 1},
+        {"no domain (domain 0)",
+         RtpsMessage(kPrefix).Data(kParticipantWriter, 1, ParameterListPayload({}, true)).Message(), 1},
+        {"another participant",
+         RtpsMessage(kOtherPrefix).Data(kParticipantWriter, 1, ParameterListPayload({}, true)).Message(), 0},
+    };
+    uint64_t sn = 0;
+    for (const Row& row : rows) {
+        const size_t delivered = DeliveredUserSamples();
+        Route(row.announcement);
+        Route(RtpsMessage(kPrefix).Data(kKnownWriter, ++sn, KeyedSeqPayload(1, 7, {})).Message());
+        EXPECT_EQ(router->HeldMessages(), row.held) << row.name;
+        router->ParticipantAnnouncementProcessed(participants->Pop().get());
+        EXPECT_EQ(router->HeldMessages(), 0u) << row.name;
+        EXPECT_EQ(DeliveredUserSamples() - delivered, 1u) << row.name;
+    }
+    // A participant that ended is new again.
+    engine->Database()->EndParticipant(PrefixWordsOf(MakeRTPSGuidKey(guid)));
+    Route(RtpsMessage(kPrefix).Data(kParticipantWriter, 2, ParticipantAnnouncement(7)).Message());
+    Route(RtpsMessage(kPrefix).Data(kKnownWriter, ++sn, KeyedSeqPayload(1, 7, {})).Message());
+    EXPECT_EQ(router->HeldMessages(), 0u) << "its own announcement brought it back when it was routed";
+}
+
+// While a live capture runs, what is held stops at the bound and the rest is counted; a capture file is never
+// dropped from (its reading waits for the backlog, held data included).
+TEST_F(PassiveRTPSMessageProcessorTest, DataHeldForAWritersAnnouncementStopsAtTheBoundOfALiveCaptureOnly) {
     const Bytes announcement = ParameterListPayload({Parameter(0x0005, CdrString("Known", true), true),
                                                      Parameter(0x0007, CdrString("KeyedSeq", true), true),
                                                      Parameter(0x005a, GuidValue(kPrefix, kKnownWriter), true)},
                                                     true);
-    Route(RtpsMessage(kPrefix).Data(kPublicationsWriter, 1, announcement).Message());
     const size_t routed = PassiveRTPSMessageProcessor::MAX_HELD_MESSAGES + 3;
-    for (size_t i = 0; i < routed; ++i) {
-        Route(RtpsMessage(kPrefix).Data(kKnownWriter, i + 1, KeyedSeqPayload(1, 7, {})).Message());
+    for (const bool live : {false, true}) {
+        if (live) {
+            engine->Database()->StartDroppingAtBounds();
+        }
+        router->ForgetDeliveries();
+        Route(RtpsMessage(kPrefix).Data(kPublicationsWriter, 1, announcement).Message());
+        for (size_t i = 0; i < routed; ++i) {
+            Route(RtpsMessage(kPrefix).Data(kKnownWriter, i + 1, KeyedSeqPayload(1, 7, {})).Message());
+        }
+        EXPECT_EQ(router->HeldMessages(), live ? PassiveRTPSMessageProcessor::MAX_HELD_MESSAGES : routed);
+        EXPECT_EQ(Counted(PipelineCounters::HELD_OVER_BOUND), live ? 3u : 0u);
+        router->AnnouncementProcessed(endpoints->Pop().get());
+        EXPECT_EQ(router->HeldMessages(), 0u);
     }
-    EXPECT_EQ(router->HeldMessages(), PassiveRTPSMessageProcessor::MAX_HELD_MESSAGES);
-    EXPECT_EQ(Counted(PipelineCounters::HELD_OVER_BOUND), 3u);
 }
 
 TEST_F(PassiveRTPSMessageProcessorTest, DataBehindAPendingParticipantAnnouncementStopsAtTheSameBound) {
+    engine->Database()->StartDroppingAtBounds();
     Route(RtpsMessage(kPrefix).Data(kParticipantWriter, 1, ParameterListPayload({}, true)).Message());
     const size_t routed = PassiveRTPSMessageProcessor::MAX_HELD_MESSAGES + 3;
     for (size_t i = 0; i < routed; ++i) {
