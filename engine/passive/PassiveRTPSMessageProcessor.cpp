@@ -153,12 +153,10 @@ void PassiveRTPSMessageProcessor::Route(const std::shared_ptr<RTPSMessage>& mess
             break;
         case RTPSSubmessageKinds::DATA_FRAG:
             // Fragmented samples are not reassembled; the summary counts them so that they are not lost unseen.
-            ZLOG_DEBUG << "Ignoring RTPS message type = " << RTPSSubMessageTypeToName(submessage.id) << " (0x"
-                       << HexByte(submessage.id) << ")";
             if (StartsFragmentedUserSample(submessage)) {
                 Count(PipelineCounters::FRAGMENTED_SAMPLES);
             }
-            break;
+            [[fallthrough]];
         default:
             ZLOG_DEBUG << "Ignoring RTPS message type = " << RTPSSubMessageTypeToName(submessage.id) << " (0x"
                        << HexByte(submessage.id) << ")";
