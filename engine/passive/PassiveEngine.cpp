@@ -168,7 +168,14 @@ CaptureFileQueue::Outcome PassiveEngine::DissectQueuedFile(const std::string& pa
         }
         m_packetsProcessors.push_back(processor);
     }
-    processor->LimitBacklog([this] { return Backlog(); }, MAX_BACKLOG);
+    // The file's messages that the router has not taken count as the samples they carry, not as one each: a file
+    // of small samples carries a hundred to a message.
+    const uint64_t takenBefore = m_rtpsMessageProcessor->SamplesTaken();
+    processor->LimitBacklog(
+        [this, takenBefore](uint64_t samplesQueued) {
+            return Backlog() + samplesQueued - (m_rtpsMessageProcessor->SamplesTaken() - takenBefore);
+        },
+        MAX_BACKLOG);
     // The files before this one are through the pipeline: from here on until its summary, what passes is this file's.
     m_rtpsMessageProcessor->ForgetDeliveries();
     m_passiveEngineDB->WritersOfUnknownTypes().Forget();

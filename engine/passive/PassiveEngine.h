@@ -18,9 +18,9 @@
 // RECORD_DISSECTION has a one-thread pool of its own so that announcements are handled one at a time in capture
 // order. The router routes in capture order and holds a writer's data until the endpoint stage reports the writer's
 // pending announcement processed. Capture files are read one at a time, in the order given, on the file queue's
-// thread, which waits while more than MAX_BACKLOG messages are in the pipeline, so memory does not grow with the
-// file; a file starts once the one before it is through the pipeline, so the counts of its summary and its
-// repeated-sample window are its own. A live capture cannot wait: from its start on, every stage drops what comes
+// thread, which waits while more than MAX_BACKLOG messages are in the pipeline (one the router has not taken counts as
+// the samples it carries), so memory does not grow with the file; a file starts once the one before it is through
+// the pipeline, so the counts of its summary and its repeated-sample window are its own. A live capture cannot wait: from its start on, every stage drops what comes
 // beyond its bound (RTPS_QUEUE_BOUND, the router's held data, BATCH_QUEUE_BOUND, the user-data queues' bound) before
 // decoding it, counts it, and LiveCaptureReports tells the counts. The database owns the user-data processors; the
 // tasks of their queues refer to them without owning them, so Terminate joins both pools before the database
@@ -54,7 +54,7 @@ class RTPSMessage;
 
 class PassiveEngine : public DDSEngine {
 public:
-    // Messages queued or held in the pipeline above which the reading of a capture file waits.
+    // Messages and samples queued or held in the pipeline above which the reading of a capture file waits.
     static constexpr size_t MAX_BACKLOG = 1024;
     // What the RTPS message queue and the data-batch queue hold at most while a live capture runs: messages, and
     // bytes of their datagrams (with PassiveEthernetPacketsProcessor::MESSAGE_OVERHEAD each in the first).

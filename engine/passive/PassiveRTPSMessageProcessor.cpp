@@ -51,10 +51,11 @@ bool StartsFragmentedUserSample(const RTPSSubmessageWalker::Submessage& submessa
 // A header for records that this worker routes and another worker releases once it has dissected them: one this
 // worker made before and that was released, or a new one. Reusing them spares the releasing worker a free into this
 // worker's heap, and this worker the allocation of the header and its texts. Default-made or as last used: the
-// caller assigns every field.
+// caller assigns every field. The slots outnumber the samples that a capture file keeps in flight (its backlog limit
+// and what is read between two looks at it), so that a file's headers all come back.
 template <class Header>
 std::shared_ptr<Header> RecycledHeader() {
-    thread_local RecordRecycler<Header, 1024> recycler;
+    thread_local RecordRecycler<Header, 2048> recycler;
     return recycler.Take();
 }
 
@@ -103,6 +104,8 @@ void PassiveRTPSMessageProcessor::RouteNext() {
     PassiveStage::RunOneItem(CONSUMER, m_rtpsMessageQueue, [this](const std::shared_ptr<RTPSMessage>& message) {
         ZLOG_DEBUG << "Processing a UDP RTPS Message from " << message->ip_header->src_ip << ":"
                    << message->udp_header->src_port << " ip.id #" << message->ip_header->identification;
+        // Counted before routing, so that a message whose routing fails does not weigh on the backlog for ever.
+        m_samplesTaken.fetch_add(message->samples, std::memory_order_relaxed);
         Route(message);
     });
 }

@@ -82,6 +82,8 @@ public:
     void ParticipantAnnouncementProcessed(const RTPSDataSubMessage* announcement);
     // User data, batches and endpoint announcements held for announcements still pending.
     size_t HeldMessages() const;
+    // The samples of the messages taken from the RTPS message queue so far, as their `samples` count them.
+    uint64_t SamplesTaken() const { return m_samplesTaken.load(std::memory_order_relaxed); }
 
     static std::string RTPSSubMessageTypeToName(uint8_t id);
 
@@ -179,6 +181,7 @@ private:
     PassiveEngineDB* m_passiveEngineDB; // null when the database is of another kind: no writer is then found
     // Runs that asked to route a message; the run that raised it from 0 routes until it falls back to 0.
     std::atomic<uint64_t> m_routeRequests{0};
+    std::atomic<uint64_t> m_samplesTaken{0};
     // Hand-offs the current routing run deferred; only routing runs read and write it (they follow each other).
     size_t m_deferredThisRun = 0;
     // Guards the maps and counts below; held data is handed on under it, so a writer's data leaves in routing order.

@@ -205,7 +205,11 @@ void PassiveEthernetPacketsProcessor::Operation() {
                                               std::memory_order_relaxed);
             continue;
         }
-        WaitForRoom();
+        if (m_backlog) {
+            message->samples = static_cast<uint32_t>(RTPSSubmessageWalker::CountSamples(*message->payload));
+        }
+        WaitForRoom(message->samples);
+        m_samplesQueued += message->samples;
         const size_t bytes = message->payload->size() + MESSAGE_OVERHEAD;
         m_queue->Enqueue(std::move(message), bytes);
     }
@@ -253,18 +257,23 @@ void PassiveEthernetPacketsProcessor::RunOnThread() {
     m_thread = std::thread([this]() { Operation(); });
 }
 
-void PassiveEthernetPacketsProcessor::LimitBacklog(std::function<size_t()> backlog, size_t limit) {
+void PassiveEthernetPacketsProcessor::LimitBacklog(std::function<size_t(uint64_t)> backlog, size_t limit) {
     m_backlog = std::move(backlog);
     m_backlogLimit = limit;
 }
 
-void PassiveEthernetPacketsProcessor::WaitForRoom() {
-    if (!m_backlog || ++m_sinceBacklogCheck < BACKLOG_CHECK_INTERVAL) {
+void PassiveEthernetPacketsProcessor::WaitForRoom(uint32_t samples) {
+    if (!m_backlog) {
         return;
     }
-    m_sinceBacklogCheck = 0;
+    m_samplesSinceBacklogCheck += samples;
+    if (++m_messagesSinceBacklogCheck < BACKLOG_CHECK_INTERVAL && m_samplesSinceBacklogCheck < BACKLOG_CHECK_SAMPLES) {
+        return;
+    }
+    m_messagesSinceBacklogCheck = 0;
+    m_samplesSinceBacklogCheck = 0;
     // The stages drain thousands of messages per millisecond of sleep; Terminate clears m_running to end the wait.
-    while (m_running && m_backlog() > m_backlogLimit) {
+    while (m_running && m_backlog(m_samplesQueued) > m_backlogLimit) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }

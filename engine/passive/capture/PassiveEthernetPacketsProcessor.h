@@ -68,9 +68,10 @@ public:
     // Starts the capture loop on a thread of its own.
     void RunOnThread();
 
-    // Makes the loop wait before it queues a message while `backlog` counts more than `limit` messages in the
-    // pipeline, so that reading a file does not outrun the stages behind it. Set before the loop runs.
-    void LimitBacklog(std::function<size_t()> backlog, size_t limit);
+    // Makes the loop wait before it queues a message while `backlog`, given the samples that the loop has queued
+    // so far, counts more than `limit` messages and samples in the pipeline, so that reading a file does not outrun
+    // the stages behind it. Every message queued then carries the count of its samples. Set before the loop runs.
+    void LimitBacklog(std::function<size_t(uint64_t samplesQueued)> backlog, size_t limit);
 
     void Terminate();
 
@@ -102,11 +103,14 @@ private:
     static pcap* OpenCaptureFile(const std::string& path);
     bool EnterLoop();
     void LeaveLoop();
-    // Returns once the backlog is within its limit or the loop is stopped. The backlog is counted every
-    // BACKLOG_CHECK_INTERVAL messages only: counting it locks every stage's queue, which the stages' workers contend
-    // for, and the limit may be passed by that many messages.
-    void WaitForRoom();
+    // Returns once the backlog is within its limit or the loop is stopped; `samples` are those of the message about
+    // to be queued. The backlog is counted every BACKLOG_CHECK_INTERVAL messages or BACKLOG_CHECK_SAMPLES samples,
+    // whichever come first: counting it locks every stage's queue, which the stages' workers contend for, and the
+    // limit may be passed by that much. Small samples come a hundred to a message: counted by messages alone, a burst
+    // of them would put thousands of samples in flight, whose records the workers then free into the router's heap.
+    void WaitForRoom(uint32_t samples);
     static constexpr size_t BACKLOG_CHECK_INTERVAL = 64;
+    static constexpr size_t BACKLOG_CHECK_SAMPLES = 256;
     // Reads libpcap's statistics of a live capture into m_kernelDrops.
     void ReadKernelDrops();
     static constexpr std::chrono::milliseconds STATISTICS_INTERVAL{200};
@@ -118,9 +122,11 @@ private:
     std::shared_ptr<MessageQueueManager<RTPSMessage>> m_queue;
     std::thread m_thread;
     std::string m_path;
-    std::function<size_t()> m_backlog;
+    std::function<size_t(uint64_t)> m_backlog;
     size_t m_backlogLimit = 0;
-    size_t m_sinceBacklogCheck = 0;
+    size_t m_messagesSinceBacklogCheck = 0;
+    size_t m_samplesSinceBacklogCheck = 0;
+    uint64_t m_samplesQueued = 0;
     bool m_live = false;
     std::chrono::steady_clock::time_point m_statisticsRead;
     std::atomic<uint64_t> m_kernelDrops{0};

@@ -22,4 +22,7 @@ public:
     std::shared_ptr<IPHeader> ip_header;
     std::shared_ptr<UDPHeader> udp_header;
     std::shared_ptr<std::vector<uint8_t>> payload; // length - 8 bytes, from the RTPS message header on
+    // The samples it carries (its DATA, DATA_BATCH and DATA_SESSION submessages) as a capture file's reader counted
+    // them when it queued it, what it weighs in the file's backlog until the router takes it; 0 from a live capture.
+    uint32_t samples = 0;
 };

@@ -7,7 +7,22 @@
 
 namespace {
 constexpr size_t SUBMESSAGE_HEADER = 4;
+
+// The bytes of the submessage at `start` of a message of `size` bytes, header included; 0 when it claims more than
+// the message holds.
+size_t SubmessageLength(uint8_t id, uint16_t octetsToNextHeader, size_t start, size_t size) {
+    size_t length = SUBMESSAGE_HEADER + octetsToNextHeader;
+    if (octetsToNextHeader == 0 && id != RTPSSubmessageKinds::PAD && id != RTPSSubmessageKinds::INFO_TS) {
+        length = size - start;
+    }
+    return length > size - start ? 0 : length;
 }
+
+bool CarriesSamples(uint8_t id) {
+    return id == RTPSSubmessageKinds::DATA || id == RTPSSubmessageKinds::DATA_BATCH ||
+           id == RTPSSubmessageKinds::DATA_SESSION;
+}
+} // namespace
 
 bool RTPSSubmessageWalker::Submessage::LittleEndian() const {
     return (flags & RTPSSubmessageKinds::FLAG_LITTLE_ENDIAN) != 0;
@@ -27,12 +42,8 @@ RTPSSubmessageWalker::Step RTPSSubmessageWalker::Next(Submessage& submessage) {
     reader.Seek(start);
     const uint8_t id = reader.ReadUnaligned<uint8_t>();
     reader.Skip(1);
-    const uint16_t octetsToNextHeader = reader.ReadUnaligned<uint16_t>();
-    size_t length = SUBMESSAGE_HEADER + octetsToNextHeader;
-    if (octetsToNextHeader == 0 && id != RTPSSubmessageKinds::PAD && id != RTPSSubmessageKinds::INFO_TS) {
-        length = size - start;
-    }
-    if (length > size - start) {
+    const size_t length = SubmessageLength(id, reader.ReadUnaligned<uint16_t>(), start, size);
+    if (length == 0) {
         m_position = size;
         return Step::Truncated;
     }
@@ -44,18 +55,21 @@ RTPSSubmessageWalker::Step RTPSSubmessageWalker::Next(Submessage& submessage) {
     return Step::Submessage;
 }
 
-uint64_t RTPSSubmessageWalker::CountSamples(std::vector<uint8_t>& rtpsMessage) {
-    if (rtpsMessage.size() < RTPSLayout::MESSAGE_HEADER_SIZE) {
-        return 0;
-    }
+uint64_t RTPSSubmessageWalker::CountSamples(std::span<const uint8_t> rtpsMessage) {
+    const size_t size = rtpsMessage.size();
     uint64_t samples = 0;
-    RTPSSubmessageWalker walker(rtpsMessage, RTPSLayout::MESSAGE_HEADER_SIZE);
-    RTPSSubmessageWalker::Submessage submessage;
-    while (walker.Next(submessage) == RTPSSubmessageWalker::Step::Submessage) {
-        if (submessage.id == RTPSSubmessageKinds::DATA || submessage.id == RTPSSubmessageKinds::DATA_BATCH ||
-            submessage.id == RTPSSubmessageKinds::DATA_SESSION) {
-            ++samples;
+    size_t position = RTPSLayout::MESSAGE_HEADER_SIZE;
+    while (position <= size && size - position >= SUBMESSAGE_HEADER) {
+        const uint8_t id = rtpsMessage[position];
+        const bool littleEndian = (rtpsMessage[position + 1] & RTPSSubmessageKinds::FLAG_LITTLE_ENDIAN) != 0;
+        const uint8_t low = rtpsMessage[position + (littleEndian ? 2 : 3)];
+        const uint8_t high = rtpsMessage[position + (littleEndian ? 3 : 2)];
+        const size_t length = SubmessageLength(id, static_cast<uint16_t>(low | high << 8), position, size);
+        if (length == 0) {
+            break;
         }
+        samples += CarriesSamples(id) ? 1 : 0;
+        position += length;
     }
     return samples;
 }

@@ -30,9 +30,9 @@ public:
     // The next submessage into `submessage`; End or Truncated when there is none.
     [[nodiscard]] Step Next(Submessage& submessage);
 
-    // The samples of an RTPS message that is dropped undecoded: its DATA and batch submessages (a batch counts as
-    // one). Walks (and so normalises) the message.
-    static uint64_t CountSamples(std::vector<uint8_t>& rtpsMessage);
+    // The samples of an RTPS message, whose submessages are walked as Next walks them: its DATA and batch
+    // submessages (a batch counts as one). Reads the message only, so a message counted is walked again as it came.
+    static uint64_t CountSamples(std::span<const uint8_t> rtpsMessage);
 
 private:
     std::vector<uint8_t>& m_message;

@@ -248,6 +248,35 @@ TEST(RTPSSubmessageWalkerTest, WalksLengthsAndNormalisesBigEndianLengths) {
     EXPECT_EQ(walker.Next(sub), RTPSSubmessageWalker::Step::End);
 }
 
+// Counting a message's samples before it is routed must leave it as it came, or the walk of the router would swap
+// big-endian lengths back.
+TEST(RTPSSubmessageWalkerTest, SamplesAreCountedWithoutChangingTheMessage) {
+    const Bytes infoTs = SubmessageBytes(false).U32(1).U32(0).Build(0x09, 0);
+    const Bytes bigEndianData = DataHeader(false, 0, 0x102, 0, 1).Raw(UserPayload(0, 8)).Build(0x15, D);
+    const Bytes batch = BatchHeader(true, 0x1102).Raw(Bytes(8, 0)).Build(0x18, 0);
+    const Bytes lastData = DataHeader(true, 0, 0x102, 0, 2).Raw(UserPayload(0, 8)).Build(0x15, D, 0);
+    Bytes message = RtpsMessage(infoTs);
+    for (const Bytes* submessage : {&bigEndianData, &batch, &lastData}) {
+        message.insert(message.end(), submessage->begin(), submessage->end());
+    }
+    const Bytes before = message;
+    EXPECT_EQ(RTPSSubmessageWalker::CountSamples(message), 3u);
+    EXPECT_EQ(message, before);
+
+    RTPSSubmessageWalker walker(message, 20);
+    RTPSSubmessageWalker::Submessage sub;
+    uint64_t walked = 0;
+    while (walker.Next(sub) == RTPSSubmessageWalker::Step::Submessage) {
+        walked += sub.id == 0x15 || sub.id == 0x18;
+    }
+    EXPECT_EQ(walked, 3u);
+
+    Bytes truncated = before;
+    truncated.resize(truncated.size() - lastData.size() - 4); // the batch now claims more than is left
+    EXPECT_EQ(RTPSSubmessageWalker::CountSamples(truncated), 1u);
+    EXPECT_EQ(RTPSSubmessageWalker::CountSamples(Bytes{'R', 'T', 'P', 'S'}), 0u);
+}
+
 TEST(RTPSSubmessageWalkerTest, ZeroLengthPadAndInfoTsAreFourBytes) {
     for (uint8_t id : {RTPSSubmessageKinds::PAD, RTPSSubmessageKinds::INFO_TS}) {
         Bytes message = RtpsMessage(SubmessageBytes(true).Build(id, RTPSSubmessageKinds::FLAG_INVALIDATE));
