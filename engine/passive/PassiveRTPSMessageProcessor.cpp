@@ -23,6 +23,7 @@
 #include "passive/capture/RTPSMessageHeader.h"
 #include "passive/capture/RTPSParameterListReader.h"
 #include "passive/capture/RecordRecycler.h"
+#include "passive/capture/ReturningAllocator.h"
 #include "platform/cdr/CdrReader.h"
 #include "platform/rtps/RTPSIds.h"
 
@@ -208,9 +209,9 @@ std::shared_ptr<Record> PassiveRTPSMessageProcessor::Decode(const std::shared_pt
         Count(PipelineCounters::MALFORMED_SUBMESSAGES);
         return nullptr;
     }
-    return std::make_shared<Record>(message->packet_header, message->ip_header, message->udp_header, current,
-                                    message->payload,
-                                    static_cast<int32_t>(submessage.offset + header->payload_offset), header);
+    return MakeReturnedRecord<Record>(message->packet_header, message->ip_header, message->udp_header, current,
+                                      message->payload,
+                                      static_cast<int32_t>(submessage.offset + header->payload_offset), header);
 }
 
 void PassiveRTPSMessageProcessor::RouteData(const std::shared_ptr<RTPSMessage>& message,

@@ -75,13 +75,15 @@ protected:
         pool->join();
     }
 
-    void Queue(const Bytes& bytes) {
-        messages->Enqueue(std::make_shared<RTPSMessage>(std::make_shared<PacketHeader>(), std::make_shared<IPHeader>(),
-                                                        std::make_shared<UDPHeader>(),
-                                                        std::make_shared<std::vector<uint8_t>>(bytes)));
+    void Queue(const Bytes& bytes, uint32_t samples = 0) {
+        auto message = std::make_shared<RTPSMessage>(std::make_shared<PacketHeader>(), std::make_shared<IPHeader>(),
+                                                     std::make_shared<UDPHeader>(),
+                                                     std::make_shared<std::vector<uint8_t>>(bytes));
+        message->samples = samples;
+        messages->Enqueue(std::move(message));
     }
-    void Route(const Bytes& bytes) {
-        Queue(bytes);
+    void Route(const Bytes& bytes, uint32_t samples = 0) {
+        Queue(bytes, samples);
         router->Operation();
     }
 
@@ -381,6 +383,20 @@ TEST_F(PassiveRTPSMessageProcessorTest, BrokenInputIsCountedAsDropped) {
     EXPECT_EQ(Counted(PipelineCounters::TRUNCATED_MESSAGES), 2u);
     EXPECT_EQ(Counted(PipelineCounters::MALFORMED_SUBMESSAGES), 1u);
     EXPECT_EQ(DeliveredUserSamples(), 0u);
+}
+
+// A file's reader weighs the messages it queued by their samples until the router has taken them, dropped or not.
+TEST_F(PassiveRTPSMessageProcessorTest, MessagesTakenAreCountedByTheirSamplesRoutedOrNot) {
+    Route(RtpsMessage(kPrefix)
+              .Data(kKnownWriter, 1, KeyedSeqPayload(1, 7, {}))
+              .Data(kKnownWriter, 2, KeyedSeqPayload(2, 7, {}))
+              .Message(),
+          2);
+    EXPECT_EQ(router->SamplesTaken(), 2u);
+    Route(Bytes{'R', 'T', 'P', 'S', 2, 1}, 3); // too short for its header: dropped
+    Route(RtpsMessage(kPrefix).Data(kUnknownWriter, 1, KeyedSeqPayload(1, 7, {})).Message(), 1);
+    EXPECT_EQ(router->SamplesTaken(), 6u);
+    EXPECT_EQ(DeliveredUserSamples(), 2u);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "support/ScratchDirectory.h"
 #include "support/capture/CaptureBytes.h"
 #include "support/capture/CaptureFileReader.h"
+#include "support/capture/SubmessageBytes.h"
 
 namespace {
 
@@ -42,6 +43,17 @@ std::vector<CapturedFrame> MixedTraffic() {
         frames.push_back({std::move(fragment)});
     }
     return frames;
+}
+
+// An RTPS message of `samples` DATA submessages of 16 payload bytes each, as a fast writer of small samples packs them.
+Bytes RtpsMessageOfSamples(uint32_t samples) {
+    Bytes message{'R', 'T', 'P', 'S', 2, 3, 0x01, 0x0f};
+    message.resize(20, 0x11); // the GUID prefix
+    for (uint32_t sn = 1; sn <= samples; ++sn) {
+        const Bytes data = DataHeader(true, 0, 0x00000102, 0, sn).Raw(Bytes{0, 1, 0, 0}).Raw(Bytes(12, 7)).Build(0x15, 0x05);
+        message.insert(message.end(), data.begin(), data.end());
+    }
+    return message;
 }
 
 class CaptureFileTest : public testing::Test {
@@ -158,6 +170,45 @@ TEST_F(CaptureFileTest, NonEthernetFileIsRefusedNamingItsLinkType) {
                                 "be read")
                                    .c_str());
     }
+}
+
+// Small samples come a hundred to a message: the backlog is looked at every few hundred samples, not only every 64
+// messages, and each message says how many samples it weighs.
+TEST_F(CaptureFileTest, BacklogIsLookedAtEveryFewHundredSamplesOfTheFile) {
+    std::vector<CapturedFrame> frames;
+    for (int i = 0; i < 30; ++i) {
+        frames.push_back({Frame(17, UdpDatagram(RtpsMessageOfSamples(100)))});
+    }
+    auto pool = std::make_shared<boost::asio::thread_pool>(1);
+    std::mutex mutex;
+    std::vector<uint32_t> weights;
+    std::weak_ptr<MessageQueueManager<RTPSMessage>> weak;
+    auto queue = std::make_shared<MessageQueueManager<RTPSMessage>>(pool, [&]() {
+        auto message = weak.lock()->Pop();
+        std::lock_guard<std::mutex> lock(mutex);
+        weights.push_back(message->samples);
+    });
+    weak = queue;
+    auto processor = std::make_shared<PassiveEthernetPacketsProcessor>();
+    processor->Init(Write("small_samples.pcap", frames).string(), queue, PassiveEthernetPacketsProcessor::RECORDING_FILE);
+    std::vector<uint64_t> looks;
+    processor->LimitBacklog(
+        [&looks](uint64_t samplesQueued) {
+            looks.push_back(samplesQueued);
+            return size_t{0};
+        },
+        1024);
+    processor->Operation();
+    pool->join();
+    processor->Terminate();
+
+    EXPECT_EQ(weights, std::vector<uint32_t>(30, 100));
+    // A look once 256 samples were read since the last one: before the 3rd, 6th, ... message is queued.
+    std::vector<uint64_t> expected;
+    for (uint64_t queued = 200; queued < 3000; queued += 300) {
+        expected.push_back(queued);
+    }
+    EXPECT_EQ(looks, expected);
 }
 
 TEST(PassiveEthernetPacketsProcessorTest, UnknownAdapterFailsWithTheDetectedAdapters) {
