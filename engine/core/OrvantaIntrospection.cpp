@@ -1,4 +1,5 @@
-// The public engine class: type introspection.
+// IntrospectType: describes the layout of a type that the loaded DDS-XML files define, one element per flattened
+// member, for a host that builds its own views of the data.
 #include <exception>
 #include <memory>
 #include <stdexcept>

@@ -20,8 +20,7 @@ struct ElementDeleter {
 };
 using ElementPtr = std::unique_ptr<Zendrix::Element, ElementDeleter>;
 
-// The element of the kind the column's type kind selects, with the fields of that kind and its typeKind set, so
-// that the deleter destroys it as that kind.
+// A new element of class Kind with its typeKind set first, so that the deleter knows the class from then on.
 template <class Kind>
 std::unique_ptr<Kind> NewElement(const Column& column) {
     auto element = std::make_unique<Kind>();

@@ -1,6 +1,6 @@
 #pragma once
-// Turns the flattened columns of a type into the public description of its layout: one Element per column, of the
-// kind the column's type kind selects, with the column's names, ids, flags, sizes and type-file attributes.
+// Describes a flattened type to a host: every column becomes an Element (an EnumElement, a UnionElement, ... for the
+// kinds that carry more), holding the column's names, ids, flags, sizes and the attributes written in the type files.
 #include "TypeInfo.h"
 
 class TypeProcessor;
@@ -9,11 +9,11 @@ class TypeIntrospector {
 public:
     TypeIntrospector() = delete;
 
-    // The TypeInfo of the processor's type, with newly allocated elements handed over to the caller. On a failure
-    // the elements made so far are deleted and the exception passes on.
+    // The processor's type described; the caller owns the elements and deletes them with DeleteElements. Nothing is
+    // left allocated when it throws.
     static Zendrix::TypeInfo Introspect(const TypeProcessor& processor);
 
-    // Deletes an element through the kind that its typeKind selects, the kind it was allocated as.
+    // Deletes an element as the class it was made as, which its typeKind tells (Element has no virtual destructor).
     static void DeleteElement(Zendrix::Element* element);
     // Deletes every element of the record and empties its structure.
     static void DeleteElements(Zendrix::TypeInfo& typeInfo);

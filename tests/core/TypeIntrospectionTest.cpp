@@ -15,7 +15,7 @@ using namespace Zendrix;
 
 namespace {
 
-// A TypeInfo whose elements are deleted with it, as a host must.
+// Owns what IntrospectType hands out: the elements are deleted with it, as a host has to.
 struct OwnedTypeInfo {
     explicit OwnedTypeInfo(TypeInfo info) : info(std::move(info)) {}
     ~OwnedTypeInfo() { TypeIntrospector::DeleteElements(info); }

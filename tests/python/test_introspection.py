@@ -1,4 +1,4 @@
-"""TYPE_INTROSPECTION from Python: element classes by kind, element lifetime, types and endpoints of the files."""
+"""Describing types from Python: the element class of each kind, element lifetime, the files' types and endpoints."""
 import ctypes
 import gc
 
