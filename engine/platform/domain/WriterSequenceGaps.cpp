@@ -72,6 +72,15 @@ uint64_t WriterSequenceGaps::Record(const InstanceHandle& writer, int64_t sequen
         ++state.next;
         return 0;
     }
+    if (sequence - state.next >= MAX_PENDING) {
+        // Too far ahead to wait for what lies between (and to mark it: a jump of a writer's number, however large,
+        // must not size the memory): what is pending settles, and every number skipped is lost.
+        uint64_t missing = state.SettleMissing();
+        missing += static_cast<uint64_t>(sequence - state.next);
+        state.next = sequence + 1;
+        state.highest = sequence;
+        return missing;
+    }
     state.Mark(sequence);
     state.highest = std::max(state.highest, sequence);
     while (state.next <= state.highest && state.Marked(state.next)) {
@@ -84,9 +93,6 @@ uint64_t WriterSequenceGaps::Record(const InstanceHandle& writer, int64_t sequen
     if (!state.Pending()) {
         state.recorded.clear();
         return 0;
-    }
-    if (state.highest - state.next >= MAX_PENDING) {
-        return state.SettleMissing();
     }
     if (!state.unsettled) {
         state.unsettled = true;

@@ -67,6 +67,14 @@ TEST(WriterSequenceGapsTest, CountsAtOnceWhatLiesTooFarBehind) {
     EXPECT_EQ(gaps.Record(Writer(1), 3 + WriterSequenceGaps::MAX_PENDING), WriterSequenceGaps::MAX_PENDING + 1);
     EXPECT_FALSE(gaps.Pending());
     EXPECT_EQ(gaps.Settle(), 0u);
+
+    // A writer's number jumping by 2^40 (a peer restarted with a high number, or a damaged one): counted at once,
+    // with the numbers taken out of order before it settled, and no memory sized by the jump.
+    const int64_t start = 3 + WriterSequenceGaps::MAX_PENDING;
+    EXPECT_EQ(gaps.Record(Writer(1), start + 3), 0u); // start + 1 and start + 2 pending
+    EXPECT_EQ(gaps.Record(Writer(1), start + (int64_t{1} << 40)), 2u + (uint64_t{1} << 40) - 4u);
+    EXPECT_EQ(gaps.Record(Writer(1), start + (int64_t{1} << 40) + 1), 0u);
+    EXPECT_EQ(gaps.Settle(), 0u);
 }
 
 TEST(WriterSequenceGapsTest, StartsAfreshWhenFollowingTooManyWriters) {
