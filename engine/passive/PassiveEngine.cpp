@@ -237,7 +237,7 @@ std::string PassiveEngine::RepeatCounts::Text(uint64_t moreMalformedWarnings) co
     add(vendorRepeats, notLoggedAgain(vendorRepeats, "messages", vendors, "unknown vendor ids"));
     add(writerRepeats, notLoggedAgain(writerRepeats, "messages", writers, "unknown writers"));
     add(unknownTypeRepeats,
-        notLoggedAgain(unknownTypeRepeats, "announcements", unknownTypes, "writers of unknown types"));
+        notLoggedAgain(unknownTypeRepeats, "announcements", unknownTypes, "topics with unknown types"));
     add(duplicates, std::to_string(duplicates) + " repeated samples dropped");
     add(evicted, std::to_string(evicted) + " oldest discovery records evicted");
     // Warnings about malformed announcements or IPv4 fragments beyond the first few per reason and source.

@@ -436,7 +436,7 @@ TEST_F(HandMadeTrafficTest, EveryWriterOfAnUnknownTypeIsNamedOncePerFile) {
                   untypedLines[file])
             << "file " << file;
         EXPECT_EQ(log.Count("info", "Dissected " + path +
-                                        ": 0 user samples, 0 dropped; 40 more announcements of 40 writers of unknown "
+                                        ": 0 user samples, 0 dropped; 40 more announcements of 40 topics with unknown "
                                         "types not logged again, " +
                                         std::to_string(5 - untypedLines[file]) +
                                         " more warnings of malformed traffic not logged"),
